@@ -1,0 +1,77 @@
+#include "app/keys.h"
+
+#include <SDL_keysym.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <complex>
+
+#include "app/state.h"
+
+namespace {
+
+constexpr double kPositionStep = 0.1;
+constexpr double kVelocityStep = 0.01;
+
+// Doubling stops where the coordinate maps would overflow: x2pixel forms (x - MIN) * 400.
+void GrowSquare() {
+  const double low = MIN * 2.0;
+  const double high = MAX * 2.0;
+  if (!std::isfinite(400.0 * (high - low))) return;
+  MIN = low;
+  MAX = high;
+}
+
+// Halving stops before the bounds turn subnormal, from where they would sink to 0 for good.
+void ShrinkSquare() {
+  const double low = MIN * 0.5;
+  const double high = MAX * 0.5;
+  if (high < DBL_MIN) return;
+  MIN = low;
+  MAX = high;
+}
+
+void MoreTerms() {
+  const int doubled = POLYNOM_M << 1;
+  if (doubled < P_VALUES_SIZE) POLYNOM_M = doubled;
+}
+
+void FewerTerms() { POLYNOM_M = POLYNOM_M / 2 < 1 ? 1 : POLYNOM_M / 2; }
+
+void FewerLevels() { LEVELS = LEVELS - 1 <= 1 ? 2 : LEVELS - 1; }
+
+void MoreLevels() {
+  if (LEVELS < INT_MAX) ++LEVELS;
+}
+
+// Steps touch one part only; the other keeps its bits (a -0 included).
+void StepReal(std::complex<double>& z, double step) { z.real(z.real() + step); }
+void StepImag(std::complex<double>& z, double step) { z.imag(z.imag() + step); }
+
+}  // namespace
+
+void HandleKey(int key, LoopFlags& flags) {
+  flags.recompute = true;
+  switch (key) {
+    case SDLK_ESCAPE: flags.running = false; break;
+    case SDLK_MINUS: GrowSquare(); break;
+    case SDLK_EQUALS: ShrinkSquare(); break;
+    case SDLK_0: MoreTerms(); break;
+    case SDLK_9: FewerTerms(); break;
+    case SDLK_LEFTBRACKET: FewerLevels(); break;
+    case SDLK_RIGHTBRACKET: MoreLevels(); break;
+    case SDLK_a: StepReal(POLYNOM_K, -kPositionStep); break;
+    case SDLK_d: StepReal(POLYNOM_K, kPositionStep); break;
+    case SDLK_w: StepImag(POLYNOM_K, kPositionStep); break;
+    case SDLK_s: StepImag(POLYNOM_K, -kPositionStep); break;
+    case SDLK_UP: StepImag(POLYNOM_K_SPEED, kVelocityStep); break;
+    case SDLK_DOWN: StepImag(POLYNOM_K_SPEED, -kVelocityStep); break;
+    case SDLK_RIGHT: StepReal(POLYNOM_K_SPEED, kVelocityStep); break;
+    case SDLK_LEFT: StepReal(POLYNOM_K_SPEED, -kVelocityStep); break;
+    case SDLK_b: BORDER_IS_ON = !BORDER_IS_ON; break;
+    case SDLK_l: LEVELS_IS_ON = !LEVELS_IS_ON; break;
+    case SDLK_q: IS_ANALYTICAL_CONTINUATION = !IS_ANALYTICAL_CONTINUATION; break;
+    default: break;
+  }
+}

@@ -1,0 +1,18 @@
+// The keyboard commands: one key symbol changes at most one setting.
+//
+// Invariant: the settings stay within their bounds (state.h) whatever keys arrive.
+#pragma once
+
+// The two flags of the frame loop that a key can touch.
+struct LoopFlags {
+  bool running;    // another frame follows this one; only Escape clears it
+  bool recompute;  // CalcGrid runs before this frame is drawn; every key sets it
+};
+
+// Applies the command of SDL 1.2 key symbol `key` (modifiers are not looked at) and sets
+// flags.recompute, whatever the key. Refused steps leave the setting as it was:
+// - 0 doubles POLYNOM_M unless the result would reach 30000, the table's capacity;
+// - Minus doubles MIN and MAX unless 400 * (MAX - MIN) would then overflow (past MAX = 2^1014);
+// - Equals halves them unless MAX would fall below the smallest normal double.
+// Keys without a command change nothing.
+void HandleKey(int key, LoopFlags& flags);

@@ -1,0 +1,84 @@
+// The program state: every global of the program, declared here and nowhere else.
+//
+// Invariant: one thread reads and writes all of this; nothing is allocated, freed or saved.
+// Each setting stays within the bounds written beside it, which the keyboard commands keep.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+
+// A pixel of the plot image. Laid out exactly like the video library's colour record, so that
+// it can be handed by value wherever the text renderer expects one (checked where that record is
+// visible). `a` is 0 in every colour the program makes; the drawing reads r, g and b only.
+struct Color {
+  uint8_t r;
+  uint8_t g;
+  uint8_t b;
+  uint8_t a;
+
+  // Black; leaves `a` as it is (0 in static storage).
+  Color() : r(0), g(0), b(0) {}
+  Color(uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue) {}
+};
+
+// Side of the plot in pixels and of every per-pixel grid. Grids are indexed [column][row].
+constexpr int GRID_SIZE = 400;
+
+// Capacity of the coefficient table; POLYNOM_M must stay below it.
+constexpr int P_VALUES_SIZE = 30000;
+
+// The TrueType library's font handle, declared as that library declares it.
+struct _TTF_Font;
+typedef struct _TTF_Font TTF_Font;
+
+// The frame stamps from which the panel computes the frame rate.
+struct FpsCounter {
+  int32_t frames;       // frames stamped since start; >= 0; the main loop's StampFrame writes it
+  uint32_t stamps[10];  // tick readings in ms, ring indexed by frames mod 10; StampFrame writes it
+};
+
+// Parameter x of the series; unbounded; written by the frame drift and keys a, d, w, s.
+extern std::complex<double> POLYNOM_K;
+// Drift of x per frame; unbounded; written by the arrow keys.
+extern std::complex<double> POLYNOM_K_SPEED;
+// Number of terms M; 1..29999; written by keys 0 and 9.
+extern int POLYNOM_M;
+// Radius of convergence estimate; 0 before the first computation, then in [0, 1e100] (0 once a
+// coefficient overflowed, 1e100 when none passed the threshold); written by CalcPolynomial only.
+extern double POLYNOM_R;
+// Number of colour bands; >= 2; written by keys [ and ].
+extern int LEVELS;
+// Banding switch; written by key l.
+extern bool LEVELS_IS_ON;
+// Band border switch; written by key b.
+extern bool BORDER_IS_ON;
+// Reflection of far points into the disc of radius POLYNOM_R; written by key q.
+extern bool IS_ANALYTICAL_CONTINUATION;
+// Low edge of the plotted square on both axes; always -MAX; written by keys Minus and Equals.
+extern double MIN;
+// High edge of the plotted square; a power of two from 2^-1022 to 2^1014; keys Minus and Equals.
+extern double MAX;
+
+// Panel background and marker colour, (0, 43, 54); never changes.
+extern const Color bg_color;
+// Panel text colour, (253, 246, 227); never changes.
+extern const Color fg_color;
+
+// The panel's font, "DejaVuSans.ttf" at size 14; null until main opens it at start-up.
+extern TTF_Font* font;
+
+// Coefficient table, entry k holding p_k; written by CalcPolynomial only.
+extern std::complex<double> p_values[P_VALUES_SIZE];
+// The plot image, [column][row]; written by MakeGradient (through CalcGrid) only.
+extern Color data[GRID_SIZE][GRID_SIZE];
+// Frame stamps; written by the main loop's StampFrame, read by the panel.
+extern FpsCounter fpscounter;
+
+// Coordinate of pixel index i on either axis: MIN + (i / 400) * (MAX - MIN). No clamping:
+// index 0 gives MIN and index 400 gives MAX.
+double pixel2x(int i);
+
+// Pixel index of coordinate x on either axis: (x - MIN) * 400 / (MAX - MIN), truncated toward
+// zero. No clamping, so points off the plot give indices outside 0..399. A quotient that is NaN
+// or does not fit a signed 32-bit integer gives INT32_MIN, which is off the plot too.
+int x2pixel(double x);

@@ -1,0 +1,29 @@
+#include "display/info_panel.h"
+
+#include <SDL_ttf.h>
+
+#include "app/state.h"
+#include "display/info_text.h"
+
+void DrawInfoLine(const char* text, SDL_Rect* pos, SDL_Surface* screen) {
+  SDL_Color fg = {fg_color.r, fg_color.g, fg_color.b, fg_color.a};
+  SDL_Color bg = {bg_color.r, bg_color.g, bg_color.b, bg_color.a};
+  SDL_Surface* line = TTF_RenderText_Shaded(font, text, fg, bg);
+  if (line != nullptr) {
+    SDL_Rect at = *pos;
+    SDL_UpperBlit(line, nullptr, screen, &at);
+    SDL_FreeSurface(line);
+  }
+  pos->y = static_cast<Sint16>(pos->y + TTF_FontLineSkip(font));
+}
+
+void DrawInfo(SDL_Surface* screen) {
+  static char buf[INFO_LINE_SIZE];
+  SDL_Rect pos = {410, 10, 200, 400};
+  for (int line = 0; line < INFO_LINE_COUNT; ++line) {
+    // The radius stands apart from the settings above it.
+    if (line == INFO_LINE_COUNT - 1) pos.y = static_cast<Sint16>(pos.y + 50);
+    FormatInfoLine(line, buf);
+    DrawInfoLine(buf, &pos, screen);
+  }
+}

@@ -1,0 +1,21 @@
+// Composing each frame: the panel background, the plot image, the marker, the panel text.
+//
+// Invariant: drawing reads the program state and changes none of it; the surface is locked only
+// around the direct pixel writes, and no fill or blit runs while it is locked.
+#pragma once
+
+#include <SDL.h>
+
+#include "app/state.h"
+
+// Draws the whole window and flips it: panel background (columns 400 to the right edge), plot and
+// marker (DrawGrid), panel text (DrawInfo), SDL_Flip. Results of the fill and flip are ignored.
+void DrawScreen(SDL_Surface* screen);
+
+// Copies `data` into columns 0..399, rows 0..399, then the marker on top, within a lock when the
+// surface needs one. A failed lock skips both for this frame.
+void DrawGrid(SDL_Surface* screen);
+
+// Writes colour c at column x, row y of a 32-bit surface, rows addressed by the surface's pitch.
+// Writes nothing unless 0 <= x <= 399 and 0 <= y <= 399: the plot's bounds, not the surface's.
+void SetPixel(SDL_Surface* surface, int x, int y, const Color& c);

@@ -1,0 +1,35 @@
+// Shared set-up of the core's tests: the settings back at their start values before each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/state.h"
+
+inline void ResetSettings() {
+  POLYNOM_K = {-1.0, 0.0};
+  POLYNOM_K_SPEED = {0.0, 0.0};
+  POLYNOM_M = 50;
+  LEVELS = 10;
+  LEVELS_IS_ON = true;
+  BORDER_IS_ON = true;
+  IS_ANALYTICAL_CONTINUATION = true;
+  MIN = -2.0;
+  MAX = 2.0;
+  fpscounter = FpsCounter{};
+}
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSettings(); }
+};
+
+inline bool SameColor(const Color& x, const Color& y) {
+  return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+}
+
+inline ::testing::AssertionResult ColorIs(const Color& c, int r, int g, int b) {
+  if (c.r == r && c.g == g && c.b == b && c.a == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "colour (" << int(c.r) << ", " << int(c.g) << ", "
+                                       << int(c.b) << ", a " << int(c.a) << "), expected (" << r
+                                       << ", " << g << ", " << b << ", a 0)";
+}

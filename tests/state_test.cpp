@@ -1,0 +1,128 @@
+#include <climits>
+#include <cstddef>
+#include <limits>
+
+#include "app/frame.h"
+#include "app/marker.h"
+#include "fixture.h"
+
+namespace {
+
+using StateTest = CoreTest;
+
+TEST_F(StateTest, StartValues) {
+  EXPECT_EQ(POLYNOM_M, 50);
+  EXPECT_EQ(LEVELS, 10);
+  EXPECT_TRUE(ColorIs(bg_color, 0, 43, 54));
+  EXPECT_TRUE(ColorIs(fg_color, 253, 246, 227));
+  EXPECT_TRUE(ColorIs(Color(), 0, 0, 0));
+  EXPECT_EQ(sizeof(Color), 4u);
+  EXPECT_EQ(offsetof(Color, a), 3u);
+}
+
+TEST_F(StateTest, Pixel2xMapsIndexToLowEdgeOfCell) {
+  const struct {
+    int index;
+    double coordinate;
+  } cases[] = {{0, -2.0}, {1, -1.99}, {200, 0.0}, {399, 1.99}, {400, 2.0}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(pixel2x(c.index), c.coordinate) << c.index;
+}
+
+TEST_F(StateTest, X2pixelTruncatesTowardZero) {
+  const struct {
+    double coordinate;
+    int index;
+  } cases[] = {{-1.0, 100}, {0.0, 200},   {2.0, 400},   {-2.004, 0},
+               {-2.011, -1}, {-0.9, 110}, {1.9975, 399}};
+  for (const auto& c : cases) EXPECT_EQ(x2pixel(c.coordinate), c.index) << c.coordinate;
+  // One press of d from the default, rounded to double at each step.
+  EXPECT_EQ(x2pixel(-1.0 + 0.1), 110);
+}
+
+TEST_F(StateTest, X2pixelFollowsTheSquare) {
+  MIN = -1.0;
+  MAX = 1.0;
+  EXPECT_EQ(x2pixel(-1.0), 0);
+  EXPECT_EQ(x2pixel(0.0), 200);
+}
+
+TEST_F(StateTest, X2pixelGivesMostNegativeIntForUnrepresentableQuotients) {
+  const double cases[] = {1e300, -1e300, 3e7, -3e7, std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity()};
+  for (double x : cases) EXPECT_EQ(x2pixel(x), INT32_MIN) << x;
+  // The largest quotient that still fits.
+  EXPECT_EQ(x2pixel(-2.0 + 2147483647.5 / 100.0), 2147483647);
+}
+
+TEST_F(StateTest, FrameStampsFillTheRing) {
+  for (uint32_t t = 1; t <= 12; ++t) StampFrame(t * 33);
+  EXPECT_EQ(fpscounter.frames, 12);
+  EXPECT_EQ(fpscounter.stamps[1], 12u * 33);
+  EXPECT_EQ(fpscounter.stamps[2], 3u * 33);
+}
+
+TEST_F(StateTest, FrameCountFoldsBackPastLargestInt) {
+  fpscounter.frames = INT_MAX - 1;
+  int expected_slot = (INT_MAX - 1) % 10;
+  for (uint32_t t = 0; t < 25; ++t) {
+    StampFrame(1000 + t);
+    EXPECT_EQ(fpscounter.stamps[expected_slot], 1000 + t);
+    expected_slot = (expected_slot + 1) % 10;
+    EXPECT_GE(fpscounter.frames, 10);
+    EXPECT_EQ(fpscounter.frames % 10, expected_slot);
+  }
+}
+
+TEST_F(StateTest, PacingUsesSignedDifferenceAcrossTheWrap) {
+  const struct {
+    uint32_t deadline, now, delay;
+  } cases[] = {{133, 100, 33},       {100, 100, 0},       {100, 133, 0},
+               {20, 0xFFFFFFF0u, 36}, {0xFFFFFFF0u, 20, 0}, {0x80000010u, 0x10u, 0}};
+  for (const auto& c : cases) EXPECT_EQ(PacingDelay(c.deadline, c.now), c.delay) << c.deadline;
+}
+
+TEST_F(StateTest, DriftMovesEveryFrameButRecomputesOnlyAboveTheRestThreshold) {
+  POLYNOM_K_SPEED = {1e-8, 0.0};
+  EXPECT_FALSE(IsDrifting());
+  DriftParameter();
+  EXPECT_EQ(POLYNOM_K.real(), -1.0 + 1e-8);
+  POLYNOM_K_SPEED = {6e-9, 8.1e-9};
+  EXPECT_TRUE(IsDrifting());
+  DriftParameter();
+  EXPECT_EQ(POLYNOM_K.imag(), 8.1e-9);
+}
+
+TEST_F(StateTest, MarkerCoversSevenBySevenCellsClippedToThePlot) {
+  const struct {
+    std::complex<double> x;
+    CellRect cells;
+  } cases[] = {
+      {{-1.0, 0.0}, {97, 197, 103, 203}},  // default
+      {{-1.0, 0.5}, {97, 147, 103, 153}},  // above the real axis: the mirrored row
+      {{2.0, 0.0}, {397, 197, 399, 203}},  // Re x = MAX: centre one past the last column
+      {{-2.001, 0.0}, {0, 197, 3, 203}},   // less than a pixel below MIN truncates to 0
+      {{-2.011, 2.011}, {0, 0, 2, 2}},      // a pixel beyond the corner
+  };
+  for (const auto& c : cases) {
+    const CellRect r = MarkerCells(c.x);
+    EXPECT_EQ(r.x0, c.cells.x0) << c.x;
+    EXPECT_EQ(r.y0, c.cells.y0) << c.x;
+    EXPECT_EQ(r.x1, c.cells.x1) << c.x;
+    EXPECT_EQ(r.y1, c.cells.y1) << c.x;
+  }
+}
+
+TEST_F(StateTest, MarkerOfFarParameterIsEmpty) {
+  for (int halvings = 0; halvings < 25; ++halvings) {
+    MIN *= 0.5;
+    MAX *= 0.5;
+  }
+  const CellRect far = MarkerCells(POLYNOM_K);
+  EXPECT_EQ(x2pixel(POLYNOM_K.real()), INT32_MIN);
+  EXPECT_TRUE(far.x0 > far.x1 || far.y0 > far.y1);
+  ResetSettings();
+  const CellRect off = MarkerCells({5.0, 0.0});
+  EXPECT_GT(off.x0, off.x1);
+}
+
+}  // namespace
