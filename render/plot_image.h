@@ -1,0 +1,12 @@
+// The plot as a screen image, without a window: what DrawGrid puts in the window's left 400 by
+// 400 pixels, as 8-bit RGB rows from the top, each row from the left.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t PLOT_RGB_SIZE = 400 * 400 * 3;
+
+// Writes `data` into `rgb` (PLOT_RGB_SIZE bytes), pixel (x, y) at byte 3 * (y * 400 + x), and with
+// `marker` the parameter marker in bg_color on top, exactly as the window shows it.
+void PlotToRgb(bool marker, uint8_t* rgb);

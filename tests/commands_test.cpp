@@ -1,0 +1,143 @@
+#include "app/keys.h"
+
+#include <SDL_keysym.h>
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "app/frame.h"
+#include "fixture.h"
+
+namespace {
+
+using CommandsTest = CoreTest;
+
+LoopFlags Press(std::initializer_list<int> keys) {
+  LoopFlags flags = {true, false};
+  for (int key : keys) HandleKey(key, flags);
+  return flags;
+}
+
+TEST_F(CommandsTest, EveryKeyAsksForARecomputation) {
+  const int keys[] = {SDLK_ESCAPE, SDLK_SPACE, SDLK_KP5, SDLK_F1, SDLK_z, SDLK_0, SDLK_LSHIFT};
+  for (int key : keys) EXPECT_TRUE(Press({key}).recompute) << key;
+}
+
+TEST_F(CommandsTest, OnlyEscapeEndsTheRun) {
+  EXPECT_FALSE(Press({SDLK_ESCAPE}).running);
+  for (int key : {SDLK_q, SDLK_SPACE, SDLK_RETURN, SDLK_9}) EXPECT_TRUE(Press({key}).running);
+}
+
+TEST_F(CommandsTest, KeysWithoutACommandChangeNothing) {
+  Press({SDLK_SPACE, SDLK_KP5, SDLK_x, SDLK_1, SDLK_RETURN});
+  EXPECT_EQ(POLYNOM_K, std::complex<double>(-1.0, 0.0));
+  EXPECT_EQ(POLYNOM_K_SPEED, std::complex<double>(0.0, 0.0));
+  EXPECT_EQ(POLYNOM_M, 50);
+  EXPECT_EQ(LEVELS, 10);
+  EXPECT_EQ(MAX, 2.0);
+  EXPECT_TRUE(LEVELS_IS_ON && BORDER_IS_ON && IS_ANALYTICAL_CONTINUATION);
+}
+
+TEST_F(CommandsTest, TermCountHalvesDownToOneAndDoublesBelowTheTableSize) {
+  const int halvings[] = {25, 12, 6, 3, 1, 1};
+  for (int expected : halvings) {
+    Press({SDLK_9});
+    EXPECT_EQ(POLYNOM_M, expected);
+  }
+  const int doublings[] = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384,
+                           16384};
+  for (int expected : doublings) {
+    EXPECT_TRUE(Press({SDLK_0}).recompute);
+    EXPECT_EQ(POLYNOM_M, expected);
+  }
+  POLYNOM_M = 50;
+  for (int k = 0; k < 9; ++k) Press({SDLK_0});
+  EXPECT_EQ(POLYNOM_M, 25600);
+  Press({SDLK_0});  // 51200 would overrun the coefficient table
+  EXPECT_EQ(POLYNOM_M, 25600);
+  Press({SDLK_9});
+  EXPECT_EQ(POLYNOM_M, 12800);
+}
+
+TEST_F(CommandsTest, LevelsStayAtTwoOrMore) {
+  const struct {
+    int before, key, after;
+  } cases[] = {{3, SDLK_LEFTBRACKET, 2}, {2, SDLK_LEFTBRACKET, 2}, {10, SDLK_LEFTBRACKET, 9},
+               {2, SDLK_RIGHTBRACKET, 3}, {1000, SDLK_RIGHTBRACKET, 1001}};
+  for (const auto& c : cases) {
+    LEVELS = c.before;
+    EXPECT_TRUE(Press({c.key}).recompute);
+    EXPECT_EQ(LEVELS, c.after) << c.before;
+  }
+}
+
+TEST_F(CommandsTest, ParameterAndVelocitySteps) {
+  const struct {
+    int key;
+    std::complex<double> k, speed;
+  } cases[] = {
+      {SDLK_a, {-1.1, 0.0}, {0.0, 0.0}},    {SDLK_d, {-1.0 + 0.1, 0.0}, {0.0, 0.0}},
+      {SDLK_w, {-1.0, 0.1}, {0.0, 0.0}},    {SDLK_s, {-1.0, -0.1}, {0.0, 0.0}},
+      {SDLK_UP, {-1.0, 0.0}, {0.0, 0.01}},  {SDLK_DOWN, {-1.0, 0.0}, {0.0, -0.01}},
+      {SDLK_RIGHT, {-1.0, 0.0}, {0.01, 0.0}}, {SDLK_LEFT, {-1.0, 0.0}, {-0.01, 0.0}},
+  };
+  for (const auto& c : cases) {
+    ResetSettings();
+    Press({c.key});
+    EXPECT_EQ(POLYNOM_K, c.k) << c.key;
+    EXPECT_EQ(POLYNOM_K_SPEED, c.speed) << c.key;
+  }
+}
+
+TEST_F(CommandsTest, VelocityBackToRestStopsRecomputing) {
+  Press({SDLK_UP, SDLK_DOWN});
+  EXPECT_EQ(POLYNOM_K_SPEED.imag(), 0.0);
+  EXPECT_FALSE(IsDrifting());
+  Press({SDLK_UP, SDLK_UP, SDLK_UP, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN});
+  EXPECT_NE(POLYNOM_K_SPEED.imag(), 0.0);  // rounding leaves about -3.5e-18
+  EXPECT_LT(std::fabs(POLYNOM_K_SPEED.imag()), 1e-17);
+  EXPECT_FALSE(IsDrifting());
+  Press({SDLK_RIGHT});
+  EXPECT_TRUE(IsDrifting());
+}
+
+TEST_F(CommandsTest, SwitchesFlip) {
+  Press({SDLK_b, SDLK_l, SDLK_q});
+  EXPECT_FALSE(BORDER_IS_ON);
+  EXPECT_FALSE(LEVELS_IS_ON);
+  EXPECT_FALSE(IS_ANALYTICAL_CONTINUATION);
+  Press({SDLK_b, SDLK_l, SDLK_q});
+  EXPECT_TRUE(BORDER_IS_ON && LEVELS_IS_ON && IS_ANALYTICAL_CONTINUATION);
+}
+
+TEST_F(CommandsTest, SquareScalesAboutTheOrigin) {
+  Press({SDLK_MINUS});
+  EXPECT_EQ(MIN, -4.0);
+  EXPECT_EQ(MAX, 4.0);
+  ResetSettings();
+  Press({SDLK_EQUALS});
+  EXPECT_EQ(MIN, -1.0);
+  EXPECT_EQ(MAX, 1.0);
+}
+
+TEST_F(CommandsTest, SquareGrowthStopsWhereTheCoordinateMapWouldOverflow) {
+  for (int k = 0; k < 1100; ++k) EXPECT_TRUE(Press({SDLK_MINUS}).recompute);
+  EXPECT_EQ(MAX, std::ldexp(1.0, 1014));
+  EXPECT_EQ(MIN, -MAX);
+  EXPECT_TRUE(std::isfinite(400.0 * (MAX - MIN)));
+  EXPECT_EQ(x2pixel(POLYNOM_K.real()), 200);  // x still lies in the square, and is marked
+  Press({SDLK_EQUALS});
+  EXPECT_EQ(MAX, std::ldexp(1.0, 1013));
+}
+
+TEST_F(CommandsTest, SquareShrinkingStopsAtTheSmallestNormalDouble) {
+  for (int k = 0; k < 1100; ++k) Press({SDLK_EQUALS});
+  EXPECT_EQ(MAX, std::ldexp(1.0, -1022));
+  EXPECT_EQ(MAX, DBL_MIN);
+  EXPECT_EQ(MIN, -MAX);
+  Press({SDLK_MINUS});
+  EXPECT_EQ(MAX, std::ldexp(1.0, -1021));
+}
+
+}  // namespace

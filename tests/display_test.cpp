@@ -1,0 +1,156 @@
+// Drawing on real surfaces of the video library, with its dummy driver (no display needed).
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "display/info_panel.h"
+#include "display/plot.h"
+#include "fixture.h"
+
+#ifndef SERIES_TEST_FONT
+#error "SERIES_TEST_FONT must name the font file"
+#endif
+
+namespace {
+
+class DisplayTest : public CoreTest {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(TTF_Init(), 0);
+    font = TTF_OpenFont(SERIES_TEST_FONT, 14);
+    ASSERT_NE(font, nullptr);
+    screen = SDL_SetVideoMode(600, 400, 32, SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_DOUBLEBUF);
+    ASSERT_NE(screen, nullptr);
+  }
+  static void TearDownTestSuite() {
+    TTF_CloseFont(font);
+    font = nullptr;
+    TTF_Quit();
+    SDL_Quit();
+  }
+  void SetUp() override {
+    CoreTest::SetUp();
+    // A pattern in which every cell differs from its neighbours and from bg_color.
+    for (int i = 0; i < GRID_SIZE; ++i)
+      for (int j = 0; j < GRID_SIZE; ++j) {
+        data[i][j] = Color(static_cast<uint8_t>(i), static_cast<uint8_t>(j), 200);
+        data[i][j].a = 0;
+      }
+    SDL_FillRect(screen, nullptr, 0);
+  }
+
+  static Uint32 Pixel(SDL_Surface* s, int x, int y) {
+    const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+    return reinterpret_cast<const Uint32*>(row)[x];
+  }
+  static Uint32 Mapped(SDL_Surface* s, const Color& c) { return SDL_MapRGB(s->format, c.r, c.g, c.b); }
+
+  // Checks the plot area: the marker's cells in bg_color, every other cell its colour of `data`.
+  static void ExpectPlotWithMarker(int x0, int y0, int x1, int y1) {
+    int mismatches = 0;
+    for (int x = 0; x < GRID_SIZE; ++x)
+      for (int y = 0; y < GRID_SIZE; ++y) {
+        const bool in_marker = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+        const Uint32 expected = Mapped(screen, in_marker ? bg_color : data[x][y]);
+        mismatches += Pixel(screen, x, y) != expected;
+      }
+    EXPECT_EQ(mismatches, 0);
+  }
+
+  static SDL_Surface* screen;
+};
+
+SDL_Surface* DisplayTest::screen = nullptr;
+
+TEST_F(DisplayTest, PlotCopyAndMarkerAtTheDefaultParameter) {
+  DrawGrid(screen);
+  ExpectPlotWithMarker(97, 197, 103, 203);
+}
+
+TEST_F(DisplayTest, MarkerPlacements) {
+  const struct {
+    std::complex<double> x;
+    int x0, y0, x1, y1;
+  } cases[] = {
+      {{-1.0, 0.5}, 97, 147, 103, 153},   // above the axis: the mirrored row
+      {{2.0, 0.0}, 397, 197, 399, 203},   // Re x = MAX: nothing spills into the panel
+      {{-2.001, 0.0}, 0, 197, 3, 203},
+      {{1e9, 0.0}, 1, 1, 0, 0},           // far away: no marker at all
+  };
+  for (const auto& c : cases) {
+    POLYNOM_K = c.x;
+    SDL_FillRect(screen, nullptr, 0);
+    DrawGrid(screen);
+    ExpectPlotWithMarker(c.x0, c.y0, c.x1, c.y1);
+    for (int y = 0; y < 400; ++y) ASSERT_EQ(Pixel(screen, 400, y), 0u) << c.x;
+  }
+}
+
+TEST_F(DisplayTest, MarkerOfAFarParameterAfterManyHalvings) {
+  for (int k = 0; k < 25; ++k) {
+    MIN *= 0.5;
+    MAX *= 0.5;
+  }
+  DrawGrid(screen);
+  ExpectPlotWithMarker(1, 1, 0, 0);
+}
+
+TEST_F(DisplayTest, SetPixelWritesOnlyThePlotAndFollowsThePitch) {
+  // Rows padded to 700 pixels: pixels must land by pitch, not by width.
+  static Uint32 memory[700 * 400];
+  std::memset(memory, 0, sizeof memory);
+  SDL_Surface* s = SDL_CreateRGBSurfaceFrom(memory, 600, 400, 32, 700 * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+  ASSERT_NE(s, nullptr);
+  const Color c(1, 2, 3);
+  const int outside[][2] = {{-1, 0}, {400, 0}, {0, -1}, {0, 400}, {599, 399}, {-1, -1}};
+  for (const auto& p : outside) SetPixel(s, p[0], p[1], c);
+  for (Uint32 word : memory) ASSERT_EQ(word, 0u);
+  const int inside[][2] = {{0, 0}, {399, 399}, {399, 0}, {0, 399}, {17, 5}};
+  for (const auto& p : inside) {
+    SetPixel(s, p[0], p[1], c);
+    EXPECT_EQ(memory[p[1] * 700 + p[0]], 0x010203u) << p[0] << " " << p[1];
+  }
+  int written = 0;
+  for (Uint32 word : memory) written += word != 0;
+  EXPECT_EQ(written, 5);
+  SDL_FreeSurface(s);
+}
+
+TEST_F(DisplayTest, ScreenFillsThePanelAndWritesItsText) {
+  DrawScreen(screen);
+  const Uint32 background = Mapped(screen, bg_color);
+  const Uint32 text = Mapped(screen, fg_color);
+  // Corners and the gap above the radius line are background; the text is fg on bg.
+  for (const auto& p : {std::pair{400, 0}, {599, 0}, {599, 399}, {400, 399}, {405, 5}}) {
+    EXPECT_EQ(Pixel(screen, p.first, p.second), background) << p.first << " " << p.second;
+  }
+  int text_pixels = 0;
+  for (int x = 400; x < 600; ++x)
+    for (int y = 0; y < 400; ++y) text_pixels += Pixel(screen, x, y) == text;
+  EXPECT_GT(text_pixels, 200);
+  ExpectPlotWithMarker(97, 197, 103, 203);
+}
+
+TEST_F(DisplayTest, PanelLinesStandOneLineSkipApartWithAGapBeforeTheRadius) {
+  DrawScreen(screen);
+  const Uint32 background = Mapped(screen, bg_color);
+  const int skip = TTF_FontLineSkip(font);
+  auto row_has_text = [&](int y) {
+    for (int x = 400; x < 600; ++x)
+      if (Pixel(screen, x, y) != background) return true;
+    return false;
+  };
+  // Nothing from the bottom of line 9 to the top of line 10, 50 pixels further down than usual.
+  const int gap_start = 10 + 9 * skip;
+  const int radius_top = 60 + 9 * skip;
+  for (int y = gap_start + 2; y < radius_top; ++y) EXPECT_FALSE(row_has_text(y)) << y;
+  bool radius_drawn = false;
+  for (int y = radius_top; y < radius_top + skip; ++y) radius_drawn |= row_has_text(y);
+  EXPECT_TRUE(radius_drawn);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+"""The real program in a real X server: what it shows, how it ends, how it fails to start."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from xsession import XSession  # noqa: E402
+
+PROGRAM = os.environ["SERIES_EXPLORER"]
+CORE_IMAGE = os.environ["CORE_IMAGE"]
+FONT = os.environ["SERIES_FONT"]
+
+# SDL 1.2 key symbols, for the helper that computes the expected plot.
+SDLK = {"d": 100, "w": 119, "q": 113, "l": 108}
+PLOT = 400
+
+
+def expected_plot(*keys):
+    out = subprocess.run([CORE_IMAGE, *(str(SDLK[k]) for k in keys)], capture_output=True,
+                         check=True)
+    return out.stdout
+
+
+def plot_area(screenshot):
+    return b"".join(screenshot[y * 600 * 3: y * 600 * 3 + PLOT * 3] for y in range(PLOT))
+
+
+def differing_pixels(a, b):
+    return sum(a[k:k + 3] != b[k:k + 3] for k in range(0, len(a), 3))
+
+
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="series-e2e-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.x = XSession()
+        self.addCleanup(self.x.close)
+
+    def start(self, font=True, **env):
+        if font:
+            shutil.copy(FONT, os.path.join(self.folder, "DejaVuSans.ttf"))
+        return self.x.start([PROGRAM], self.folder, **env)
+
+    def settled_screenshot(self, program, window, recomputations):
+        """A screenshot taken once the given number of recomputations is done and drawn."""
+        program.wait_for_lines("Calc gradient", recomputations)
+        time.sleep(0.3)  # several frames at 33 ms each
+        return self.x.screenshot(window)
+
+    def test_plot_matches_the_core_and_follows_a_key(self):
+        program = self.start()
+        window = self.x.find_window()
+        shot = self.settled_screenshot(program, window, 1)
+        self.assertEqual(differing_pixels(plot_area(shot), expected_plot()), 0)
+        # The panel's background at its far corner.
+        corner = (399 * 600 + 599) * 3
+        self.assertEqual(shot[corner:corner + 3], bytes([0, 43, 54]))
+
+        self.x.key(window, "d")
+        shot = self.settled_screenshot(program, window, 2)
+        self.assertEqual(differing_pixels(plot_area(shot), expected_plot("d")), 0)
+        self.assertNotEqual(plot_area(shot), expected_plot())
+
+        self.x.key(window, "w", "q", "l")
+        shot = self.settled_screenshot(program, window, 3)
+        self.assertEqual(differing_pixels(plot_area(shot), expected_plot("d", "w", "q", "l")), 0)
+
+    def test_escape_recomputes_once_more_and_ends_with_status_0(self):
+        program = self.start()
+        window = self.x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+        lines = program.stderr_lines()
+        self.assertEqual([l.split(":")[0] for l in lines],
+                         ["Calc polynom", "Calc grid", "Calc gradient", "Calc grid",
+                          "Calc gradient"])
+
+    def test_closing_the_window_ends_with_status_0_without_recomputing(self):
+        program = self.start()
+        window = self.x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        self.x.close_window(window)
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual(len(program.stderr_lines()), 3)
+
+    def test_missing_font(self):
+        program = self.start(font=False)
+        self.assertEqual(program.wait(), 1)
+        self.assertEqual(program.stderr_lines(), ["Error with font\n"])
+
+    def test_file_that_is_not_a_font(self):
+        with open(os.path.join(self.folder, "DejaVuSans.ttf"), "w") as f:
+            f.write("not a font\n" * 100)
+        program = self.start(font=False)
+        self.assertEqual(program.wait(), 1)
+        self.assertEqual(program.stderr_lines(), ["Error with font\n"])
+
+    def test_video_driver_that_cannot_start(self):
+        program = self.start(SDL_VIDEODRIVER="no-such-driver")
+        self.assertEqual(program.wait(), 1)
+        self.assertEqual(program.stderr_lines(), ["Error in SDL_Init\n"])
+
+
+if __name__ == "__main__":
+    unittest.main()
