@@ -9,10 +9,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+import png  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 PROGRAM = os.environ["SERIES_EXPLORER"]
 CORE_IMAGE = os.environ["CORE_IMAGE"]
+RENDER = os.environ["SERIES_RENDER"]
 FONT = os.environ["SERIES_FONT"]
 
 # SDL 1.2 key symbols, for the helper that computes the expected plot.
@@ -24,6 +26,12 @@ def expected_plot(*keys):
     out = subprocess.run([CORE_IMAGE, *(str(SDLK[k]) for k in keys)], capture_output=True,
                          check=True)
     return out.stdout
+
+
+def rendered_plot(*args):
+    out = subprocess.run([RENDER, "--marker", "--output", "-", *args], capture_output=True,
+                         check=True)
+    return png.read_rgb(out.stdout)[2]
 
 
 def plot_area(screenshot):
@@ -69,6 +77,16 @@ class WindowTest(unittest.TestCase):
         self.x.key(window, "w", "q", "l")
         shot = self.settled_screenshot(program, window, 3)
         self.assertEqual(differing_pixels(plot_area(shot), expected_plot("d", "w", "q", "l")), 0)
+
+    def test_window_and_renderer_agree(self):
+        program = self.start()
+        window = self.x.find_window()
+        shot = self.settled_screenshot(program, window, 1)
+        self.assertEqual(differing_pixels(plot_area(shot), rendered_plot()), 0)
+        # One press of d leaves the double nearest -0.9.
+        self.x.key(window, "d")
+        shot = self.settled_screenshot(program, window, 2)
+        self.assertEqual(differing_pixels(plot_area(shot), rendered_plot("--x", "-0.9,0")), 0)
 
     def test_escape_recomputes_once_more_and_ends_with_status_0(self):
         program = self.start()
