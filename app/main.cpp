@@ -50,7 +50,8 @@ int main() {
     std::fprintf(stderr, "Error with font\n");
     return 1;
   }
-  SDL_Surface* screen = SDL_SetVideoMode(600, 400, 32, SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_DOUBLEBUF);
+  SDL_Surface* screen =
+      SDL_SetVideoMode(600, 400, 32, SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_DOUBLEBUF);
   if (screen == nullptr) {
     SDL_Quit();
     return 1;

@@ -23,7 +23,9 @@ std::complex<double> p_values[P_VALUES_SIZE];
 Color data[GRID_SIZE][GRID_SIZE];
 FpsCounter fpscounter;
 
-double pixel2x(int i) { return MIN + (static_cast<double>(i) / 400.0) * (MAX - MIN); }
+double pixel2x(int i) {
+  return MIN + (static_cast<double>(i) / 400.0) * (MAX - MIN);
+}
 
 int x2pixel(double x) {
   const double q = (x - MIN) * 400.0 / (MAX - MIN);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "app/marker.h"
 #include "display/info_panel.h"
@@ -15,15 +16,70 @@ static_assert(offsetof(Color, a) == offsetof(SDL_Color, unused));
 void SetPixel(SDL_Surface* surface, int x, int y, const Color& c) {
   if (x < 0 || y < 0 || x >= GRID_SIZE || y >= GRID_SIZE) return;
   const Uint32 pixel = SDL_MapRGB(surface->format, c.r, c.g, c.b);
-  Uint8* row = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+  Uint8* row =
+      static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
   reinterpret_cast<Uint32*>(row)[x] = pixel;
 }
+
+namespace {
+
+// The plot as the surface's pixel values, rows from the top, and what they were made from: the
+// image changes only when it is recomputed, so most frames copy rows instead of mapping 160,000
+// colours. Same pixels as mapping each through SDL_MapRGB every frame.
+struct MappedPlot {
+  Uint32 pixels[GRID_SIZE][GRID_SIZE];
+  Color source[GRID_SIZE][GRID_SIZE];
+  SDL_PixelFormat format;
+  bool valid;
+};
+
+bool SameFormat(const SDL_PixelFormat& x, const SDL_PixelFormat& y) {
+  return x.BitsPerPixel == y.BitsPerPixel && x.Rmask == y.Rmask && x.Gmask == y.Gmask &&
+         x.Bmask == y.Bmask && x.Amask == y.Amask && x.Rloss == y.Rloss && x.Gloss == y.Gloss &&
+         x.Bloss == y.Bloss && x.palette == nullptr && y.palette == nullptr;
+}
+
+const MappedPlot& MapPlot(SDL_Surface* screen) {
+  static MappedPlot plot;
+  if (plot.valid && SameFormat(plot.format, *screen->format) &&
+      std::memcmp(plot.source, data, sizeof data) == 0) {
+    return plot;
+  }
+  std::memcpy(plot.source, data, sizeof data);
+  plot.format = *screen->format;
+  plot.valid = true;
+  // Neighbouring cells mostly share a colour, so the last mapping is kept at hand.
+  Color last = data[0][0];
+  Uint32 last_pixel = SDL_MapRGB(screen->format, last.r, last.g, last.b);
+  for (int i = 0; i < GRID_SIZE; ++i) {
+    for (int j = 0; j < GRID_SIZE; ++j) {
+      const Color& c = data[i][j];
+      if (c.r != last.r || c.g != last.g || c.b != last.b) {
+        last = c;
+        last_pixel = SDL_MapRGB(screen->format, c.r, c.g, c.b);
+      }
+      plot.pixels[j][i] = last_pixel;
+    }
+  }
+  return plot;
+}
+
+}  // namespace
 
 void DrawGrid(SDL_Surface* screen) {
   const bool must_lock = SDL_MUSTLOCK(screen);
   if (must_lock && SDL_LockSurface(screen) < 0) return;
-  for (int i = 0; i < GRID_SIZE; ++i) {
-    for (int j = 0; j < GRID_SIZE; ++j) SetPixel(screen, i, j, data[i][j]);
+  const MappedPlot& plot = MapPlot(screen);
+  if (screen->format->BytesPerPixel == 4 && screen->w >= GRID_SIZE && screen->h >= GRID_SIZE) {
+    for (int y = 0; y < GRID_SIZE; ++y) {
+      std::memcpy(
+          static_cast<Uint8*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch,
+          plot.pixels[y], sizeof plot.pixels[y]);
+    }
+  } else {
+    for (int i = 0; i < GRID_SIZE; ++i) {
+      for (int j = 0; j < GRID_SIZE; ++j) SetPixel(screen, i, j, data[i][j]);
+    }
   }
   const CellRect marker = MarkerCells(POLYNOM_K);
   for (int x = marker.x0; x <= marker.x1; ++x) {

@@ -50,8 +50,19 @@ std::string Refused(const char* option, const std::string& value, const char* wa
   return std::string("option --") + option + ": cannot use '" + value + "': " + wanted;
 }
 
-enum OptionId { kX = 256, kTerms, kLevels, kNoBands, kNoBorder, kNoReflect, kHalfSize, kMarker,
-                kOutput, kHelp, kVersion };
+enum OptionId {
+  kX = 256,
+  kTerms,
+  kLevels,
+  kNoBands,
+  kNoBorder,
+  kNoReflect,
+  kHalfSize,
+  kMarker,
+  kOutput,
+  kHelp,
+  kVersion
+};
 
 const option kOptions[] = {
     {"x", required_argument, nullptr, kX},
@@ -72,7 +83,8 @@ const option kOptions[] = {
 std::string Apply(int id, const std::string& value, RenderOptions& o) {
   switch (id) {
     case kX:
-      if (!ReadComplex(value, o.x)) return Refused("x", value, "expected RE,IM, two finite numbers");
+      if (!ReadComplex(value, o.x))
+        return Refused("x", value, "expected RE,IM, two finite numbers");
       break;
     case kTerms:
       if (!ReadInt(value, 1, kLargestTerms, o.terms)) {
@@ -87,19 +99,33 @@ std::string Apply(int id, const std::string& value, RenderOptions& o) {
     case kHalfSize:
       if (!ReadDouble(value, o.half_size) || o.half_size < DBL_MIN ||
           o.half_size > std::ldexp(1.0, 1014)) {
-        return Refused("half-size", value, "expected a number from 2.2250738585072014e-308 to 2^1014");
+        return Refused("half-size", value,
+                       "expected a number from 2.2250738585072014e-308 to 2^1014");
       }
       break;
     case kOutput:
-      if (value.empty()) return Refused("output", value, "expected a file name, or - for standard output");
+      if (value.empty())
+        return Refused("output", value, "expected a file name, or - for standard output");
       o.output = value;
       break;
-    case kNoBands: o.bands = false; break;
-    case kNoBorder: o.border = false; break;
-    case kNoReflect: o.reflect = false; break;
-    case kMarker: o.marker = true; break;
-    case kHelp: o.help = true; break;
-    case kVersion: o.version = true; break;
+    case kNoBands:
+      o.bands = false;
+      break;
+    case kNoBorder:
+      o.border = false;
+      break;
+    case kNoReflect:
+      o.reflect = false;
+      break;
+    case kMarker:
+      o.marker = true;
+      break;
+    case kHelp:
+      o.help = true;
+      break;
+    case kVersion:
+      o.version = true;
+      break;
   }
   return "";
 }
@@ -114,7 +140,8 @@ ParsedOptions ParseOptions(int argc, char** argv) {
   while ((id = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
     const std::string seen = argv[optind - 1];
     if (id == '?' || id == ':') {
-      parsed.error = optopt != 0 ? "option '" + seen + "' needs a value" : "unknown option '" + seen + "'";
+      parsed.error =
+          optopt != 0 ? "option '" + seen + "' needs a value" : "unknown option '" + seen + "'";
       return parsed;
     }
     parsed.error = Apply(id, optarg != nullptr ? optarg : "", parsed.options);

@@ -5,40 +5,23 @@
 
 #include "app/timing.h"
 #include "colouring/gradient.h"
-#include "series/complex_math.h"
+#include "series/grid_geometry.h"
+#include "series/horner.h"
 #include "series/polynomial.h"
+#include "series/reflection.h"
 
 std::complex<double> ReflectIntoDisc(std::complex<double> z, double R) {
-  const double modulus = std::abs(z);
-  if (!(modulus > R)) return z;
-  const double modulus2 = modulus * modulus;
-  double factor;
-  if (modulus2 == 0.0 || std::isinf(modulus2)) {
-    const double ratio = R / modulus;
-    factor = ratio * ratio;
-  } else {
-    factor = (R * R) / modulus2;
-  }
-  return {z.real() * factor, z.imag() * factor};
+  return ReflectWithModulus(z, std::abs(z), R);
 }
 
 void EvaluateGrid(double values[GRID_SIZE][GRID_SIZE]) {
-  const bool reflect = IS_ANALYTICAL_CONTINUATION;
-  const int M = POLYNOM_M;
-  const double low = MIN;
-  const double span = MAX - MIN;
-  const double R = POLYNOM_R;
-  for (int i = 0; i < GRID_SIZE; ++i) {
-    const double re = low + (static_cast<double>(i) / 400.0) * span;
-    for (int j = 0; j < GRID_SIZE; ++j) {
-      const double im = low + (static_cast<double>(j) / 400.0) * span;
-      std::complex<double> z(re, im);
-      if (reflect) z = ReflectIntoDisc(z, R);
-      std::complex<double> acc(0.0, 0.0);
-      for (int k = M - 1; k >= 0; --k) acc = MulAdd(acc, z, p_values[k]);
-      values[i][j] = acc.real();
-    }
-  }
+  const HornerJob job = {&CurrentGeometry(), p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION,
+                         POLYNOM_R};
+#if SERIES_HAVE_SIMD
+  EvaluateGridSimd(job, values);
+#else
+  EvaluateGridPortable(job, values);
+#endif
 }
 
 void CalcGrid() {

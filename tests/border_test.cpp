@@ -10,7 +10,9 @@ namespace {
 Color image[GRID_SIZE][GRID_SIZE];
 Color before[GRID_SIZE][GRID_SIZE];
 
-Color Band(int band) { return RampColor(BandT(band / 9.0, 10)); }
+Color Band(int band) {
+  return RampColor(BandT(band / 9.0, 10));
+}
 
 class BorderTest : public CoreTest {
  protected:
@@ -32,7 +34,7 @@ class BorderTest : public CoreTest {
 };
 
 TEST_F(BorderTest, DarkenedBytes) {
-  const int cases[][2] = {{230, 209}, {190, 172}, {25, 22}, {2, 1},  {1, 0},
+  const int cases[][2] = {{230, 209}, {190, 172}, {25, 22},  {2, 1},   {1, 0},
                           {0, 0},     {22, 20},   {110, 99}, {11, 10}, {255, 231}};
   for (const auto& c : cases) EXPECT_EQ(DarkenByte(c[0]), c[1]) << c[0];
 }
@@ -48,9 +50,9 @@ TEST_F(BorderTest, ColourOrderIsRedThenGreenThenBlue) {
 }
 
 TEST_F(BorderTest, MarkedBandColoursOfTenLevels) {
-  const int expected[10][3] = {{0, 0, 0},      {196, 154, 1}, {183, 138, 3}, {171, 121, 6},
-                               {159, 105, 8},  {148, 88, 10}, {135, 71, 12}, {123, 55, 15},
-                               {110, 39, 17},  {99, 22, 20}};
+  const int expected[10][3] = {{0, 0, 0},     {196, 154, 1}, {183, 138, 3}, {171, 121, 6},
+                               {159, 105, 8}, {148, 88, 10}, {135, 71, 12}, {123, 55, 15},
+                               {110, 39, 17}, {99, 22, 20}};
   for (int band = 1; band < 10; ++band) {
     // A single cell of the band at the centre of a band-0 field: it is marked, the field is not.
     Fill(Band(0));
@@ -117,7 +119,8 @@ TEST_F(BorderTest, BlackCellsNextToRankedOnesAreMarkedAndStayBlack) {
 TEST_F(BorderTest, GradientAppliesThePassOnlyWhenSwitchedOn) {
   static double grid[GRID_SIZE][GRID_SIZE];
   for (int i = 0; i < GRID_SIZE; ++i)
-    for (int j = 0; j < GRID_SIZE; ++j) grid[i][j] = 1.0 + (i - 200) * (i - 200) + (j - 150) * (j - 150);
+    for (int j = 0; j < GRID_SIZE; ++j)
+      grid[i][j] = 1.0 + (i - 200) * (i - 200) + (j - 150) * (j - 150);
   testing::internal::CaptureStderr();
   MakeGradient(grid, image, false);
   std::memcpy(before, image, sizeof image);

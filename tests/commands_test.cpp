@@ -1,5 +1,3 @@
-#include "app/keys.h"
-
 #include <SDL_keysym.h>
 
 #include <cfloat>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/keys.h"
 #include "fixture.h"
 
 namespace {
@@ -45,8 +44,8 @@ TEST_F(CommandsTest, TermCountHalvesDownToOneAndDoublesBelowTheTableSize) {
     Press({SDLK_9});
     EXPECT_EQ(POLYNOM_M, expected);
   }
-  const int doublings[] = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384,
-                           16384};
+  const int doublings[] = {2,   4,    8,    16,   32,   64,    128,  256,
+                           512, 1024, 2048, 4096, 8192, 16384, 16384};
   for (int expected : doublings) {
     EXPECT_TRUE(Press({SDLK_0}).recompute);
     EXPECT_EQ(POLYNOM_M, expected);
@@ -63,8 +62,11 @@ TEST_F(CommandsTest, TermCountHalvesDownToOneAndDoublesBelowTheTableSize) {
 TEST_F(CommandsTest, LevelsStayAtTwoOrMore) {
   const struct {
     int before, key, after;
-  } cases[] = {{3, SDLK_LEFTBRACKET, 2}, {2, SDLK_LEFTBRACKET, 2}, {10, SDLK_LEFTBRACKET, 9},
-               {2, SDLK_RIGHTBRACKET, 3}, {1000, SDLK_RIGHTBRACKET, 1001}};
+  } cases[] = {{3, SDLK_LEFTBRACKET, 2},
+               {2, SDLK_LEFTBRACKET, 2},
+               {10, SDLK_LEFTBRACKET, 9},
+               {2, SDLK_RIGHTBRACKET, 3},
+               {1000, SDLK_RIGHTBRACKET, 1001}};
   for (const auto& c : cases) {
     LEVELS = c.before;
     EXPECT_TRUE(Press({c.key}).recompute);
@@ -77,9 +79,9 @@ TEST_F(CommandsTest, ParameterAndVelocitySteps) {
     int key;
     std::complex<double> k, speed;
   } cases[] = {
-      {SDLK_a, {-1.1, 0.0}, {0.0, 0.0}},    {SDLK_d, {-1.0 + 0.1, 0.0}, {0.0, 0.0}},
-      {SDLK_w, {-1.0, 0.1}, {0.0, 0.0}},    {SDLK_s, {-1.0, -0.1}, {0.0, 0.0}},
-      {SDLK_UP, {-1.0, 0.0}, {0.0, 0.01}},  {SDLK_DOWN, {-1.0, 0.0}, {0.0, -0.01}},
+      {SDLK_a, {-1.1, 0.0}, {0.0, 0.0}},      {SDLK_d, {-1.0 + 0.1, 0.0}, {0.0, 0.0}},
+      {SDLK_w, {-1.0, 0.1}, {0.0, 0.0}},      {SDLK_s, {-1.0, -0.1}, {0.0, 0.0}},
+      {SDLK_UP, {-1.0, 0.0}, {0.0, 0.01}},    {SDLK_DOWN, {-1.0, 0.0}, {0.0, -0.01}},
       {SDLK_RIGHT, {-1.0, 0.0}, {0.01, 0.0}}, {SDLK_LEFT, {-1.0, 0.0}, {-0.01, 0.0}},
   };
   for (const auto& c : cases) {

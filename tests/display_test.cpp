@@ -47,7 +47,9 @@ class DisplayTest : public CoreTest {
     const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
     return reinterpret_cast<const Uint32*>(row)[x];
   }
-  static Uint32 Mapped(SDL_Surface* s, const Color& c) { return SDL_MapRGB(s->format, c.r, c.g, c.b); }
+  static Uint32 Mapped(SDL_Surface* s, const Color& c) {
+    return SDL_MapRGB(s->format, c.r, c.g, c.b);
+  }
 
   // Checks the plot area: the marker's cells in bg_color, every other cell its colour of `data`.
   static void ExpectPlotWithMarker(int x0, int y0, int x1, int y1) {
@@ -76,10 +78,10 @@ TEST_F(DisplayTest, MarkerPlacements) {
     std::complex<double> x;
     int x0, y0, x1, y1;
   } cases[] = {
-      {{-1.0, 0.5}, 97, 147, 103, 153},   // above the axis: the mirrored row
-      {{2.0, 0.0}, 397, 197, 399, 203},   // Re x = MAX: nothing spills into the panel
+      {{-1.0, 0.5}, 97, 147, 103, 153},  // above the axis: the mirrored row
+      {{2.0, 0.0}, 397, 197, 399, 203},  // Re x = MAX: nothing spills into the panel
       {{-2.001, 0.0}, 0, 197, 3, 203},
-      {{1e9, 0.0}, 1, 1, 0, 0},           // far away: no marker at all
+      {{1e9, 0.0}, 1, 1, 0, 0},  // far away: no marker at all
   };
   for (const auto& c : cases) {
     POLYNOM_K = c.x;
@@ -103,7 +105,8 @@ TEST_F(DisplayTest, SetPixelWritesOnlyThePlotAndFollowsThePitch) {
   // Rows padded to 700 pixels: pixels must land by pitch, not by width.
   static Uint32 memory[700 * 400];
   std::memset(memory, 0, sizeof memory);
-  SDL_Surface* s = SDL_CreateRGBSurfaceFrom(memory, 600, 400, 32, 700 * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceFrom(memory, 600, 400, 32, 700 * 4, 0xFF0000, 0xFF00, 0xFF, 0);
   ASSERT_NE(s, nullptr);
   const Color c(1, 2, 3);
   const int outside[][2] = {{-1, 0}, {400, 0}, {0, -1}, {0, 400}, {599, 399}, {-1, -1}};

@@ -29,7 +29,7 @@ inline bool SameColor(const Color& x, const Color& y) {
 
 inline ::testing::AssertionResult ColorIs(const Color& c, int r, int g, int b) {
   if (c.r == r && c.g == g && c.b == b && c.a == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "colour (" << int(c.r) << ", " << int(c.g) << ", "
-                                       << int(c.b) << ", a " << int(c.a) << "), expected (" << r
-                                       << ", " << g << ", " << b << ", a 0)";
+  return ::testing::AssertionFailure()
+         << "colour (" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", a " << int(c.a)
+         << "), expected (" << r << ", " << g << ", " << b << ", a 0)";
 }

@@ -44,9 +44,9 @@ class GradientTest : public CoreTest {
 };
 
 TEST_F(GradientTest, BandColoursForTenLevels) {
-  const int expected[10][3] = {{230, 190, 0},  {216, 170, 2}, {202, 152, 4}, {189, 134, 7},
-                               {175, 116, 9},  {163, 97, 12}, {149, 79, 14}, {136, 61, 17},
-                               {122, 43, 19},  {110, 25, 22}};
+  const int expected[10][3] = {{230, 190, 0}, {216, 170, 2}, {202, 152, 4}, {189, 134, 7},
+                               {175, 116, 9}, {163, 97, 12}, {149, 79, 14}, {136, 61, 17},
+                               {122, 43, 19}, {110, 25, 22}};
   for (int band = 0; band < 10; ++band) {
     const Color c = RampColor(BandT(band / 9.0, 10));
     EXPECT_TRUE(ColorIs(c, expected[band][0], expected[band][1], expected[band][2])) << band;
@@ -59,10 +59,10 @@ TEST_F(GradientTest, RampAtChosenPoints) {
     int L;  // 0: bands off
     int r, g, b;
   } cases[] = {
-      {0.0, 0, 230, 190, 0},     {0.5, 0, 170, 107, 11},   {1.0, 0, 110, 25, 22},
-      {0.49, 2, 230, 190, 0},    {0.5, 2, 110, 25, 22},    {0.5, 3, 170, 107, 11},
-      {0.24, 3, 230, 190, 0},    {0.25, 3, 170, 107, 11},  {0.6, 11, 158, 91, 13},
-      {0.8, 11, 133, 57, 17},    {0.05, 10, 230, 190, 0},  {0.95, 10, 110, 25, 22},
+      {0.0, 0, 230, 190, 0},  {0.5, 0, 170, 107, 11},  {1.0, 0, 110, 25, 22},
+      {0.49, 2, 230, 190, 0}, {0.5, 2, 110, 25, 22},   {0.5, 3, 170, 107, 11},
+      {0.24, 3, 230, 190, 0}, {0.25, 3, 170, 107, 11}, {0.6, 11, 158, 91, 13},
+      {0.8, 11, 133, 57, 17}, {0.05, 10, 230, 190, 0}, {0.95, 10, 110, 25, 22},
   };
   for (const auto& c : cases) {
     const double t = c.L ? BandT(c.t, c.L) : c.t;
@@ -75,7 +75,7 @@ TEST_F(GradientTest, AllCellsRankedWithoutBands) {
   FillAscending();
   Colour(image);
   EXPECT_TRUE(ColorIs(image[0][0], 230, 190, 0));
-  EXPECT_TRUE(ColorIs(image[200][0], 170, 107, 11));  // position 80,000: t = 0.5
+  EXPECT_TRUE(ColorIs(image[200][0], 170, 107, 11));   // position 80,000: t = 0.5
   EXPECT_TRUE(ColorIs(image[399][399], 109, 24, 21));  // t stays below 1
 }
 
@@ -116,10 +116,10 @@ TEST_F(GradientTest, OnlyValuesBeyondTheThresholdAreRanked) {
   grid[0][0] = 1e-8;
   grid[0][1] = -1e-8;
   grid[0][2] = std::numeric_limits<double>::quiet_NaN();
-  grid[5][5] = inf;                           // ranks last: position 3 of 4
-  grid[6][6] = -inf;                          // ranks first
-  grid[7][7] = std::nextafter(1e-8, 1.0);     // position 1
-  grid[8][8] = 2.0;                           // position 2
+  grid[5][5] = inf;                        // ranks last: position 3 of 4
+  grid[6][6] = -inf;                       // ranks first
+  grid[7][7] = std::nextafter(1e-8, 1.0);  // position 1
+  grid[8][8] = 2.0;                        // position 2
   Colour(image);
   for (int j = 0; j < 3; ++j) EXPECT_TRUE(ColorIs(image[0][j], 0, 0, 0)) << j;
   EXPECT_TRUE(ColorIs(image[6][6], 230, 190, 0));

@@ -144,9 +144,9 @@ TEST_F(GridTest, RecomputationWritesItsTimingLinesInOrder) {
   CalcGrid();
   const std::string fresh = testing::internal::GetCapturedStderr();
   const char* number = "[0-9]+\\.[0-9]{6}";
-  EXPECT_TRUE(testing::internal::RE::FullMatch(
-      fresh, std::string("Calc polynom: ") + number + "\nCalc grid: " + number +
-                 "\nCalc gradient: " + number + "\n"))
+  EXPECT_TRUE(testing::internal::RE::FullMatch(fresh, std::string("Calc polynom: ") + number +
+                                                          "\nCalc grid: " + number +
+                                                          "\nCalc gradient: " + number + "\n"))
       << fresh;
   testing::internal::CaptureStderr();
   CalcGrid();

@@ -1,10 +1,9 @@
-#include "display/info_text.h"
-
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "app/frame.h"
+#include "display/info_text.h"
 #include "fixture.h"
 
 namespace {
@@ -22,7 +21,7 @@ std::string Line(int line) {
 
 TEST_F(PanelTextTest, FrameRateOverTheRing) {
   // Frames stamped 33 ms apart; the panel of frame F sees F stamps.
-  const char* expected[] = {"inf", "inf", "60.6", "45.5", "40.4", "37.9", "36.4",
+  const char* expected[] = {"inf",  "inf",  "60.6", "45.5", "40.4", "37.9", "36.4",
                             "35.4", "34.6", "34.1", "33.7", "33.7", "33.7", "33.7"};
   uint32_t tick = 5000;
   for (const char* rate : expected) {
@@ -41,15 +40,9 @@ TEST_F(PanelTextTest, FrameRateAcrossTheTickWrap) {
 
 TEST_F(PanelTextTest, LinesAtStartUp) {
   POLYNOM_R = std::pow(9.0, 1.0 / 49.0);
-  const char* expected[] = {"FPS: inf",
-                            "x (wasd): -1.00+0.00i",
-                            "x' (arrows): 0.00+0.00i",
-                            "M (/): 50",
-                            "levels [/]: 10",
-                            "size -/+: [-2.0; 2.0]",
-                            "border (b): 1",
-                            "levels (l): 1",
-                            "analytical cont. (q): 1",
+  const char* expected[] = {"FPS: inf",      "x (wasd): -1.00+0.00i", "x' (arrows): 0.00+0.00i",
+                            "M (/): 50",     "levels [/]: 10",        "size -/+: [-2.0; 2.0]",
+                            "border (b): 1", "levels (l): 1",         "analytical cont. (q): 1",
                             "Radius : 1.046"};
   for (int line = 0; line < INFO_LINE_COUNT; ++line) EXPECT_EQ(Line(line), expected[line]);
 }

@@ -149,7 +149,7 @@ TEST_F(PolynomialTest, RadiusThresholdAndNonFiniteCoefficients) {
     complex<double> p3;
     double radius;
   } cases[] = {
-      {{1e-100, 0.0}, 1e100},                                  // exactly 1e-100: skipped
+      {{1e-100, 0.0}, 1e100},                                         // exactly 1e-100: skipped
       {{std::nextafter(1e-100, 1.0), 0.0}, std::pow(1e-100, -0.25)},  // just above: counted
       {{inf, 0.0}, 0.0},
       {{-inf, 1.0}, 0.0},

@@ -54,16 +54,30 @@ TEST_F(RenderTest, PngHoldsTheCoreImage) {
       {"", {-1.0, 0.0}, 50, 10, true, true, true, 2.0, false},
       {"--marker", {-1.0, 0.0}, 50, 10, true, true, true, 2.0, true},
       {"--x -0.5,0.5 --marker", {-0.5, 0.5}, 50, 10, true, true, true, 2.0, true},
-      {"--x 0.3,-0.2 --terms 7 --levels 3 --no-border", {0.3, -0.2}, 7, 3, true, false, true, 2.0,
+      {"--x 0.3,-0.2 --terms 7 --levels 3 --no-border",
+       {0.3, -0.2},
+       7,
+       3,
+       true,
+       false,
+       true,
+       2.0,
        false},
-      {"--no-bands --no-reflect --half-size 1.5 --x -1.2,0.4 --marker", {-1.2, 0.4}, 50, 10, false,
-       true, false, 1.5, true},
+      {"--no-bands --no-reflect --half-size 1.5 --x -1.2,0.4 --marker",
+       {-1.2, 0.4},
+       50,
+       10,
+       false,
+       true,
+       false,
+       1.5,
+       true},
   };
   const std::string path = testing::TempDir() + "render_test.png";
   static uint8_t expected[PLOT_RGB_SIZE];
   for (const Settings& c : cases) {
-    const std::string command = std::string(SERIES_RENDER) + " " + c.arguments + " --output " +
-                                path + " >/dev/null 2>&1";
+    const std::string command =
+        std::string(SERIES_RENDER) + " " + c.arguments + " --output " + path + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     uint32_t width = 0;
     uint32_t height = 0;

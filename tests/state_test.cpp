@@ -32,7 +32,7 @@ TEST_F(StateTest, X2pixelTruncatesTowardZero) {
   const struct {
     double coordinate;
     int index;
-  } cases[] = {{-1.0, 100}, {0.0, 200},   {2.0, 400},   {-2.004, 0},
+  } cases[] = {{-1.0, 100},  {0.0, 200},  {2.0, 400},   {-2.004, 0},
                {-2.011, -1}, {-0.9, 110}, {1.9975, 399}};
   for (const auto& c : cases) EXPECT_EQ(x2pixel(c.coordinate), c.index) << c.coordinate;
   // One press of d from the default, rounded to double at each step.
@@ -47,7 +47,11 @@ TEST_F(StateTest, X2pixelFollowsTheSquare) {
 }
 
 TEST_F(StateTest, X2pixelGivesMostNegativeIntForUnrepresentableQuotients) {
-  const double cases[] = {1e300, -1e300, 3e7, -3e7, std::numeric_limits<double>::quiet_NaN(),
+  const double cases[] = {1e300,
+                          -1e300,
+                          3e7,
+                          -3e7,
+                          std::numeric_limits<double>::quiet_NaN(),
                           std::numeric_limits<double>::infinity()};
   for (double x : cases) EXPECT_EQ(x2pixel(x), INT32_MIN) << x;
   // The largest quotient that still fits.
@@ -76,7 +80,7 @@ TEST_F(StateTest, FrameCountFoldsBackPastLargestInt) {
 TEST_F(StateTest, PacingUsesSignedDifferenceAcrossTheWrap) {
   const struct {
     uint32_t deadline, now, delay;
-  } cases[] = {{133, 100, 33},       {100, 100, 0},       {100, 133, 0},
+  } cases[] = {{133, 100, 33},        {100, 100, 0},        {100, 133, 0},
                {20, 0xFFFFFFF0u, 36}, {0xFFFFFFF0u, 20, 0}, {0x80000010u, 0x10u, 0}};
   for (const auto& c : cases) EXPECT_EQ(PacingDelay(c.deadline, c.now), c.delay) << c.deadline;
 }
@@ -101,7 +105,7 @@ TEST_F(StateTest, MarkerCoversSevenBySevenCellsClippedToThePlot) {
       {{-1.0, 0.5}, {97, 147, 103, 153}},  // above the real axis: the mirrored row
       {{2.0, 0.0}, {397, 197, 399, 203}},  // Re x = MAX: centre one past the last column
       {{-2.001, 0.0}, {0, 197, 3, 203}},   // less than a pixel below MIN truncates to 0
-      {{-2.011, 2.011}, {0, 0, 2, 2}},      // a pixel beyond the corner
+      {{-2.011, 2.011}, {0, 0, 2, 2}},     // a pixel beyond the corner
   };
   for (const auto& c : cases) {
     const CellRect r = MarkerCells(c.x);

@@ -1,0 +1,30 @@
+// The grid's inner loop: Re P at every cell, several cells at a time.
+//
+// Invariant: every kernel performs, for every cell, exactly the double operations of the
+// cell-by-cell form and in its order (reflection, then Horner's scheme from p_{M-1} down to p_0,
+// each step (acc.re * z.re - acc.im * z.im) + p.re and (acc.re * z.im + acc.im * z.re) + p.im),
+// so that every value is bitwise the same. Only the grouping of cells differs.
+#pragma once
+
+#include <complex>
+
+#include "series/grid_geometry.h"
+
+struct HornerJob {
+  const GridGeometry* geometry;
+  const std::complex<double>* p;  // p_0 .. p_{M-1}
+  int M;                          // >= 1
+  bool reflect;                   // reflect cells beyond R into the disc
+  double R;                       // radius for the reflection
+};
+
+// Plain C++, for any CPU: tiles of cells that the compiler may vectorise at the baseline ISA.
+void EvaluateGridPortable(const HornerJob& job, double values[GRID_SIZE][GRID_SIZE]);
+
+// The widest vectors the running CPU has, chosen at run time. Only where the SIMD library was
+// found at build time (SERIES_HAVE_SIMD); otherwise the portable kernel serves.
+void EvaluateGridSimd(const HornerJob& job, double values[GRID_SIZE][GRID_SIZE]);
+
+// How often (in terms) a tile checks whether all its accumulators are NaN in both parts; from
+// there every further step gives NaN again, so the rest of the terms can't change the result.
+constexpr int NAN_CHECK_PERIOD = 32;

@@ -1,0 +1,106 @@
+// A recomputation and the drawing of the plot allocate nothing: every working store is static.
+// The C library's allocator is wrapped here to count calls while a test watches.
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/plot.h"
+#include "fixture.h"
+#include "series/grid.h"
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+}
+
+namespace {
+bool watching = false;
+int allocations = 0;
+}  // namespace
+
+extern "C" void* malloc(std::size_t size) {
+  allocations += watching;
+  return __libc_malloc(size);
+}
+extern "C" void* calloc(std::size_t count, std::size_t size) {
+  allocations += watching;
+  return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* p, std::size_t size) {
+  allocations += watching;
+  return __libc_realloc(p, size);
+}
+extern "C" void* memalign(std::size_t alignment, std::size_t size) {
+  allocations += watching;
+  return __libc_memalign(alignment, size);
+}
+extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  allocations += watching;
+  *out = __libc_memalign(alignment, size);
+  return *out != nullptr ? 0 : 12;
+}
+extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  allocations += watching;
+  return __libc_memalign(alignment, size);
+}
+
+namespace {
+
+using AllocationTest = CoreTest;
+
+int AllocationsDuring(void (*work)()) {
+  allocations = 0;
+  watching = true;
+  work();
+  watching = false;
+  return allocations;
+}
+
+TEST_F(AllocationTest, TheCountSeesAllocations) {
+  static void* volatile kept = nullptr;
+  EXPECT_EQ(AllocationsDuring([] { kept = std::malloc(64); }), 1);
+  std::free(kept);
+  EXPECT_EQ(AllocationsDuring([] { kept = new int[100]; }), 1);
+  delete[] static_cast<int*>(kept);
+}
+
+TEST_F(AllocationTest, RecomputationAllocatesNothing) {
+  CalcGrid();  // the first call picks the SIMD kernel and builds the square's geometry
+  const struct {
+    std::complex<double> x;
+    int M;
+    bool bands, reflect;
+  } cases[] = {{{-0.9, 0.0}, 50, true, true},
+               {{-0.5, 0.5}, 400, false, true},
+               {{-0.5, 0.5}, 3200, true, false},
+               {{0.2, 0.1}, 1, true, true}};
+  for (const auto& c : cases) {
+    POLYNOM_K = c.x;
+    POLYNOM_M = c.M;
+    LEVELS_IS_ON = c.bands;
+    IS_ANALYTICAL_CONTINUATION = c.reflect;
+    EXPECT_EQ(AllocationsDuring(CalcGrid), 0) << c.x << " " << c.M;
+  }
+  // A new square rebuilds the geometry, still without allocating.
+  MIN = -4.0;
+  MAX = 4.0;
+  EXPECT_EQ(AllocationsDuring(CalcGrid), 0);
+}
+
+TEST_F(AllocationTest, DrawingThePlotAllocatesNothing) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+  static SDL_Surface* screen = nullptr;
+  screen = SDL_SetVideoMode(600, 400, 32, SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_DOUBLEBUF);
+  ASSERT_NE(screen, nullptr);
+  CalcGrid();
+  EXPECT_EQ(AllocationsDuring([] { DrawGrid(screen); }), 0);  // maps the new image
+  EXPECT_EQ(AllocationsDuring([] { DrawGrid(screen); }), 0);  // copies it again
+  SDL_Quit();
+}
+
+}  // namespace

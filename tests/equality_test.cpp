@@ -1,0 +1,180 @@
+// The fast grid kernels, ranking and border pass against the straightforward forms: bitwise the
+// same values and the same image for a table of settings, overflow and a zero radius included.
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "colouring/border.h"
+#include "colouring/gradient.h"
+#include "fixture.h"
+#include "oracle/oracle.h"
+#include "series/grid.h"
+#include "series/horner.h"
+#include "series/polynomial.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::complex<double> x;
+  int M;
+  bool reflect, bands, border;
+  int levels;
+  double half_size;
+  bool zero_radius;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const Case kCases[] = {
+    {"defaults", {-1.0, 0.0}, 50, true, true, true, 10, 2.0, false},
+    {"bands off", {-1.0, 0.0}, 50, true, false, true, 10, 2.0, false},
+    {"borders off", {-1.0, 0.0}, 50, true, true, false, 10, 2.0, false},
+    {"reflection off", {-1.0, 0.0}, 50, false, true, true, 10, 2.0, false},
+    {"off axis", {-0.5, 0.5}, 50, true, true, true, 10, 2.0, false},
+    {"one term", {0.3, 0.1}, 1, true, true, true, 10, 2.0, false},
+    {"two terms", {0.3, 0.1}, 2, true, false, true, 10, 2.0, false},
+    {"three terms", {0.3, 0.1}, 3, false, true, true, 3, 2.0, false},
+    {"overflow to infinity and NaN", {-0.5, 0.5}, 3200, false, true, true, 10, 2.0, false},
+    {"3200 terms reflected", {-0.5, 0.5}, 3200, true, false, true, 10, 2.0, false},
+    {"huge coefficients", {1e200, 0.0}, 50, true, true, true, 10, 2.0, false},
+    {"zero radius", {-1.0, 0.0}, 50, true, true, true, 10, 2.0, true},
+    {"two levels", {0.2, -0.7}, 60, true, true, true, 2, 2.0, false},
+    {"eleven levels", {0.2, -0.7}, 60, true, true, true, 11, 2.0, false},
+    {"more levels than cells", {0.2, -0.7}, 60, true, true, true, 1000000, 2.0, false},
+    {"largest square", {-1.0, 0.0}, 50, true, true, true, 10, 0x1p1014, false},
+    {"largest square unreflected", {-1.0, 0.0}, 50, false, true, true, 10, 0x1p1014, false},
+    {"smallest square", {-1.0, 0.0}, 50, true, true, true, 10, DBL_MIN, false},
+    {"infinite square", {-1.0, 0.0}, 50, true, true, true, 10, INFINITY, false},
+};
+
+double fast[GRID_SIZE][GRID_SIZE];
+double slow[GRID_SIZE][GRID_SIZE];
+Color fast_image[GRID_SIZE][GRID_SIZE];
+Color slow_image[GRID_SIZE][GRID_SIZE];
+
+class EqualityTest : public CoreTest, public testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    const Case& c = GetParam();
+    POLYNOM_K = c.x;
+    POLYNOM_M = c.M;
+    IS_ANALYTICAL_CONTINUATION = c.reflect;
+    LEVELS_IS_ON = c.bands;
+    BORDER_IS_ON = c.border;
+    LEVELS = c.levels;
+    MIN = -c.half_size;
+    MAX = c.half_size;
+    testing::internal::CaptureStderr();
+    CalcPolynomial(POLYNOM_K, POLYNOM_M);
+    testing::internal::GetCapturedStderr();
+    if (c.zero_radius) POLYNOM_R = 0.0;
+    OracleEvaluateGrid(slow);
+  }
+
+  static HornerJob Job() {
+    return {&CurrentGeometry(), p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION, POLYNOM_R};
+  }
+
+  static int DifferingCells() {
+    int n = 0;
+    for (int i = 0; i < GRID_SIZE; ++i)
+      for (int j = 0; j < GRID_SIZE; ++j) n += std::memcmp(&fast[i][j], &slow[i][j], 8) != 0;
+    return n;
+  }
+};
+
+TEST_P(EqualityTest, GridValuesAreBitwiseTheSame) {
+  EvaluateGrid(fast);
+  EXPECT_EQ(DifferingCells(), 0);
+  std::memset(fast, 0, sizeof fast);
+  EvaluateGridPortable(Job(), fast);
+  EXPECT_EQ(DifferingCells(), 0) << "portable kernel";
+#if SERIES_HAVE_SIMD
+  std::memset(fast, 0, sizeof fast);
+  EvaluateGridSimd(Job(), fast);
+  EXPECT_EQ(DifferingCells(), 0) << "SIMD kernel";
+#endif
+}
+
+TEST_P(EqualityTest, ImageIsTheSame) {
+  testing::internal::CaptureStderr();
+  MakeGradient(slow, fast_image, BORDER_IS_ON);
+  testing::internal::GetCapturedStderr();
+  OracleMakeGradient(slow, slow_image, BORDER_IS_ON);
+  EXPECT_EQ(std::memcmp(fast_image, slow_image, sizeof fast_image), 0);
+}
+
+TEST_P(EqualityTest, BorderPassIsTheSame) {
+  testing::internal::CaptureStderr();
+  MakeGradient(slow, fast_image, false);
+  testing::internal::GetCapturedStderr();
+  std::memcpy(slow_image, fast_image, sizeof slow_image);
+  DarkenBorders(fast_image);
+  OracleDarkenBorders(slow_image);
+  EXPECT_EQ(std::memcmp(fast_image, slow_image, sizeof fast_image), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, EqualityTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+}  // namespace
+
+namespace {
+
+// Synthetic grids for the colouring alone: few ranked cells, heavy ties, and band counts on both
+// sides of the switch between the band-start and the full ranking.
+TEST(ColouringEqualityTest, SyntheticGrids) {
+  static double grid[GRID_SIZE][GRID_SIZE];
+  uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  const struct {
+    const char* name;
+    int kind;  // 0: five ranked cells, 1: four distinct values, 2: random, 3: narrow range
+    int levels;
+  } cases[] = {{"five ranked cells", 0, 10},    {"four values", 1, 10},  {"random", 2, 65},
+               {"random, full ranking", 2, 66}, {"narrow range", 3, 10}, {"narrow range", 3, 40}};
+  for (const auto& c : cases) {
+    for (int i = 0; i < GRID_SIZE; ++i)
+      for (int j = 0; j < GRID_SIZE; ++j) {
+        const double r = next();
+        switch (c.kind) {
+          case 0:
+            grid[i][j] = (i * GRID_SIZE + j) % 32000 == 5 ? r - 0.5 : 0.0;
+            break;
+          case 1:
+            grid[i][j] = static_cast<double>(static_cast<int>(r * 4)) - 1.5;
+            break;
+          case 2:
+            grid[i][j] = (r - 0.5) * std::pow(10.0, 10 * r);
+            break;
+          case 3:
+            grid[i][j] = 1.0 + r * 1e-9;
+            break;
+        }
+      }
+    LEVELS = c.levels;
+    LEVELS_IS_ON = true;
+    testing::internal::CaptureStderr();
+    MakeGradient(grid, fast_image, true);
+    testing::internal::GetCapturedStderr();
+    OracleMakeGradient(grid, slow_image, true);
+    EXPECT_EQ(std::memcmp(fast_image, slow_image, sizeof fast_image), 0)
+        << c.name << " " << c.levels;
+  }
+  LEVELS = 10;
+}
+
+}  // namespace
