@@ -1,0 +1,81 @@
+#include "fuzz/key_storm.h"
+
+#include <SDL_keysym.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/frame.h"
+#include "app/keys.h"
+#include "app/marker.h"
+#include "app/state.h"
+#include "display/info_text.h"
+#include "series/grid.h"
+
+const int KEY_STORM_KEYS[] = {
+    SDLK_ESCAPE, SDLK_MINUS, SDLK_EQUALS, SDLK_0,     SDLK_9,    SDLK_LEFTBRACKET,
+    SDLK_RIGHTBRACKET, SDLK_a, SDLK_d,    SDLK_w,     SDLK_s,    SDLK_UP,
+    SDLK_DOWN,   SDLK_RIGHT, SDLK_LEFT,   SDLK_b,     SDLK_l,    SDLK_q,
+    SDLK_SPACE,  SDLK_KP5,   SDLK_F1,     SDLK_z,
+};
+const int KEY_STORM_KEY_COUNT = sizeof KEY_STORM_KEYS / sizeof KEY_STORM_KEYS[0];
+
+namespace {
+
+constexpr int kHarnessTermCap = 400;
+
+void Check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "key storm: invariant broken: %s\n", what);
+  std::abort();
+}
+
+void StartSettings() {
+  POLYNOM_K = {-1.0, 0.0};
+  POLYNOM_K_SPEED = {0.0, 0.0};
+  POLYNOM_M = 50;
+  LEVELS = 10;
+  LEVELS_IS_ON = true;
+  BORDER_IS_ON = true;
+  IS_ANALYTICAL_CONTINUATION = true;
+  MIN = -2.0;
+  MAX = 2.0;
+  fpscounter = FpsCounter{};
+}
+
+void CheckSettings() {
+  Check(POLYNOM_M >= 1 && POLYNOM_M <= 29999, "M within 1..29999");
+  Check(LEVELS >= 2, "at least two levels");
+  Check(MIN == -MAX, "MIN = -MAX");
+  Check(std::isfinite(MAX) && MAX != 0.0, "the square finite and not empty");
+  char buf[INFO_LINE_SIZE];
+  for (int line = 0; line < INFO_LINE_COUNT; ++line) {
+    FormatInfoLine(line, buf);
+    Check(std::strlen(buf) < INFO_LINE_SIZE, "panel line within its room");
+  }
+  const CellRect marker = MarkerCells(POLYNOM_K);
+  Check(marker.x0 >= 0 && marker.y0 >= 0 && marker.x1 < GRID_SIZE && marker.y1 < GRID_SIZE,
+        "marker within the plot");
+}
+
+}  // namespace
+
+int RunKeyStorm(const uint8_t* bytes, size_t size) {
+  StartSettings();
+  LoopFlags flags = {true, false};
+  for (size_t k = 0; k < size; ++k) {
+    HandleKey(KEY_STORM_KEYS[bytes[k] % KEY_STORM_KEY_COUNT], flags);
+    DriftParameter();
+    StampFrame(static_cast<uint32_t>(k) * 33u);
+    CheckSettings();
+  }
+  const int M = POLYNOM_M;
+  POLYNOM_M = M < kHarnessTermCap ? M : kHarnessTermCap;
+  CalcGrid();
+  POLYNOM_M = M;
+  for (int i = 0; i < GRID_SIZE; ++i)
+    for (int j = 0; j < GRID_SIZE; ++j) Check(data[i][j].a == 0, "every colour's fourth byte 0");
+  return 0;
+}

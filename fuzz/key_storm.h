@@ -1,0 +1,16 @@
+// The key-storm harness: any byte string as a sequence of keys through the real command handler.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The keys a byte stands for: every key of the command table and a few without a command.
+// Byte b means KEY_STORM_KEYS[b % KEY_STORM_KEY_COUNT].
+extern const int KEY_STORM_KEYS[];
+extern const int KEY_STORM_KEY_COUNT;
+
+// From the start settings, applies each byte's key (and a frame's drift after it), checking the
+// bounds of every setting, the panel's text and the marker after each key; then one recomputation
+// with M capped at 400, the harness's cap to keep an input cheap, and the image's fourth bytes.
+// A broken invariant aborts, so that the fuzzer and the replay both report it.
+int RunKeyStorm(const uint8_t* bytes, size_t size);

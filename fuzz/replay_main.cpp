@@ -1,0 +1,50 @@
+// Replays key-storm inputs from files (or every file of a folder), without libFuzzer, so that a
+// crasher can be rerun under any build and debugger.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fuzz/key_storm.h"
+
+namespace {
+
+bool Replay(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    std::perror(path.c_str());
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+  std::fclose(f);
+  RunKeyStorm(bytes.data(), bytes.size());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int replayed = 0;
+  bool ok = true;
+  for (int a = 1; a < argc; ++a) {
+    struct stat st;
+    if (stat(argv[a], &st) == 0 && S_ISDIR(st.st_mode)) {
+      DIR* dir = opendir(argv[a]);
+      while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+        if (entry->d_name[0] == '.') continue;
+        ok &= Replay(std::string(argv[a]) + "/" + entry->d_name);
+        ++replayed;
+      }
+      if (dir != nullptr) closedir(dir);
+    } else {
+      ok &= Replay(argv[a]);
+      ++replayed;
+    }
+  }
+  std::printf("replayed %d inputs\n", replayed);
+  return ok && replayed > 0 ? 0 : 1;
+}
