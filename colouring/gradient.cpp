@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "app/timing.h"
@@ -115,6 +116,10 @@ void MakeGradient(const double values[GRID_SIZE][GRID_SIZE], Color image[GRID_SI
   // Keys and the cells in rank order; static so that a recomputation allocates nothing.
   static uint64_t keys[CELL_COUNT];
   static uint32_t ranked[CELL_COUNT];
+  // Written in full once, like the ranking's buffers, so that memory use is settled by the first
+  // recomputation whichever path later ones take.
+  static const bool claimed = (std::memset(ranked, 0, sizeof ranked), true);
+  (void)claimed;
   const std::clock_t start = std::clock();
   Color* cells = &image[0][0];
   Color black;

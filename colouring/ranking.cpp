@@ -71,8 +71,20 @@ RankedCell* RadixSort(RankedCell* entries, RankedCell* spare, int n) {
 
 }  // namespace
 
+// The sorting buffers are written in full once, at the first ranking: which of them a picture
+// needs varies, and the program's memory use should not grow later when one is first needed.
+static void ClaimWorkingStore() {
+  static bool claimed = false;
+  if (claimed) return;
+  claimed = true;
+  std::memset(buffers, 0, sizeof buffers);
+  std::memset(part, 0, sizeof part);
+  std::memset(part_spare, 0, sizeof part_spare);
+}
+
 SERIES_VECTOR_CLONES int RankingKeys(const double values[GRID_SIZE][GRID_SIZE],
                                      uint64_t keys[CELL_COUNT]) {
+  ClaimWorkingStore();
   int n = 0;
   for (int i = 0; i < GRID_SIZE; ++i) {
     for (int j = 0; j < GRID_SIZE; ++j) {

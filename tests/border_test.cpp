@@ -86,7 +86,7 @@ TEST_F(BorderTest, HigherCellInsideLowerRegionIsMarkedAlone) {
 }
 
 TEST_F(BorderTest, UniformImagesAreUnchanged) {
-  for (const Color& c : {Color(), Band(3)}) {
+  for (const Color& c : {Black(), Band(3)}) {
     Fill(c);
     Darken();
     EXPECT_EQ(DarkenedCount(), 0);
@@ -110,7 +110,7 @@ TEST_F(BorderTest, CornersSeeOnlyTheirThreeNeighbours) {
 
 TEST_F(BorderTest, BlackCellsNextToRankedOnesAreMarkedAndStayBlack) {
   Fill(Band(4));
-  image[50][60] = Color();
+  image[50][60] = Black();
   Darken();
   EXPECT_TRUE(ColorIs(image[50][60], 0, 0, 0));
   EXPECT_EQ(DarkenedCount(), 0);  // the ranked neighbours are not marked by the black cell

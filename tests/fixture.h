@@ -23,6 +23,13 @@ class CoreTest : public ::testing::Test {
   void SetUp() override { ResetSettings(); }
 };
 
+// Black with its fourth byte set, as the colouring writes it.
+inline Color Black() {
+  Color c;
+  c.a = 0;
+  return c;
+}
+
 inline bool SameColor(const Color& x, const Color& y) {
   return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
 }

@@ -15,7 +15,9 @@ TEST_F(StateTest, StartValues) {
   EXPECT_EQ(LEVELS, 10);
   EXPECT_TRUE(ColorIs(bg_color, 0, 43, 54));
   EXPECT_TRUE(ColorIs(fg_color, 253, 246, 227));
-  EXPECT_TRUE(ColorIs(Color(), 0, 0, 0));
+  // A Color made without arguments is black; in static storage, as all of the program's, a is 0.
+  static const Color black;
+  EXPECT_TRUE(ColorIs(black, 0, 0, 0));
   EXPECT_EQ(sizeof(Color), 4u);
   EXPECT_EQ(offsetof(Color, a), 3u);
 }

@@ -1,0 +1,143 @@
+"""The real program against bad font files, a long run of keys, and a leak check under valgrind."""
+
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from xsession import Program, XSession  # noqa: E402
+
+PROGRAM = os.environ["SERIES_EXPLORER"]
+FONT = os.environ["SERIES_FONT"]
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise RuntimeError("no VmRSS")
+
+
+class BadFontTest(unittest.TestCase):
+    """The font is the one file read: every kind of bad one ends the start-up cleanly."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="series-font-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        os.chmod(self.folder, 0o755)
+        self.font = os.path.join(self.folder, "DejaVuSans.ttf")
+
+    def run_program(self, prefix=()):
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy")
+        result = subprocess.run([*prefix, PROGRAM], cwd=self.folder, env=env,
+                                capture_output=True, timeout=30)
+        return result.returncode, result.stderr.decode()
+
+    def test_bad_font_files(self):
+        with open(FONT, "rb") as f:
+            real = f.read()
+
+        def empty():
+            open(self.font, "wb").close()
+
+        def cut():
+            with open(self.font, "wb") as f:
+                f.write(real[:3000])
+
+        def text():
+            with open(self.font, "w") as f:
+                f.write("This is not a font.\n" * 50)
+
+        def folder():
+            os.mkdir(self.font)
+
+        def dangling():
+            os.symlink(os.path.join(self.folder, "nowhere.ttf"), self.font)
+
+        for name, make in [("empty", empty), ("cut to 3000 bytes", cut), ("plain text", text),
+                           ("a directory", folder), ("a link to nowhere", dangling)]:
+            with self.subTest(name):
+                make()
+                self.assertEqual(self.run_program(), (1, "Error with font\n"))
+                if os.path.isdir(self.font) and not os.path.islink(self.font):
+                    os.rmdir(self.font)
+                else:
+                    os.unlink(self.font)
+
+    def test_unreadable_font(self):
+        shutil.copy(FONT, self.font)
+        os.chmod(self.font, 0o000)
+        self.assertEqual(self.run_program(prefix=NOBODY), (1, "Error with font\n"))
+
+
+class LongRunTest(unittest.TestCase):
+    def test_twenty_seconds_of_keys_hold_their_memory(self):
+        folder = tempfile.mkdtemp(prefix="series-long-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        shutil.copy(FONT, os.path.join(folder, "DejaVuSans.ttf"))
+        x = XSession()
+        self.addCleanup(x.close)
+        program = x.start([PROGRAM], folder)
+        window = x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        x.key(window, "Right")  # x drifts from now on: a recomputation every frame
+        time.sleep(1.0)
+        start = resident_kib(program.proc.pid)
+        # Every command key but Escape and 0 (which would make each frame slower and slower).
+        keys = ["minus", "equal", "9", "bracketleft", "bracketright", "a", "d", "w", "s", "Up",
+                "Down", "Left", "Right", "b", "l", "q"]
+        rng = random.Random(20261218)
+        deadline = time.monotonic() + 19.0
+        pressed = 0
+        while time.monotonic() < deadline:
+            x.key(window, rng.choice(keys))
+            pressed += 1
+            time.sleep(0.1)  # a key every three frames or so
+        end = resident_kib(program.proc.pid)
+        x.key(window, "Escape")
+        self.assertEqual(program.wait(30), 0)
+        growth = end - start
+        print(f"\nresident memory after 1 s: {start} KiB, after 20 s: {end} KiB, "
+              f"growth {growth} KiB over {pressed} keys")
+        self.assertLess(growth, 1024)
+        self.assertGreater(pressed, 50)
+
+
+class ValgrindTest(unittest.TestCase):
+    def test_no_definite_leak_from_the_program(self):
+        folder = tempfile.mkdtemp(prefix="series-valgrind-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        shutil.copy(FONT, os.path.join(folder, "DejaVuSans.ttf"))
+        log = os.path.join(folder, "valgrind.log")
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy")
+        program = Program(["valgrind", "--leak-check=full", "--show-leak-kinds=definite",
+                           f"--log-file={log}", PROGRAM], folder, env)
+        try:
+            program.wait_for_lines("Calc gradient", 1, timeout=120)
+            time.sleep(4.0)  # about a hundred frames under valgrind
+            # SDL turns SIGTERM into a quit event: the run ends as if the window were closed.
+            program.proc.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait(120), 0)
+        finally:
+            program.kill()
+        with open(log) as f:
+            report = f.read()
+        self.assertIn("ERROR SUMMARY: 0 errors", report)
+        # A definite leak whose stack passes through the program's own code.
+        own = ("app/", "series/", "colouring/", "display/", "main (")
+        definite = [block for block in report.split("\n==") if "definitely lost" in block
+                    and "blocks are definitely lost" in block]
+        ours = [block for block in definite if any(name in block for name in own)]
+        self.assertEqual(ours, [], "\n".join(ours))
+
+
+if __name__ == "__main__":
+    unittest.main()
