@@ -3,16 +3,26 @@
 
 #include <cstdint>
 
-std::complex<double> POLYNOM_K(-1.0, 0.0);
+namespace {
+
+// The settings at start, which RestoreStartSettings brings back.
+constexpr double kStartK[2] = {-1.0, 0.0};
+constexpr int kStartM = 50;
+constexpr int kStartLevels = 10;
+constexpr double kStartHalfSize = 2.0;
+
+}  // namespace
+
+std::complex<double> POLYNOM_K(kStartK[0], kStartK[1]);
 std::complex<double> POLYNOM_K_SPEED(0.0, 0.0);
-int POLYNOM_M = 50;
+int POLYNOM_M = kStartM;
 double POLYNOM_R = 0.0;
-int LEVELS = 10;
+int LEVELS = kStartLevels;
 bool LEVELS_IS_ON = true;
 bool BORDER_IS_ON = true;
 bool IS_ANALYTICAL_CONTINUATION = true;
-double MIN = -2.0;
-double MAX = 2.0;
+double MIN = -kStartHalfSize;
+double MAX = kStartHalfSize;
 
 const Color bg_color(0, 43, 54);
 const Color fg_color(253, 246, 227);
@@ -22,6 +32,19 @@ TTF_Font* font = nullptr;
 std::complex<double> p_values[P_VALUES_SIZE];
 Color data[GRID_SIZE][GRID_SIZE];
 FpsCounter fpscounter;
+
+void RestoreStartSettings() {
+  POLYNOM_K = {kStartK[0], kStartK[1]};
+  POLYNOM_K_SPEED = {0.0, 0.0};
+  POLYNOM_M = kStartM;
+  LEVELS = kStartLevels;
+  LEVELS_IS_ON = true;
+  BORDER_IS_ON = true;
+  IS_ANALYTICAL_CONTINUATION = true;
+  MIN = -kStartHalfSize;
+  MAX = kStartHalfSize;
+  fpscounter = FpsCounter{};
+}
 
 double pixel2x(int i) {
   return MIN + (static_cast<double>(i) / 400.0) * (MAX - MIN);

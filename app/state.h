@@ -74,6 +74,11 @@ extern Color data[GRID_SIZE][GRID_SIZE];
 // Frame stamps; written by the main loop's StampFrame, read by the panel.
 extern FpsCounter fpscounter;
 
+// Puts the user's settings (POLYNOM_K to MAX) and the frame stamps back to their start values, for
+// the programs that run many sessions in one process: the tests and the fuzzer. The radius, the
+// coefficient table and the image are left as they are; the next recomputation renews them.
+void RestoreStartSettings();
+
 // Coordinate of pixel index i on either axis: MIN + (i / 400) * (MAX - MIN). No clamping:
 // index 0 gives MIN and index 400 gives MAX.
 double pixel2x(int i);

@@ -32,19 +32,6 @@ void Check(bool holds, const char* what) {
   std::abort();
 }
 
-void StartSettings() {
-  POLYNOM_K = {-1.0, 0.0};
-  POLYNOM_K_SPEED = {0.0, 0.0};
-  POLYNOM_M = 50;
-  LEVELS = 10;
-  LEVELS_IS_ON = true;
-  BORDER_IS_ON = true;
-  IS_ANALYTICAL_CONTINUATION = true;
-  MIN = -2.0;
-  MAX = 2.0;
-  fpscounter = FpsCounter{};
-}
-
 void CheckSettings() {
   Check(POLYNOM_M >= 1 && POLYNOM_M <= 29999, "M within 1..29999");
   Check(LEVELS >= 2, "at least two levels");
@@ -63,7 +50,7 @@ void CheckSettings() {
 }  // namespace
 
 int RunKeyStorm(const uint8_t* bytes, size_t size) {
-  StartSettings();
+  RestoreStartSettings();
   LoopFlags flags = {true, false};
   for (size_t k = 0; k < size; ++k) {
     HandleKey(KEY_STORM_KEYS[bytes[k] % KEY_STORM_KEY_COUNT], flags);

@@ -6,16 +6,7 @@
 #include "app/state.h"
 
 inline void ResetSettings() {
-  POLYNOM_K = {-1.0, 0.0};
-  POLYNOM_K_SPEED = {0.0, 0.0};
-  POLYNOM_M = 50;
-  LEVELS = 10;
-  LEVELS_IS_ON = true;
-  BORDER_IS_ON = true;
-  IS_ANALYTICAL_CONTINUATION = true;
-  MIN = -2.0;
-  MAX = 2.0;
-  fpscounter = FpsCounter{};
+  RestoreStartSettings();
 }
 
 class CoreTest : public ::testing::Test {
