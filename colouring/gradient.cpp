@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 
 #include "app/timing.h"
@@ -98,6 +97,21 @@ void ColourRamp(const uint32_t* cells, int n, Color* image) {
   }
 }
 
+// Colours the n > 0 ranked cells: by band starts when there are few bands, otherwise from the
+// full ranking.
+void ColourRankedCells(const uint64_t* keys, int n, bool banded, int L, Color* cells) {
+  if (banded && L - 1 <= MAX_RANK_QUERIES) {
+    ColourBandsByThresholds(keys, n, L, cells);
+    return;
+  }
+  const uint32_t* ranked = RankCells(keys);
+  if (banded) {
+    ColourBandRuns(ranked, n, L, cells);
+  } else {
+    ColourRamp(ranked, n, cells);
+  }
+}
+
 }  // namespace
 
 Color RampColor(double t) {
@@ -113,32 +127,15 @@ double BandT(double t, int L) {
 
 void MakeGradient(const double values[GRID_SIZE][GRID_SIZE], Color image[GRID_SIZE][GRID_SIZE],
                   bool border_on) {
-  // Keys and the cells in rank order; static so that a recomputation allocates nothing.
+  // The cells' ranking keys; static so that a recomputation allocates nothing.
   static uint64_t keys[CELL_COUNT];
-  static uint32_t ranked[CELL_COUNT];
-  // Written in full once, like the ranking's buffers, so that memory use is settled by the first
-  // recomputation whichever path later ones take.
-  static const bool claimed = (std::memset(ranked, 0, sizeof ranked), true);
-  (void)claimed;
   const std::clock_t start = std::clock();
   Color* cells = &image[0][0];
   Color black;
   black.a = 0;
   std::fill(cells, cells + CELL_COUNT, black);
   const int n = RankingKeys(values, keys);
-  const bool banded = LEVELS_IS_ON;
-  const int L = LEVELS;
-  if (n == 0) {
-  } else if (banded && L - 1 <= MAX_RANK_QUERIES) {
-    ColourBandsByThresholds(keys, n, L, cells);
-  } else {
-    RankCells(keys, ranked);
-    if (banded) {
-      ColourBandRuns(ranked, n, L, cells);
-    } else {
-      ColourRamp(ranked, n, cells);
-    }
-  }
+  if (n > 0) ColourRankedCells(keys, n, LEVELS_IS_ON, LEVELS, cells);
   if (border_on) DarkenBorders(image);
   WriteStageTime("Calc gradient: %lf\n", start);
 }

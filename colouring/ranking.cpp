@@ -17,6 +17,7 @@ inline uint32_t Digit(uint64_t key, int pass) {
 
 // Working store, static so that ranking allocates nothing.
 RankedCell buffers[2][CELL_COUNT];
+uint32_t ranked[CELL_COUNT];
 uint32_t counts[kPasses][kBuckets];
 constexpr int kGroups = 1 << 16;
 // Groups at most this large are ranked outright rather than split further.
@@ -78,6 +79,7 @@ static void ClaimWorkingStore() {
   if (claimed) return;
   claimed = true;
   std::memset(buffers, 0, sizeof buffers);
+  std::memset(ranked, 0, sizeof ranked);
   std::memset(part, 0, sizeof part);
   std::memset(part_spare, 0, sizeof part_spare);
 }
@@ -97,15 +99,15 @@ SERIES_VECTOR_CLONES int RankingKeys(const double values[GRID_SIZE][GRID_SIZE],
   return n;
 }
 
-int RankCells(const uint64_t keys[CELL_COUNT], uint32_t cells[CELL_COUNT]) {
+const uint32_t* RankCells(const uint64_t keys[CELL_COUNT]) {
   int n = 0;
   for (int c = 0; c < CELL_COUNT; ++c) {
     buffers[0][n] = {keys[c], static_cast<uint32_t>(c)};
     n += keys[c] != 0;
   }
   const RankedCell* sorted = RadixSort(buffers[0], buffers[1], n);
-  for (int k = 0; k < n; ++k) cells[k] = sorted[k].cell;
-  return n;
+  for (int k = 0; k < n; ++k) ranked[k] = sorted[k].cell;
+  return ranked;
 }
 
 namespace {

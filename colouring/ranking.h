@@ -24,10 +24,10 @@ inline uint64_t OrderedKey(double v) {
 // (NaN never, infinities do), otherwise 0. Returns the number of ranked cells.
 int RankingKeys(const double values[GRID_SIZE][GRID_SIZE], uint64_t keys[CELL_COUNT]);
 
-// Writes the ranked cells to `cells`, smallest key first, equal keys in cell order; returns
-// their number. A stable least-significant-digit radix sort with 11-bit digits; passes whose
-// digit all keys share are skipped.
-int RankCells(const uint64_t keys[CELL_COUNT], uint32_t cells[CELL_COUNT]);
+// The ranked cells (those with a key), smallest key first, equal keys in cell order: a stable
+// least-significant-digit radix sort with 11-bit digits, skipping passes whose digit all keys
+// share. The result lives in the ranking's own storage until the next call.
+const uint32_t* RankCells(const uint64_t keys[CELL_COUNT]);
 
 // A cell's place in the total order, for comparing with the cell at a rank position.
 struct RankedCell {
