@@ -1,3 +1,8 @@
+// Linear-time ranking: a radix sort for the full order, and a two-level radix selection for the
+// cells at a few rank positions.
+//
+// Invariant: every step keeps equal keys in the order in which they arrive, and cells arrive in
+// cell order, so ties always fall in column-then-row order, as the comparison sort would put them.
 #include "colouring/ranking.h"
 
 #include <cmath>
@@ -15,35 +20,33 @@ inline uint32_t Digit(uint64_t key, int pass) {
   return static_cast<uint32_t>(key >> (pass * kDigitBits)) & (kBuckets - 1);
 }
 
+// The selection splits the ranked cells by their top 16 key bits (sign, exponent and 4 bits of
+// mantissa), then splits groups larger than kSmallGroup once more by the next 11 bits: few enough
+// groups to count cheaply, and parts small enough (a few hundred cells at most in the pictures
+// measured) to sort outright. What a split leaves is sorted, so the selection is linear.
+constexpr int kTopShift = 48;
+constexpr int kTopBits = 16;
+constexpr int kSubShift = kTopShift - kDigitBits;
+constexpr int kSmallGroup = 2048;
+
+// The groups of one split that hold wanted places, each given a slice of an output buffer, in
+// group order; a query's place is turned into its place within its group.
+struct Split {
+  uint32_t start[(1 << kTopBits) + 1];  // where each group starts among the split entries
+  uint8_t slice_of[1 << kTopBits];      // 1 + a group's slice during a split, 0 otherwise
+  int slices;
+  int group[MAX_RANK_QUERIES];
+  uint32_t begin[MAX_RANK_QUERIES];
+  uint32_t size[MAX_RANK_QUERIES];
+  int query_slice[MAX_RANK_QUERIES];
+};
+
 // Working store, static so that ranking allocates nothing.
 RankedCell buffers[2][CELL_COUNT];
 uint32_t ranked[CELL_COUNT];
 uint32_t counts[kPasses][kBuckets];
-constexpr int kGroups = 1 << 16;
-// Groups at most this large are ranked outright rather than split further.
-constexpr int kSmallGroup = 2048;
-uint32_t group_start[kGroups + 1];
-// The second split takes the next 11 bits: few enough groups to count cheaply, and parts small
-// enough (a few hundred cells at most, in the pictures measured) to rank outright.
-constexpr int kSubBits = 11;
-constexpr int kSubGroups = 1 << kSubBits;
-uint32_t sub_start[kSubGroups + 1];
-int places[MAX_RANK_QUERIES];
-int slot_of_query[MAX_RANK_QUERIES];
-int slot_group[MAX_RANK_QUERIES];
-uint32_t slot_begin[MAX_RANK_QUERIES];
-uint32_t slot_end[MAX_RANK_QUERIES];
-uint32_t slot_fill[MAX_RANK_QUERIES];
-uint8_t slot_of[kGroups];
-int sub_of_query[MAX_RANK_QUERIES];
-int sub_group[MAX_RANK_QUERIES];
-uint32_t sub_begin[MAX_RANK_QUERIES];
-uint32_t sub_size[MAX_RANK_QUERIES];
-uint32_t sub_fill[MAX_RANK_QUERIES];
-uint8_t sub_slot[kSubGroups];  // 1 + the slice of a part during AnswerInGroup, 0 otherwise  // 1 +
-                               // the slot of a group during a query, 0 otherwise
-RankedCell part[CELL_COUNT];
-RankedCell part_spare[CELL_COUNT];
+Split top_split;
+Split sub_split;
 
 // Sorts entries[0..n) by key, stably; the result is in the returned buffer (`entries` or `spare`).
 RankedCell* RadixSort(RankedCell* entries, RankedCell* spare, int n) {
@@ -70,6 +73,96 @@ RankedCell* RadixSort(RankedCell* entries, RankedCell* spare, int n) {
   return from;
 }
 
+// The last of `groups` groups starting at or before place p (start <= p < the next one's start).
+int GroupAt(const uint32_t* start, uint32_t p, int groups) {
+  int low = 0;
+  int high = groups;
+  while (high - low > 1) {
+    const int mid = (low + high) / 2;
+    (start[mid] <= p ? low : high) = mid;
+  }
+  return low;
+}
+
+// The cells to split: a run of ranked cells, or every cell's key with the unranked ones (key 0)
+// left out, so that the first split reads the keys themselves.
+struct EntrySource {
+  const RankedCell* entries;
+  int m;
+  uint64_t Key(int k) const { return entries[k].key; }
+  RankedCell Entry(int k) const { return entries[k]; }
+  static constexpr bool kHasUnranked = false;
+};
+
+struct KeySource {
+  const uint64_t* keys;
+  int m = CELL_COUNT;
+  uint64_t Key(int k) const { return keys[k]; }
+  RankedCell Entry(int k) const { return {keys[k], static_cast<uint32_t>(k)}; }
+  // Key 0 has digit 0 at the top split, a group no ranked key belongs to.
+  static constexpr bool kHasUnranked = true;
+};
+
+// Splits the source's cells by the `bits`-bit digit at `shift`: the groups holding the ascending
+// places [first, last) are copied, each to its slice of `out` and in the source's order, and each
+// place becomes its place within its group.
+template <class Source>
+void SplitByDigit(const Source& source, int shift, int bits, int* places, int first, int last,
+                  Split& split, RankedCell* out) {
+  const int groups = 1 << bits;
+  const uint64_t mask = static_cast<uint64_t>(groups - 1);
+  std::memset(split.start, 0, sizeof(uint32_t) * (groups + 1));
+  for (int k = 0; k < source.m; ++k) ++split.start[(source.Key(k) >> shift) & mask];
+  if (Source::kHasUnranked) split.start[0] = 0;
+  uint32_t total = 0;
+  for (int g = 0; g <= groups; ++g) {
+    const uint32_t size = g < groups ? split.start[g] : 0;
+    split.start[g] = total;
+    total += size;
+  }
+  uint32_t fill[MAX_RANK_QUERIES];
+  split.slices = 0;
+  for (int w = first; w < last; ++w) {
+    const int g = GroupAt(split.start, static_cast<uint32_t>(places[w]), groups);
+    int& n = split.slices;
+    if (n == 0 || split.group[n - 1] != g) {
+      split.group[n] = g;
+      split.begin[n] = n == 0 ? 0 : split.begin[n - 1] + split.size[n - 1];
+      split.size[n] = split.start[g + 1] - split.start[g];
+      fill[n] = split.begin[n];
+      split.slice_of[g] = static_cast<uint8_t>(n + 1);
+      ++n;
+    }
+    places[w] -= static_cast<int>(split.start[g]);
+    split.query_slice[w] = n - 1;
+  }
+  for (int k = 0; k < source.m; ++k) {
+    const uint64_t key = source.Key(k);
+    const int slice = split.slice_of[(key >> shift) & mask];
+    if (slice != 0 && (!Source::kHasUnranked || key != 0)) out[fill[slice - 1]++] = source.Entry(k);
+  }
+  for (int s = 0; s < split.slices; ++s) split.slice_of[split.group[s]] = 0;
+}
+
+// Answers the places [first, last) within one group of m entries held in `group`, using `spare`
+// (room for m) as working space; both buffers' contents are used up.
+void AnswerInGroup(RankedCell* group, RankedCell* spare, int m, int* places, int first, int last,
+                   RankedCell* out) {
+  if (m <= kSmallGroup) {
+    const RankedCell* sorted = RadixSort(group, spare, m);
+    for (int w = first; w < last; ++w) out[w] = sorted[places[w]];
+    return;
+  }
+  SplitByDigit(EntrySource{group, m}, kSubShift, kDigitBits, places, first, last, sub_split, spare);
+  // The parts now lie in `spare`; `group` is free to sort them in.
+  int w = first;
+  for (int s = 0; s < sub_split.slices; ++s) {
+    const uint32_t begin = sub_split.begin[s];
+    const RankedCell* sorted = RadixSort(spare + begin, group + begin, sub_split.size[s]);
+    for (; w < last && sub_split.query_slice[w] == s; ++w) out[w] = sorted[places[w]];
+  }
+}
+
 }  // namespace
 
 // The sorting buffers are written in full once, at the first ranking: which of them a picture
@@ -80,8 +173,6 @@ static void ClaimWorkingStore() {
   claimed = true;
   std::memset(buffers, 0, sizeof buffers);
   std::memset(ranked, 0, sizeof ranked);
-  std::memset(part, 0, sizeof part);
-  std::memset(part_spare, 0, sizeof part_spare);
 }
 
 SERIES_VECTOR_CLONES int RankingKeys(const double values[GRID_SIZE][GRID_SIZE],
@@ -110,115 +201,19 @@ const uint32_t* RankCells(const uint64_t keys[CELL_COUNT]) {
   return ranked;
 }
 
-namespace {
-
-// Exclusive starts of the groups of a kSubBits-bit digit among `entries`, digit = key >> shift.
-void DigitStarts(const RankedCell* entries, int m, int shift, uint32_t* start) {
-  std::memset(start, 0, sizeof(uint32_t) * (kSubGroups + 1));
-  for (int k = 0; k < m; ++k) ++start[(entries[k].key >> shift) & (kSubGroups - 1)];
-  uint32_t total = 0;
-  for (int t = 0; t <= kSubGroups; ++t) {
-    const uint32_t size = t < kSubGroups ? start[t] : 0;
-    start[t] = total;
-    total += size;
-  }
-}
-
-// The last of `groups` groups starting at or before place p (start <= p < the next one's start).
-int GroupAt(const uint32_t* start, uint32_t p, int groups = kGroups) {
-  int low = 0;
-  int high = groups;
-  while (high - low > 1) {
-    const int mid = (low + high) / 2;
-    (start[mid] <= p ? low : high) = mid;
-  }
-  return low;
-}
-
-// Answers the places [first, last) of `places` (ascending, within the group) among the m entries
-// of one group, entries in cell order: small groups are ranked outright, larger ones are split
-// once more by the next 11 key bits below `shift`, and only the parts holding a wanted place are
-// ranked.
-void AnswerInGroup(const RankedCell* entries, int m, int shift, const int* places, int first,
-                   int last, RankedCell* out) {
-  if (m <= kSmallGroup || shift < kSubBits) {
-    std::memcpy(part, entries, sizeof(RankedCell) * m);
-    const RankedCell* sorted = RadixSort(part, part_spare, m);
-    for (int w = first; w < last; ++w) out[w] = sorted[places[w]];
-    return;
-  }
-  DigitStarts(entries, m, shift - kSubBits, sub_start);
-  // The parts holding a wanted place, each given a slice of `part`, filled in one pass.
-  int slices = 0;
-  for (int w = first; w < last; ++w) {
-    const int u = GroupAt(sub_start, static_cast<uint32_t>(places[w]), kSubGroups);
-    if (slices == 0 || sub_group[slices - 1] != u) {
-      sub_group[slices] = u;
-      sub_begin[slices] = slices == 0 ? 0 : sub_begin[slices - 1] + sub_size[slices - 1];
-      sub_size[slices] = sub_start[u + 1] - sub_start[u];
-      sub_fill[slices] = sub_begin[slices];
-      sub_slot[u] = static_cast<uint8_t>(slices + 1);
-      ++slices;
-    }
-    sub_of_query[w] = slices - 1;
-  }
-  for (int k = 0; k < m; ++k) {
-    const int slot = sub_slot[(entries[k].key >> (shift - kSubBits)) & (kSubGroups - 1)];
-    if (slot != 0) part[sub_fill[slot - 1]++] = entries[k];
-  }
-  int w = first;
-  for (int slice = 0; slice < slices; ++slice) {
-    const RankedCell* sorted =
-        RadixSort(part + sub_begin[slice], part_spare + sub_begin[slice], sub_size[slice]);
-    const int offset = static_cast<int>(sub_start[sub_group[slice]]);
-    for (; w < last && sub_of_query[w] == slice; ++w) out[w] = sorted[places[w] - offset];
-    sub_slot[sub_group[slice]] = 0;
-  }
-}
-
-}  // namespace
-
 void CellsAtRanks(const uint64_t keys[CELL_COUNT], const int* positions, int count,
                   RankedCell* out) {
-  // Groups of equal top 16 key bits, with their starts in the order. Group 0 holds only the
-  // unranked cells (key 0), which take no place in it.
-  std::memset(group_start, 0, sizeof group_start);
-  for (int c = 0; c < CELL_COUNT; ++c) ++group_start[keys[c] >> 48];
-  group_start[0] = 0;
-  uint32_t total = 0;
-  for (int t = 0; t <= kGroups; ++t) {
-    const uint32_t size = t < kGroups ? group_start[t] : 0;
-    group_start[t] = total;
-    total += size;
-  }
-  // Each group that holds a wanted position gets a slot; their cells are gathered by slot in
-  // one pass, each slot's cells in cell order.
-  int slots = 0;
-  for (int w = 0; w < count; ++w) {
-    const int t = GroupAt(group_start, static_cast<uint32_t>(positions[w]));
-    if (slots == 0 || slot_group[slots - 1] != t) {
-      slot_group[slots] = t;
-      slot_begin[slots] = slots == 0 ? 0 : slot_end[slots - 1];
-      slot_end[slots] = slot_begin[slots] + group_start[t + 1] - group_start[t];
-      slot_fill[slots] = slot_begin[slots];
-      slot_of[t] = static_cast<uint8_t>(slots + 1);
-      ++slots;
-    }
-    places[w] = positions[w] - static_cast<int>(group_start[t]);
-    slot_of_query[w] = slots - 1;
-  }
-  for (int c = 0; c < CELL_COUNT; ++c) {
-    const int slot = slot_of[keys[c] >> 48];
-    if (slot != 0 && keys[c] != 0)
-      buffers[1][slot_fill[slot - 1]++] = {keys[c], static_cast<uint32_t>(c)};
-  }
+  int places[MAX_RANK_QUERIES];
+  std::memcpy(places, positions, sizeof(int) * count);
+  SplitByDigit(KeySource{keys}, kTopShift, kTopBits, places, 0, count, top_split, buffers[1]);
+  // The wanted groups now lie in buffers[1]; the same stretch of buffers[0] is free beside each.
   int w = 0;
-  for (int slot = 0; slot < slots; ++slot) {
+  for (int s = 0; s < top_split.slices; ++s) {
     int last = w;
-    while (last < count && slot_of_query[last] == slot) ++last;
-    AnswerInGroup(buffers[1] + slot_begin[slot],
-                  static_cast<int>(slot_end[slot] - slot_begin[slot]), 48, places, w, last, out);
+    while (last < count && top_split.query_slice[last] == s) ++last;
+    const uint32_t begin = top_split.begin[s];
+    AnswerInGroup(buffers[1] + begin, buffers[0] + begin, static_cast<int>(top_split.size[s]),
+                  places, w, last, out);
     w = last;
-    slot_of[slot_group[slot]] = 0;
   }
 }
