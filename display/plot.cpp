@@ -88,11 +88,16 @@ void DrawGrid(SDL_Surface* screen) {
   if (must_lock) SDL_UnlockSurface(screen);
 }
 
-void DrawScreen(SDL_Surface* screen) {
+void FillPanel(SDL_Surface* screen) {
   const Uint32 background = SDL_MapRGB(screen->format, bg_color.r, bg_color.g, bg_color.b);
+  // Reaches past the right edge; the fill is clipped to the window.
   SDL_Rect panel = {static_cast<Sint16>(GRID_SIZE), 0, static_cast<Uint16>(screen->w),
                     static_cast<Uint16>(screen->h)};
   SDL_FillRect(screen, &panel, background);
+}
+
+void DrawScreen(SDL_Surface* screen) {
+  FillPanel(screen);
   DrawGrid(screen);
   DrawInfo(screen);
   SDL_Flip(screen);

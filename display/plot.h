@@ -12,6 +12,9 @@
 // marker (DrawGrid), panel text (DrawInfo), SDL_Flip. Results of the fill and flip are ignored.
 void DrawScreen(SDL_Surface* screen);
 
+// Fills the panel's background: columns 400 to the right edge, all rows, in bg_color.
+void FillPanel(SDL_Surface* screen);
+
 // Copies `data` into columns 0..399, rows 0..399, then the marker on top, within a lock when the
 // surface needs one. A failed lock skips both for this frame.
 void DrawGrid(SDL_Surface* screen);

@@ -61,14 +61,7 @@ class EqualityTest : public CoreTest, public testing::WithParamInterface<Case> {
   void SetUp() override {
     CoreTest::SetUp();
     const Case& c = GetParam();
-    POLYNOM_K = c.x;
-    POLYNOM_M = c.M;
-    IS_ANALYTICAL_CONTINUATION = c.reflect;
-    LEVELS_IS_ON = c.bands;
-    BORDER_IS_ON = c.border;
-    LEVELS = c.levels;
-    MIN = -c.half_size;
-    MAX = c.half_size;
+    ApplySettings({c.x, c.M, c.levels, c.bands, c.border, c.reflect, c.half_size});
     testing::internal::CaptureStderr();
     CalcPolynomial(POLYNOM_K, POLYNOM_M);
     testing::internal::GetCapturedStderr();

@@ -38,44 +38,30 @@ std::vector<uint8_t> DecodePng(const std::string& path, uint32_t& width, uint32_
   return rgb;
 }
 
-struct Settings {
+struct RenderCase {
   const char* arguments;
-  std::complex<double> x;
-  int terms, levels;
-  bool bands, border, reflect;
-  double half_size;
+  Settings settings;
   bool marker;
 };
 
 class RenderTest : public CoreTest {};
 
 TEST_F(RenderTest, PngHoldsTheCoreImage) {
-  const Settings cases[] = {
-      {"", {-1.0, 0.0}, 50, 10, true, true, true, 2.0, false},
-      {"--marker", {-1.0, 0.0}, 50, 10, true, true, true, 2.0, true},
-      {"--x -0.5,0.5 --marker", {-0.5, 0.5}, 50, 10, true, true, true, 2.0, true},
+  // Settings: x, M, levels, bands, border, reflection, half size.
+  const RenderCase cases[] = {
+      {"", {{-1.0, 0.0}, 50, 10, true, true, true, 2.0}, false},
+      {"--marker", {{-1.0, 0.0}, 50, 10, true, true, true, 2.0}, true},
+      {"--x -0.5,0.5 --marker", {{-0.5, 0.5}, 50, 10, true, true, true, 2.0}, true},
       {"--x 0.3,-0.2 --terms 7 --levels 3 --no-border",
-       {0.3, -0.2},
-       7,
-       3,
-       true,
-       false,
-       true,
-       2.0,
+       {{0.3, -0.2}, 7, 3, true, false, true, 2.0},
        false},
       {"--no-bands --no-reflect --half-size 1.5 --x -1.2,0.4 --marker",
-       {-1.2, 0.4},
-       50,
-       10,
-       false,
-       true,
-       false,
-       1.5,
+       {{-1.2, 0.4}, 50, 10, false, true, false, 1.5},
        true},
   };
   const std::string path = testing::TempDir() + "render_test.png";
   static uint8_t expected[PLOT_RGB_SIZE];
-  for (const Settings& c : cases) {
+  for (const RenderCase& c : cases) {
     const std::string command =
         std::string(SERIES_RENDER) + " " + c.arguments + " --output " + path + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -86,14 +72,7 @@ TEST_F(RenderTest, PngHoldsTheCoreImage) {
     EXPECT_EQ(height, 400u);
     ASSERT_EQ(rgb.size(), PLOT_RGB_SIZE) << c.arguments;
 
-    POLYNOM_K = c.x;
-    POLYNOM_M = c.terms;
-    LEVELS = c.levels;
-    LEVELS_IS_ON = c.bands;
-    BORDER_IS_ON = c.border;
-    IS_ANALYTICAL_CONTINUATION = c.reflect;
-    MIN = -c.half_size;
-    MAX = c.half_size;
+    ApplySettings(c.settings);
     testing::internal::CaptureStderr();
     CalcGrid();
     testing::internal::GetCapturedStderr();

@@ -23,10 +23,7 @@ void OracleDrawGrid(SDL_Surface* screen) {
 }  // namespace
 
 void OracleDrawScreen(SDL_Surface* screen) {
-  const Uint32 background = SDL_MapRGB(screen->format, bg_color.r, bg_color.g, bg_color.b);
-  SDL_Rect panel = {static_cast<Sint16>(GRID_SIZE), 0, static_cast<Uint16>(screen->w),
-                    static_cast<Uint16>(screen->h)};
-  SDL_FillRect(screen, &panel, background);
+  FillPanel(screen);
   OracleDrawGrid(screen);
   DrawInfo(screen);
   SDL_Flip(screen);
