@@ -97,13 +97,17 @@ void ColourRamp(const uint32_t* cells, int n, Color* image) {
   }
 }
 
-// Colours the n > 0 ranked cells: by band starts when there are few bands, otherwise from the
-// full ranking.
-void ColourRankedCells(const uint64_t* keys, int n, bool banded, int L, Color* cells) {
-  if (banded && L - 1 <= MAX_RANK_QUERIES) {
+// Writes every cell: the n ranked ones by band starts when there are few bands (which writes the
+// unranked ones black too), otherwise from the full ranking over a black image.
+void ColourCells(const uint64_t* keys, int n, bool banded, int L, Color* cells) {
+  if (n > 0 && banded && L - 1 <= MAX_RANK_QUERIES) {
     ColourBandsByThresholds(keys, n, L, cells);
     return;
   }
+  Color black;
+  black.a = 0;
+  std::fill(cells, cells + CELL_COUNT, black);
+  if (n == 0) return;
   const uint32_t* ranked = RankCells(keys);
   if (banded) {
     ColourBandRuns(ranked, n, L, cells);
@@ -130,12 +134,8 @@ void MakeGradient(const double values[GRID_SIZE][GRID_SIZE], Color image[GRID_SI
   // The cells' ranking keys; static so that a recomputation allocates nothing.
   static uint64_t keys[CELL_COUNT];
   const std::clock_t start = std::clock();
-  Color* cells = &image[0][0];
-  Color black;
-  black.a = 0;
-  std::fill(cells, cells + CELL_COUNT, black);
   const int n = RankingKeys(values, keys);
-  if (n > 0) ColourRankedCells(keys, n, LEVELS_IS_ON, LEVELS, cells);
+  ColourCells(keys, n, LEVELS_IS_ON, LEVELS, &image[0][0]);
   if (border_on) DarkenBorders(image);
   WriteStageTime("Calc gradient: %lf\n", start);
 }
