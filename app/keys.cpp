@@ -62,61 +62,24 @@ void StepImag(std::complex<double>& z, double step) {
 void HandleKey(int key, LoopFlags& flags) {
   flags.recompute = true;
   switch (key) {
-    case SDLK_ESCAPE:
-      flags.running = false;
-      break;
-    case SDLK_MINUS:
-      GrowSquare();
-      break;
-    case SDLK_EQUALS:
-      ShrinkSquare();
-      break;
-    case SDLK_0:
-      MoreTerms();
-      break;
-    case SDLK_9:
-      FewerTerms();
-      break;
-    case SDLK_LEFTBRACKET:
-      FewerLevels();
-      break;
-    case SDLK_RIGHTBRACKET:
-      MoreLevels();
-      break;
-    case SDLK_a:
-      StepReal(POLYNOM_K, -kPositionStep);
-      break;
-    case SDLK_d:
-      StepReal(POLYNOM_K, kPositionStep);
-      break;
-    case SDLK_w:
-      StepImag(POLYNOM_K, kPositionStep);
-      break;
-    case SDLK_s:
-      StepImag(POLYNOM_K, -kPositionStep);
-      break;
-    case SDLK_UP:
-      StepImag(POLYNOM_K_SPEED, kVelocityStep);
-      break;
-    case SDLK_DOWN:
-      StepImag(POLYNOM_K_SPEED, -kVelocityStep);
-      break;
-    case SDLK_RIGHT:
-      StepReal(POLYNOM_K_SPEED, kVelocityStep);
-      break;
-    case SDLK_LEFT:
-      StepReal(POLYNOM_K_SPEED, -kVelocityStep);
-      break;
-    case SDLK_b:
-      BORDER_IS_ON = !BORDER_IS_ON;
-      break;
-    case SDLK_l:
-      LEVELS_IS_ON = !LEVELS_IS_ON;
-      break;
-    case SDLK_q:
-      IS_ANALYTICAL_CONTINUATION = !IS_ANALYTICAL_CONTINUATION;
-      break;
-    default:
-      break;
+    case SDLK_ESCAPE: flags.running = false; break;
+    case SDLK_MINUS: GrowSquare(); break;
+    case SDLK_EQUALS: ShrinkSquare(); break;
+    case SDLK_0: MoreTerms(); break;
+    case SDLK_9: FewerTerms(); break;
+    case SDLK_LEFTBRACKET: FewerLevels(); break;
+    case SDLK_RIGHTBRACKET: MoreLevels(); break;
+    case SDLK_a: StepReal(POLYNOM_K, -kPositionStep); break;
+    case SDLK_d: StepReal(POLYNOM_K, kPositionStep); break;
+    case SDLK_w: StepImag(POLYNOM_K, kPositionStep); break;
+    case SDLK_s: StepImag(POLYNOM_K, -kPositionStep); break;
+    case SDLK_UP: StepImag(POLYNOM_K_SPEED, kVelocityStep); break;
+    case SDLK_DOWN: StepImag(POLYNOM_K_SPEED, -kVelocityStep); break;
+    case SDLK_RIGHT: StepReal(POLYNOM_K_SPEED, kVelocityStep); break;
+    case SDLK_LEFT: StepReal(POLYNOM_K_SPEED, -kVelocityStep); break;
+    case SDLK_b: BORDER_IS_ON = !BORDER_IS_ON; break;
+    case SDLK_l: LEVELS_IS_ON = !LEVELS_IS_ON; break;
+    case SDLK_q: IS_ANALYTICAL_CONTINUATION = !IS_ANALYTICAL_CONTINUATION; break;
+    default: break;
   }
 }

@@ -17,9 +17,7 @@ double FrameRate(const FpsCounter& counter) {
 void FormatInfoLine(int line, char* buf) {
   const std::size_t size = INFO_LINE_SIZE;
   switch (line) {
-    case 0:
-      std::snprintf(buf, size, "FPS: %.1lf", FrameRate(fpscounter));
-      break;
+    case 0: std::snprintf(buf, size, "FPS: %.1lf", FrameRate(fpscounter)); break;
     case 1:
       std::snprintf(buf, size, "x (wasd): %.2lf+%.2lfi", POLYNOM_K.real(), POLYNOM_K.imag());
       break;
@@ -27,29 +25,15 @@ void FormatInfoLine(int line, char* buf) {
       std::snprintf(buf, size, "x' (arrows): %.2lf+%.2lfi", POLYNOM_K_SPEED.real(),
                     POLYNOM_K_SPEED.imag());
       break;
-    case 3:
-      std::snprintf(buf, size, "M (/): %d", POLYNOM_M);
-      break;
-    case 4:
-      std::snprintf(buf, size, "levels [/]: %d", LEVELS);
-      break;
-    case 5:
-      std::snprintf(buf, size, "size -/+: [%.1lf; %.1lf]", MIN, MAX);
-      break;
-    case 6:
-      std::snprintf(buf, size, "border (b): %d", BORDER_IS_ON ? 1 : 0);
-      break;
-    case 7:
-      std::snprintf(buf, size, "levels (l): %d", LEVELS_IS_ON ? 1 : 0);
-      break;
+    case 3: std::snprintf(buf, size, "M (/): %d", POLYNOM_M); break;
+    case 4: std::snprintf(buf, size, "levels [/]: %d", LEVELS); break;
+    case 5: std::snprintf(buf, size, "size -/+: [%.1lf; %.1lf]", MIN, MAX); break;
+    case 6: std::snprintf(buf, size, "border (b): %d", BORDER_IS_ON ? 1 : 0); break;
+    case 7: std::snprintf(buf, size, "levels (l): %d", LEVELS_IS_ON ? 1 : 0); break;
     case 8:
       std::snprintf(buf, size, "analytical cont. (q): %d", IS_ANALYTICAL_CONTINUATION ? 1 : 0);
       break;
-    case 9:
-      std::snprintf(buf, size, "Radius : %.03lf", POLYNOM_R);
-      break;
-    default:
-      buf[0] = '\0';
-      break;
+    case 9: std::snprintf(buf, size, "Radius : %.03lf", POLYNOM_R); break;
+    default: buf[0] = '\0'; break;
   }
 }

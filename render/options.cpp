@@ -108,24 +108,12 @@ std::string Apply(int id, const std::string& value, RenderOptions& o) {
         return Refused("output", value, "expected a file name, or - for standard output");
       o.output = value;
       break;
-    case kNoBands:
-      o.bands = false;
-      break;
-    case kNoBorder:
-      o.border = false;
-      break;
-    case kNoReflect:
-      o.reflect = false;
-      break;
-    case kMarker:
-      o.marker = true;
-      break;
-    case kHelp:
-      o.help = true;
-      break;
-    case kVersion:
-      o.version = true;
-      break;
+    case kNoBands: o.bands = false; break;
+    case kNoBorder: o.border = false; break;
+    case kNoReflect: o.reflect = false; break;
+    case kMarker: o.marker = true; break;
+    case kHelp: o.help = true; break;
+    case kVersion: o.version = true; break;
   }
   return "";
 }

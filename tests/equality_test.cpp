@@ -144,18 +144,10 @@ TEST(ColouringEqualityTest, SyntheticGrids) {
       for (int j = 0; j < GRID_SIZE; ++j) {
         const double r = next();
         switch (c.kind) {
-          case 0:
-            grid[i][j] = (i * GRID_SIZE + j) % 32000 == 5 ? r - 0.5 : 0.0;
-            break;
-          case 1:
-            grid[i][j] = static_cast<double>(static_cast<int>(r * 4)) - 1.5;
-            break;
-          case 2:
-            grid[i][j] = (r - 0.5) * std::pow(10.0, 10 * r);
-            break;
-          case 3:
-            grid[i][j] = 1.0 + r * 1e-9;
-            break;
+          case 0: grid[i][j] = (i * GRID_SIZE + j) % 32000 == 5 ? r - 0.5 : 0.0; break;
+          case 1: grid[i][j] = static_cast<double>(static_cast<int>(r * 4)) - 1.5; break;
+          case 2: grid[i][j] = (r - 0.5) * std::pow(10.0, 10 * r); break;
+          case 3: grid[i][j] = 1.0 + r * 1e-9; break;
         }
       }
     LEVELS = c.levels;
