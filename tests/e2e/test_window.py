@@ -54,39 +54,46 @@ class WindowTest(unittest.TestCase):
             shutil.copy(FONT, os.path.join(self.folder, "DejaVuSans.ttf"))
         return self.x.start([PROGRAM], self.folder, **env)
 
-    def settled_screenshot(self, program, window, recomputations):
-        """A screenshot taken once the given number of recomputations is done and drawn."""
+    def settled_screenshot(self, program, window, recomputations, expected=None, timeout=5.0):
+        """A screenshot taken once the given number of recomputations is done and drawn; with
+        `expected`, the first whose plot area shows it (a loaded machine may draw late)."""
         program.wait_for_lines("Calc gradient", recomputations)
-        time.sleep(0.3)  # several frames at 33 ms each
-        return self.x.screenshot(window)
+        deadline = time.monotonic() + timeout
+        while True:
+            time.sleep(0.1)  # a few frames at 33 ms each
+            shot = self.x.screenshot(window)
+            if expected is None or plot_area(shot) == expected or time.monotonic() > deadline:
+                return shot
 
     def test_plot_matches_the_core_and_follows_a_key(self):
         program = self.start()
         window = self.x.find_window()
-        shot = self.settled_screenshot(program, window, 1)
+        shot = self.settled_screenshot(program, window, 1, expected_plot())
         self.assertEqual(differing_pixels(plot_area(shot), expected_plot()), 0)
         # The panel's background at its far corner.
         corner = (399 * 600 + 599) * 3
         self.assertEqual(shot[corner:corner + 3], bytes([0, 43, 54]))
 
         self.x.key(window, "d")
-        shot = self.settled_screenshot(program, window, 2)
+        shot = self.settled_screenshot(program, window, 2, expected_plot("d"))
         self.assertEqual(differing_pixels(plot_area(shot), expected_plot("d")), 0)
         self.assertNotEqual(plot_area(shot), expected_plot())
 
         self.x.key(window, "w", "q", "l")
-        shot = self.settled_screenshot(program, window, 3)
-        self.assertEqual(differing_pixels(plot_area(shot), expected_plot("d", "w", "q", "l")), 0)
+        later = expected_plot("d", "w", "q", "l")
+        shot = self.settled_screenshot(program, window, 3, later)
+        self.assertEqual(differing_pixels(plot_area(shot), later), 0)
 
     def test_window_and_renderer_agree(self):
         program = self.start()
         window = self.x.find_window()
-        shot = self.settled_screenshot(program, window, 1)
+        shot = self.settled_screenshot(program, window, 1, rendered_plot())
         self.assertEqual(differing_pixels(plot_area(shot), rendered_plot()), 0)
         # One press of d leaves the double nearest -0.9.
         self.x.key(window, "d")
-        shot = self.settled_screenshot(program, window, 2)
-        self.assertEqual(differing_pixels(plot_area(shot), rendered_plot("--x", "-0.9,0")), 0)
+        moved = rendered_plot("--x", "-0.9,0")
+        shot = self.settled_screenshot(program, window, 2, moved)
+        self.assertEqual(differing_pixels(plot_area(shot), moved), 0)
 
     def test_escape_recomputes_once_more_and_ends_with_status_0(self):
         program = self.start()
