@@ -69,8 +69,8 @@ const MappedPlot& MapPlot(SDL_Surface* screen) {
 void DrawGrid(SDL_Surface* screen) {
   const bool must_lock = SDL_MUSTLOCK(screen);
   if (must_lock && SDL_LockSurface(screen) < 0) return;
-  const MappedPlot& plot = MapPlot(screen);
   if (screen->format->BytesPerPixel == 4 && screen->w >= GRID_SIZE && screen->h >= GRID_SIZE) {
+    const MappedPlot& plot = MapPlot(screen);
     for (int y = 0; y < GRID_SIZE; ++y) {
       std::memcpy(
           static_cast<Uint8*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch,

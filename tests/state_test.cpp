@@ -10,9 +10,32 @@ namespace {
 
 using StateTest = CoreTest;
 
+// The settings as they stand before main, read by this file's own static initialisation (the
+// state's start values are constants, so they are set before any dynamic initialiser runs).
+struct StartSnapshot {
+  std::complex<double> k = POLYNOM_K, speed = POLYNOM_K_SPEED;
+  int m = POLYNOM_M, levels = LEVELS;
+  bool bands = LEVELS_IS_ON, border = BORDER_IS_ON, reflect = IS_ANALYTICAL_CONTINUATION;
+  double low = MIN, high = MAX, radius = POLYNOM_R;
+  int32_t frames = fpscounter.frames;
+};
+const StartSnapshot kAtStart;
+
 TEST_F(StateTest, StartValues) {
-  EXPECT_EQ(POLYNOM_M, 50);
-  EXPECT_EQ(LEVELS, 10);
+  EXPECT_EQ(kAtStart.k, std::complex<double>(-1.0, 0.0));
+  EXPECT_EQ(kAtStart.speed, std::complex<double>(0.0, 0.0));
+  EXPECT_EQ(kAtStart.m, 50);
+  EXPECT_EQ(kAtStart.levels, 10);
+  EXPECT_TRUE(kAtStart.bands && kAtStart.border && kAtStart.reflect);
+  EXPECT_EQ(kAtStart.low, -2.0);
+  EXPECT_EQ(kAtStart.high, 2.0);
+  EXPECT_EQ(kAtStart.radius, 0.0);
+  EXPECT_EQ(kAtStart.frames, 0);
+  // RestoreStartSettings (run by the fixture) brings back the same values.
+  EXPECT_EQ(POLYNOM_M, kAtStart.m);
+  EXPECT_EQ(LEVELS, kAtStart.levels);
+  EXPECT_EQ(MAX, kAtStart.high);
+  EXPECT_EQ(POLYNOM_K, kAtStart.k);
   EXPECT_TRUE(ColorIs(bg_color, 0, 43, 54));
   EXPECT_TRUE(ColorIs(fg_color, 253, 246, 227));
   // A Color made without arguments is black; in static storage, as all of the program's, a is 0.
