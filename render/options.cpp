@@ -1,13 +1,13 @@
 #include "render/options.h"
 
-#include <getopt.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -46,12 +46,13 @@ bool ReadComplex(const std::string& text, std::complex<double>& out) {
   return true;
 }
 
-std::string Refused(const char* option, const std::string& value, const char* wanted) {
-  return std::string("option --") + option + ": cannot use '" + value + "': " + wanted;
+// `option` as the user wrote it: "--terms", an abbreviation such as "--te", or "-o".
+std::string Refused(const std::string& option, const std::string& value, const char* wanted) {
+  return "option " + option + ": cannot use '" + value + "': " + wanted;
 }
 
 enum OptionId {
-  kX = 256,
+  kX,
   kTerms,
   kLevels,
   kNoBands,
@@ -64,48 +65,55 @@ enum OptionId {
   kVersion
 };
 
-const option kOptions[] = {
-    {"x", required_argument, nullptr, kX},
-    {"terms", required_argument, nullptr, kTerms},
-    {"levels", required_argument, nullptr, kLevels},
-    {"no-bands", no_argument, nullptr, kNoBands},
-    {"no-border", no_argument, nullptr, kNoBorder},
-    {"no-reflect", no_argument, nullptr, kNoReflect},
-    {"half-size", required_argument, nullptr, kHalfSize},
-    {"marker", no_argument, nullptr, kMarker},
-    {"output", required_argument, nullptr, kOutput},
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
+struct OptionSpec {
+  const char* name;  // the long name, without its dashes
+  char letter;       // the single-dash form, or '\0' when there is none
+  bool takes_value;
+  OptionId id;
 };
 
-// Applies one recognised option; returns the complaint, or "" when its value is good.
-std::string Apply(int id, const std::string& value, RenderOptions& o) {
+constexpr OptionSpec kOptions[] = {
+    {"x", '\0', true, kX},
+    {"terms", '\0', true, kTerms},
+    {"levels", '\0', true, kLevels},
+    {"no-bands", '\0', false, kNoBands},
+    {"no-border", '\0', false, kNoBorder},
+    {"no-reflect", '\0', false, kNoReflect},
+    {"half-size", '\0', true, kHalfSize},
+    {"marker", '\0', false, kMarker},
+    {"output", 'o', true, kOutput},
+    {"help", 'h', false, kHelp},
+    {"version", '\0', false, kVersion},
+};
+
+// Applies one recognised option, written as `option`; returns the complaint, or "" when its value
+// is good.
+std::string Apply(OptionId id, const std::string& option, const std::string& value,
+                  RenderOptions& o) {
   switch (id) {
     case kX:
       if (!ReadComplex(value, o.x))
-        return Refused("x", value, "expected RE,IM, two finite numbers");
+        return Refused(option, value, "expected RE,IM, two finite numbers");
       break;
     case kTerms:
       if (!ReadInt(value, 1, kLargestTerms, o.terms)) {
-        return Refused("terms", value, "expected a whole number from 1 to 29999");
+        return Refused(option, value, "expected a whole number from 1 to 29999");
       }
       break;
     case kLevels:
       if (!ReadInt(value, 2, INT_MAX, o.levels)) {
-        return Refused("levels", value, "expected a whole number of at least 2");
+        return Refused(option, value, "expected a whole number of at least 2");
       }
       break;
     case kHalfSize:
       if (!ReadDouble(value, o.half_size) || o.half_size < DBL_MIN ||
           o.half_size > std::ldexp(1.0, 1014)) {
-        return Refused("half-size", value,
-                       "expected a number from 2.2250738585072014e-308 to 2^1014");
+        return Refused(option, value, "expected a number from 2.2250738585072014e-308 to 2^1014");
       }
       break;
     case kOutput:
       if (value.empty())
-        return Refused("output", value, "expected a file name, or - for standard output");
+        return Refused(option, value, "expected a file name, or - for standard output");
       o.output = value;
       break;
     case kNoBands: o.bands = false; break;
@@ -118,28 +126,99 @@ std::string Apply(int id, const std::string& value, RenderOptions& o) {
   return "";
 }
 
+// The options `name` may stand for: the one it names in full, otherwise every one whose name it
+// begins. An empty name stands for none, although it begins them all.
+std::vector<const OptionSpec*> Candidates(std::string_view name) {
+  std::vector<const OptionSpec*> found;
+  if (name.empty()) return found;
+  for (const OptionSpec& spec : kOptions) {
+    const std::string_view full = spec.name;
+    if (full == name) return {&spec};
+    if (full.starts_with(name)) found.push_back(&spec);
+  }
+  return found;
+}
+
+std::string Ambiguous(const std::string& option, const std::vector<const OptionSpec*>& found) {
+  std::string message = "option '" + option + "' is ambiguous: it could be ";
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    if (k > 0) message += k + 1 < found.size() ? ", " : " or ";
+    message += std::string("--") + found[k]->name;
+  }
+  return message;
+}
+
+// One word that begins with "--" but is not "--" itself: "--name", "--name=value", or "--name"
+// followed by its value as the next word, whatever that word looks like (so "--output --x" writes
+// to a file named "--x"). `next` moves past a value taken from the next word.
+std::string ReadLong(const std::string& word, int argc, char** argv, int& next, RenderOptions& o) {
+  const std::size_t equals = word.find('=');
+  const std::string option = word.substr(0, equals);
+  const std::vector<const OptionSpec*> found = Candidates(std::string_view(option).substr(2));
+  // "--=value" has no name to show on its own.
+  if (found.empty()) return "unknown option '" + (option == "--" ? word : option) + "'";
+  if (found.size() > 1) return Ambiguous(option, found);
+  const OptionSpec& spec = *found[0];
+  if (!spec.takes_value) {
+    if (equals != std::string::npos) return "option '" + option + "' takes no value";
+    return Apply(spec.id, option, "", o);
+  }
+  if (equals != std::string::npos) return Apply(spec.id, option, word.substr(equals + 1), o);
+  if (next >= argc) return "option '" + option + "' needs a value";
+  return Apply(spec.id, option, argv[next++], o);
+}
+
+// One word of single-dash options, such as "-h", "-o FILE", "-oFILE" or the bundle "-hoFILE": the
+// letters up to one that takes a value, which is the rest of the word or else the next word.
+// Complaints name the letter at fault and, for a bundle, the word it came from.
+std::string ReadLetters(const std::string& word, int argc, char** argv, int& next,
+                        RenderOptions& o) {
+  const std::string in = word.size() > 2 ? " in '" + word + "'" : "";
+  for (std::size_t k = 1; k < word.size(); ++k) {
+    const unsigned char letter = static_cast<unsigned char>(word[k]);
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : kOptions) {
+      if (s.letter != '\0' && static_cast<unsigned char>(s.letter) == letter) spec = &s;
+    }
+    // A byte outside printable ASCII may be part of a longer character; the whole word is named
+    // instead of a piece of one.
+    if (spec == nullptr && (letter < 0x20 || letter > 0x7e)) {
+      return "unknown option '" + word + "'";
+    }
+    const std::string option = std::string("-") + static_cast<char>(letter);
+    if (spec == nullptr) return "unknown option '" + option + "'" + in;
+    if (!spec->takes_value) {
+      const std::string error = Apply(spec->id, option, "", o);
+      if (!error.empty()) return error;
+      continue;
+    }
+    if (k + 1 < word.size()) return Apply(spec->id, option, word.substr(k + 1), o);
+    if (next >= argc) return "option '" + option + "'" + in + " needs a value";
+    return Apply(spec->id, option, argv[next++], o);
+  }
+  return "";
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, char** argv) {
   ParsedOptions parsed;
-  opterr = 0;
-  optind = 1;
-  int id;
-  while ((id = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
-    const std::string seen = argv[optind - 1];
-    if (id == '?' || id == ':') {
-      parsed.error =
-          optopt != 0 ? "option '" + seen + "' needs a value" : "unknown option '" + seen + "'";
-      return parsed;
+  bool options_ended = false;
+  int next = 1;
+  while (next < argc && parsed.error.empty()) {
+    const std::string word = argv[next++];
+    if (!options_ended && word == "--") {
+      options_ended = true;
+    } else if (options_ended || word.size() < 2 || word[0] != '-') {
+      parsed.error = "unexpected argument '" + word + "'";
+    } else if (word[1] == '-') {
+      parsed.error = ReadLong(word, argc, argv, next, parsed.options);
+    } else {
+      parsed.error = ReadLetters(word, argc, argv, next, parsed.options);
     }
-    parsed.error = Apply(id, optarg != nullptr ? optarg : "", parsed.options);
-    if (!parsed.error.empty()) return parsed;
   }
-  if (optind < argc) {
-    parsed.error = std::string("unexpected argument '") + argv[optind] + "'";
-    return parsed;
-  }
-  if (!parsed.options.help && !parsed.options.version && parsed.options.output.empty()) {
+  if (parsed.error.empty() && !parsed.options.help && !parsed.options.version &&
+      parsed.options.output.empty()) {
     parsed.error = "option --output is required";
   }
   return parsed;
@@ -157,8 +236,8 @@ std::string Usage() {
          "  --no-reflect     no reflection of far points into the disc of convergence\n"
          "  --half-size H    plot the square [-H, H) on both axes (default 2)\n"
          "  --marker         draw the parameter marker as the window does\n"
-         "  --output FILE    where to write the PNG; - for standard output\n"
-         "  --help           show this help and exit\n"
+         "  --output FILE    where to write the PNG; - for standard output (also -o FILE)\n"
+         "  --help           show this help and exit (also -h)\n"
          "  --version        show the version and exit\n"
          "\n"
          "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does;\n"

@@ -26,6 +26,15 @@ struct ParsedOptions {
   std::string error;
 };
 
+// Reads argv[1] .. argv[argc - 1] as getopt_long would: options and their values in any order,
+// "--name=value" or "--name value", any unique beginning of a long name for the name, "--" ending
+// the options, -h and -o FILE (also -oFILE, and bundled as in -ho FILE) as the short forms of
+// --help and --output; a later option overrides an earlier one. Words are not reordered: the first
+// word that cannot be used (left to right) is the one reported. Complaints name the option as the
+// user wrote it: "unknown option '-x'", "unknown option '-b' in '-hb'", "option '--help' takes no
+// value", "option '-o' needs a value", "option '--no' is ambiguous: it could be ...", or the value
+// messages "option --terms: cannot use '0': expected ...". --output is required unless --help or
+// --version is given.
 ParsedOptions ParseOptions(int argc, char** argv);
 
 // The text of --help.

@@ -78,6 +78,19 @@ class RenderCommandTest(unittest.TestCase):
             (["--bogus"], "--bogus", "unknown option"),
             (["--terms"], "--terms", "needs a value"),
             (["stray"], "stray", "unexpected argument"),
+            (["-x"], "'-x'", "unknown option"),
+            (["-ab"], "'-a' in '-ab'", "unknown option"),
+            (["--terms", "5", "-hb"], "'-b' in '-hb'", "unknown option"),
+            (["-o"], "'-o'", "needs a value"),
+            (["-ho"], "'-o' in '-ho'", "needs a value"),
+            (["-o", ""], "option -o:", "cannot use ''"),
+            (["--help=1"], "'--help'", "takes no value"),
+            (["--no-bands=1"], "'--no-bands'", "takes no value"),
+            (["--no"], "--no-bands, --no-border or --no-reflect", "ambiguous"),
+            (["--h"], "--half-size or --help", "ambiguous"),
+            (["--te", "0"], "option --te:", "'0'"),
+            # --x is the file name here, as getopt takes it; the word at fault is the next one.
+            (["--output", "--x", "-1,0"], "'-1' in '-1,0'", "unknown option"),
         ]
         for args, option, detail in cases:
             with self.subTest(args=args):
@@ -98,6 +111,15 @@ class RenderCommandTest(unittest.TestCase):
     def test_help_and_version(self):
         self.assertIn(b"--half-size", run("--help").stdout)
         self.assertRegex(run("--version").stdout.decode(), r"^series-render \d+\.\d+\.\d+\n$")
+        help_text = run("--help").stdout
+        self.assertIn(b"-o FILE", help_text)
+        self.assertIn(b"-h)", help_text)
+        for args in (["-h"], ["--he"], ["-ho", self.out], ["--terms", "5", "-h"]):
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (0, help_text, b""))
+                self.assertFolderEmpty()
 
     def test_missing_folder(self):
         result = run("--output", os.path.join(self.folder, "no", "plot.png"))

@@ -1,0 +1,193 @@
+// The renderer's command line: what each way of writing an option sets, and what each mistake is
+// called.
+#include "render/options.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Parses `words` as the arguments after the program's name.
+ParsedOptions Parse(const std::vector<std::string>& words) {
+  std::vector<std::string> storage = {"series-render"};
+  storage.insert(storage.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (std::string& word : storage) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return ParseOptions(static_cast<int>(storage.size()), argv.data());
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += "[" + word + "]";
+  return text;
+}
+
+TEST(ParseOptionsTest, DefaultsAreTheWindowsStartSettings) {
+  const ParsedOptions parsed = Parse({"--output", "plot.png"});
+  ASSERT_EQ(parsed.error, "");
+  const RenderOptions& o = parsed.options;
+  EXPECT_EQ(o.x, std::complex<double>(-1.0, 0.0));
+  EXPECT_EQ(o.terms, 50);
+  EXPECT_EQ(o.levels, 10);
+  EXPECT_TRUE(o.bands);
+  EXPECT_TRUE(o.border);
+  EXPECT_TRUE(o.reflect);
+  EXPECT_EQ(o.half_size, 2.0);
+  EXPECT_FALSE(o.marker);
+  EXPECT_EQ(o.output, "plot.png");
+  EXPECT_FALSE(o.help);
+  EXPECT_FALSE(o.version);
+}
+
+// Every option changed at once, in the spellings getopt_long accepts.
+TEST(ParseOptionsTest, EverySpellingSetsEveryField) {
+  const std::vector<std::vector<std::string>> spellings = {
+      {"--x", "0.5,-1", "--terms", "7", "--levels", "3", "--no-bands", "--no-border",
+       "--no-reflect", "--half-size", "0.25", "--marker", "--output", "plot.png"},
+      {"--x=0.5,-1", "--terms=7", "--levels=3", "--no-bands", "--no-border", "--no-reflect",
+       "--half-size=0.25", "--marker", "--output=plot.png"},
+      {"--marker", "-o", "plot.png", "--half-size", "0.25", "--no-reflect", "--levels=3",
+       "--no-border", "--terms", "7", "--no-bands", "--x", "0.5,-1"},
+      {"--x", "0.5,-1", "--te", "7", "--lev=3", "--no-ba", "--no-bo", "--no-r", "--ha", "0.25",
+       "--m", "--o", "plot.png"},
+      {"-oplot.png", "--x", "0.5,-1", "--terms", "7", "--levels", "3", "--no-bands", "--no-border",
+       "--no-reflect", "--half-size", "0.25", "--marker", "--"},
+      {"--terms",     "1",       "--x",        "9,9",         "--output",
+       "other.png",   "--terms", "7",          "--x",         "0.5,-1",
+       "--levels",    "3",       "--no-bands", "--no-border", "--no-reflect",
+       "--half-size", "0.25",    "--marker",   "-o",          "plot.png"},
+  };
+  for (const std::vector<std::string>& words : spellings) {
+    SCOPED_TRACE(Joined(words));
+    const ParsedOptions parsed = Parse(words);
+    ASSERT_EQ(parsed.error, "");
+    const RenderOptions& o = parsed.options;
+    EXPECT_EQ(o.x, std::complex<double>(0.5, -1.0));
+    EXPECT_EQ(o.terms, 7);
+    EXPECT_EQ(o.levels, 3);
+    EXPECT_FALSE(o.bands);
+    EXPECT_FALSE(o.border);
+    EXPECT_FALSE(o.reflect);
+    EXPECT_EQ(o.half_size, 0.25);
+    EXPECT_TRUE(o.marker);
+    EXPECT_EQ(o.output, "plot.png");
+    EXPECT_FALSE(o.help);
+    EXPECT_FALSE(o.version);
+  }
+}
+
+struct Accepted {
+  std::vector<std::string> words;
+  std::string output;
+  bool help;
+  bool version;
+};
+
+// A value is the next word whatever it looks like, and -h/-o bundle as single-dash options do.
+TEST(ParseOptionsTest, ValuesHelpAndVersion) {
+  const std::vector<Accepted> cases = {
+      {{"--output", "--x"}, "--x", false, false},
+      {{"--output", "--x", "--x", "1,2"}, "--x", false, false},
+      {{"--output", "--"}, "--", false, false},
+      {{"-o", "--"}, "--", false, false},
+      {{"-o", "-h"}, "-h", false, false},
+      {{"-o", "-"}, "-", false, false},
+      {{"-o-"}, "-", false, false},
+      {{"--output=-"}, "-", false, false},
+      {{"--output=--x=1"}, "--x=1", false, false},
+      {{"-o=plot.png"}, "=plot.png", false, false},
+      {{"-h"}, "", true, false},
+      {{"--help"}, "", true, false},
+      {{"--he"}, "", true, false},
+      {{"--version"}, "", false, true},
+      {{"--v"}, "", false, true},
+      {{"-ho", "plot.png"}, "plot.png", true, false},
+      {{"-hoplot.png"}, "plot.png", true, false},
+      {{"-hh"}, "", true, false},
+      {{"--version", "-h"}, "", true, true},
+  };
+  for (const Accepted& c : cases) {
+    SCOPED_TRACE(Joined(c.words));
+    const ParsedOptions parsed = Parse(c.words);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.output, c.output);
+    EXPECT_EQ(parsed.options.help, c.help);
+    EXPECT_EQ(parsed.options.version, c.version);
+  }
+  EXPECT_EQ(Parse({"--x", "-1,0", "-o", "f"}).options.x, std::complex<double>(-1.0, 0.0));
+  EXPECT_EQ(Parse({"--x", "-1,-2", "-o", "f"}).options.x, std::complex<double>(-1.0, -2.0));
+}
+
+struct Refused {
+  std::vector<std::string> words;
+  std::string error;
+};
+
+TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
+  const std::vector<Refused> cases = {
+      {{}, "option --output is required"},
+      {{"--terms", "5"}, "option --output is required"},
+      {{"--output", "f", "-x"}, "unknown option '-x'"},
+      {{"--output", "f", "-ab"}, "unknown option '-a' in '-ab'"},
+      {{"--terms", "1", "-ab"}, "unknown option '-a' in '-ab'"},
+      {{"-o", "f", "-hb"}, "unknown option '-b' in '-hb'"},
+      {{"-o", "f", "-h1"}, "unknown option '-1' in '-h1'"},
+      {{"-o", "f", "-\xc3\xa9"}, "unknown option '-\xc3\xa9'"},
+      {{"-o", "f", "-h\xc3\xa9"}, "unknown option '-h\xc3\xa9'"},
+      {{"--output", "--x", "-1,0"}, "unknown option '-1' in '-1,0'"},
+      {{"--output", "f", "--bogus"}, "unknown option '--bogus'"},
+      {{"--output", "f", "--bogus=1"}, "unknown option '--bogus'"},
+      {{"--output", "f", "---x"}, "unknown option '---x'"},
+      {{"--output", "f", "--=x"}, "unknown option '--=x'"},
+      {{"--output", "f", "--xy", "1,0"}, "unknown option '--xy'"},
+      {{"--output", "f", "--help=1"}, "option '--help' takes no value"},
+      {{"--output", "f", "--he="}, "option '--he' takes no value"},
+      {{"--output", "f", "--no-bands=1"}, "option '--no-bands' takes no value"},
+      {{"--output", "f", "--terms"}, "option '--terms' needs a value"},
+      {{"--output", "f", "--te"}, "option '--te' needs a value"},
+      {{"-o"}, "option '-o' needs a value"},
+      {{"-ho"}, "option '-o' in '-ho' needs a value"},
+      {{"--output", "f", "--no"},
+       "option '--no' is ambiguous: it could be --no-bands, --no-border or --no-reflect"},
+      {{"--output", "f", "--no-b=1"},
+       "option '--no-b' is ambiguous: it could be --no-bands or --no-border"},
+      {{"--output", "f", "--h"}, "option '--h' is ambiguous: it could be --half-size or --help"},
+      {{"--output", "f", "stray"}, "unexpected argument 'stray'"},
+      {{"--output", "f", ""}, "unexpected argument ''"},
+      {{"--output", "f", "-"}, "unexpected argument '-'"},
+      {{"--output", "f", "--", "--terms", "5"}, "unexpected argument '--terms'"},
+      {{"--output", "f", "--", "--"}, "unexpected argument '--'"},
+      // The first fault from the left is the one reported, and a fault outweighs --help.
+      {{"stray", "--bogus"}, "unexpected argument 'stray'"},
+      {{"--bogus", "stray"}, "unknown option '--bogus'"},
+      {{"--help", "-x"}, "unknown option '-x'"},
+      // Values keep their messages; the option is named as it was written.
+      {{"--output", "f", "--terms", "0"},
+       "option --terms: cannot use '0': expected a whole number from 1 to 29999"},
+      {{"--output", "f", "--te", "0"},
+       "option --te: cannot use '0': expected a whole number from 1 to 29999"},
+      {{"--output", "f", "--terms="},
+       "option --terms: cannot use '': expected a whole number from 1 to 29999"},
+      {{"--output", "f", "--levels", "1"},
+       "option --levels: cannot use '1': expected a whole number of at least 2"},
+      {{"--output", "f", "--x", "1"},
+       "option --x: cannot use '1': expected RE,IM, two finite numbers"},
+      {{"--output", "f", "--half-size=0"},
+       "option --half-size: cannot use '0': expected a number from 2.2250738585072014e-308 to "
+       "2^1014"},
+      {{"--output", ""},
+       "option --output: cannot use '': expected a file name, or - for standard output"},
+      {{"-o", ""}, "option -o: cannot use '': expected a file name, or - for standard output"},
+      {{"-ho", ""}, "option -o: cannot use '': expected a file name, or - for standard output"},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(Joined(c.words));
+    EXPECT_EQ(Parse(c.words).error, c.error);
+  }
+}
+
+}  // namespace
