@@ -1,16 +1,32 @@
 // The program: start-up, then one frame every 33 ms until Escape or the window's close.
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "app/frame.h"
 #include "app/keys.h"
 #include "app/state.h"
+#include "display/font.h"
 #include "display/plot.h"
 #include "series/grid.h"
 
 namespace {
+
+// Puts /dev/null on each of descriptors 0, 1 and 2 that is closed. Otherwise the next file opened
+// takes its number: the X connection, say, would become standard error, and the timing lines would
+// be written into the X protocol stream. Going upwards, every lower descriptor is already open, so
+// open() takes exactly the closed one. False if /dev/null cannot be opened.
+bool OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (open("/dev/null", O_RDWR) != fd) return false;
+  }
+  return true;
+}
 
 // All pending events: key-downs to the commands, the close to the running flag. Events after a
 // close in the same frame are still handled.
@@ -37,6 +53,8 @@ uint32_t PaceAndStamp(uint32_t deadline) {
 }  // namespace
 
 int main() {
+  // With a standard descriptor closed and no /dev/null there is nowhere safe to say so.
+  if (!OpenStandardDescriptors()) return 1;
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     std::fprintf(stderr, "Error in SDL_Init\n");
     return 1;
@@ -45,7 +63,7 @@ int main() {
     std::fprintf(stderr, "Error in TTF_Init\n");
     return 1;
   }
-  font = TTF_OpenFont("DejaVuSans.ttf", 14);
+  font = OpenFont("DejaVuSans.ttf", 14);
   if (font == nullptr) {
     std::fprintf(stderr, "Error with font\n");
     return 1;

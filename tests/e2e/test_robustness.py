@@ -4,6 +4,8 @@ import os
 import random
 import shutil
 import signal
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
@@ -71,6 +73,48 @@ class BadFontTest(unittest.TestCase):
                     os.rmdir(self.font)
                 else:
                     os.unlink(self.font)
+
+    def test_font_that_is_not_a_regular_file(self):
+        """Nothing but a regular file is read, and nothing is waited on: a FIFO without a writer
+        would block the opening for good."""
+        pipe = os.path.join(self.folder, "pipe")
+
+        def fifo():
+            os.mkfifo(self.font)
+
+        def link_to_fifo():
+            os.mkfifo(pipe)
+            os.symlink("pipe", self.font)
+
+        def link_to_folder():
+            os.symlink(self.folder, self.font)
+
+        def sock():
+            listener = socket.socket(socket.AF_UNIX)
+            self.addCleanup(listener.close)
+            listener.bind(self.font)
+            listener.listen(1)
+
+        def device():
+            # A device that never runs out of bytes; only root can make one.
+            if os.geteuid() != 0:
+                self.skipTest("making a device node needs root")
+            try:
+                os.mknod(self.font, 0o644 | stat.S_IFCHR, os.makedev(1, 5))
+            except PermissionError:
+                self.skipTest("device nodes cannot be made here")
+
+        for name, make in [("a FIFO without a writer", fifo), ("a link to a FIFO", link_to_fifo),
+                           ("a link to a folder", link_to_folder), ("a socket", sock),
+                           ("a character device", device)]:
+            with self.subTest(name):
+                try:
+                    make()
+                    self.assertEqual(self.run_program(), (1, "Error with font\n"))
+                finally:
+                    for path in (self.font, pipe):
+                        if os.path.lexists(path):
+                            os.unlink(path)
 
     def test_unreadable_font(self):
         shutil.copy(FONT, self.font)

@@ -42,6 +42,16 @@ def differing_pixels(a, b):
     return sum(a[k:k + 3] != b[k:k + 3] for k in range(0, len(a), 3))
 
 
+def wait_for_plot(x, window, expected, timeout=10.0):
+    """The first screenshot whose plot area shows `expected`, or the last one taken."""
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = x.screenshot(window)
+        if plot_area(shot) == expected or time.monotonic() > deadline:
+            return shot
+        time.sleep(0.1)
+
+
 class WindowTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="series-e2e-")
@@ -113,6 +123,49 @@ class WindowTest(unittest.TestCase):
         self.x.close_window(window)
         self.assertEqual(program.wait(), 0)
         self.assertEqual(len(program.stderr_lines()), 3)
+
+    def test_closed_standard_descriptors(self):
+        """Started with standard descriptors closed, the program gets /dev/null in their place:
+        nothing it opens later (the X connection first) takes their numbers, it draws, and it
+        still ends on Escape."""
+        shutil.copy(FONT, os.path.join(self.folder, "DejaVuSans.ttf"))
+        for closed in [(2,), (0, 1), (0, 1, 2)]:
+            with self.subTest(closed=closed):
+                x = XSession()
+                proc = subprocess.Popen(
+                    [PROGRAM], cwd=self.folder, env=x.env(), stdin=subprocess.DEVNULL,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                    preexec_fn=lambda: [os.close(fd) for fd in closed])
+                try:
+                    window = x.find_window()
+                    for fd in closed:
+                        self.assertEqual(os.readlink(f"/proc/{proc.pid}/fd/{fd}"), "/dev/null")
+                    shot = wait_for_plot(x, window, expected_plot())
+                    self.assertEqual(differing_pixels(plot_area(shot), expected_plot()), 0)
+                    x.key(window, "Escape")
+                    _, err = proc.communicate(timeout=10)
+                    self.assertEqual(proc.returncode, 0)
+                    if 2 not in closed:
+                        names = [line.split(":")[0] for line in err.decode().splitlines()]
+                        self.assertEqual(names, ["Calc polynom", "Calc grid", "Calc gradient",
+                                                 "Calc grid", "Calc gradient"])
+                finally:
+                    if proc.poll() is None:
+                        proc.kill()
+                    proc.wait()
+                    proc.stderr.close()
+                    x.close()
+
+    def test_font_through_symbolic_links(self):
+        # A link to a link to the font: the file at the end of the chain is what is read.
+        os.symlink(FONT, os.path.join(self.folder, "font.ttf"))
+        os.symlink("font.ttf", os.path.join(self.folder, "DejaVuSans.ttf"))
+        program = self.start(font=False)
+        window = self.x.find_window()
+        shot = self.settled_screenshot(program, window, 1, expected_plot())
+        self.assertEqual(differing_pixels(plot_area(shot), expected_plot()), 0)
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
 
     def test_missing_font(self):
         program = self.start(font=False)
