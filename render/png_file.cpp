@@ -1,16 +1,13 @@
 #include "render/png_file.h"
 
-#include <fcntl.h>
 #include <spng.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "render/output_file.h"
 
 namespace {
 
@@ -40,46 +37,11 @@ std::string Encode(const uint8_t* rgb, int width, int height, std::vector<uint8_
   return "";
 }
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-std::string WriteToStandardOutput(const std::vector<uint8_t>& png) {
-  if (!WriteAll(STDOUT_FILENO, png)) return std::strerror(errno);
-  return "";
-}
-
-std::string WriteReplacing(const std::string& path, const std::vector<uint8_t>& png) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string temporary = folder + "/.series-render-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return std::strerror(errno);
-  // mkstemp makes the file private; give it the mode a plain new file would have.
-  const mode_t mask = umask(0);
-  umask(mask);
-  std::string reason;
-  if (fchmod(fd, 0666 & ~mask) != 0 || !WriteAll(fd, png)) reason = std::strerror(errno);
-  if (close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
-  if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    reason = std::strerror(errno);
-  }
-  if (!reason.empty()) unlink(temporary.c_str());
-  return reason;
-}
-
 }  // namespace
 
 std::string WritePng(const std::string& path, const uint8_t* rgb, int width, int height) {
   std::vector<uint8_t> png;
   const std::string reason = Encode(rgb, width, height, png);
   if (!reason.empty()) return reason;
-  return path == "-" ? WriteToStandardOutput(png) : WriteReplacing(path, png);
+  return path == "-" ? WriteAll(STDOUT_FILENO, png.data(), png.size()) : WriteOutput(path, png);
 }

@@ -1,13 +1,12 @@
-// Writing the plot as a PNG, so that no partial file ever stands under the requested name.
+// Writing the plot as a PNG.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // Encodes `rgb` (width * height 8-bit RGB pixels, rows from the top) as a PNG and writes it to
-// `path`, or to standard output for "-". A file is written to a temporary name in the same folder,
-// given the mode a new file would get (0666 less the umask), and renamed over `path`, replacing
-// any file of that name. Returns "" on success, otherwise the reason (the system's words),
-// after removing the temporary file.
+// standard output for "-", otherwise to what `path` names as WriteOutput does
+// (render/output_file.h): a regular file or a new name replaced whole, a character device or FIFO
+// written in place, anything else refused. Returns "" on success, otherwise the reason (the
+// system's words).
 std::string WritePng(const std::string& path, const uint8_t* rgb, int width, int height);

@@ -1,11 +1,17 @@
 """series-render from the outside: its arguments, its files and its failures."""
 
+import fcntl
 import os
+import re
 import shutil
+import signal
+import socket
 import stat
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -45,15 +51,20 @@ class RenderCommandTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(png.read_rgb(result.stdout)[:2], (400, 400))
 
-    def test_new_file_gets_the_usual_mode_and_replaces_an_old_one(self):
+    def test_new_file_gets_the_usual_mode_and_a_replaced_one_keeps_its_own(self):
+        umask = dict(preexec_fn=lambda: os.umask(0o027))
+        result = run("--output", self.out, **umask)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(stat.S_IMODE(os.stat(self.out).st_mode), 0o640)
         with open(self.out, "w") as f:
             f.write("old")
-        os.chmod(self.out, 0o600)
-        result = run("--output", self.out, preexec_fn=lambda: os.umask(0o027))
-        self.assertEqual(result.returncode, 0)
-        self.assertEqual(stat.S_IMODE(os.stat(self.out).st_mode), 0o640)
+        os.chmod(self.out, 0o604)  # a mode the umask could not give
+        result = run("--output", self.out, **umask)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(stat.S_IMODE(os.stat(self.out).st_mode), 0o604)
         with open(self.out, "rb") as f:
             self.assertEqual(f.read(4), b"\x89PNG")
+        self.assertEqual(os.listdir(self.folder), ["plot.png"])
 
     def test_bad_arguments(self):
         cases = [
@@ -145,6 +156,373 @@ class RenderCommandTest(unittest.TestCase):
         result = run("--output", self.out)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(os.listdir(self.folder), ["plot.png"])
+
+
+ROOT = os.geteuid() == 0
+STRACE = shutil.which("strace")
+# Runs the renderer with its stdout closed (not redirected anywhere).
+CLOSED_STDOUT = ["sh", "-c", 'exec "$0" "$@" >&-']
+
+
+def listing(folder):
+    return sorted(os.listdir(folder))
+
+
+def empty(folder):
+    shutil.rmtree(folder)
+    os.mkdir(folder)
+
+
+def kind(path):
+    """The type of what stands at `path` itself, and its device numbers for a device."""
+    st = os.lstat(path)
+    return stat.S_IFMT(st.st_mode), st.st_rdev
+
+
+def assert_png(test, data):
+    test.assertEqual(png.read_rgb(data)[:2], (400, 400))
+
+
+def read_fifo_in_background(path):
+    """Starts reading `path` to its end; the returned call gives what was read. A reader that no
+    writer ever reached is let go, so that the test fails instead of hanging."""
+    got = {}
+
+    def reader():
+        with open(path, "rb") as f:
+            got["data"] = f.read()
+
+    thread = threading.Thread(target=reader, daemon=True)
+    thread.start()
+
+    def finish():
+        if thread.is_alive():
+            try:
+                os.close(os.open(path, os.O_WRONLY | os.O_NONBLOCK))
+            except OSError:
+                pass
+        thread.join(10)
+        return got.get("data", b"")
+
+    return finish
+
+
+def wait_until_sleeping(process, marker=b"Calc gradient"):
+    """Reads the timing lines up to `marker`, then waits until the program sleeps in a call."""
+    while marker not in process.stderr.readline():
+        if process.poll() is not None:
+            raise AssertionError("the renderer ended before it began to write")
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        with open(f"/proc/{process.pid}/stat") as f:
+            if f.read().rsplit(")", 1)[1].split()[0] == "S":
+                return
+        time.sleep(0.01)
+    raise AssertionError("the renderer never waited")
+
+
+class OutputTargetTest(unittest.TestCase):
+    """--output writes what the path names: a regular file or a new name is replaced whole, a
+    character device or FIFO is written in place, links are followed, anything else is refused."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="series-render-")
+        self.other = tempfile.mkdtemp(prefix="series-render-other-")
+        for folder in (self.folder, self.other):
+            self.addCleanup(shutil.rmtree, folder, True)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def empty_folders(self):
+        empty(self.folder)
+        empty(self.other)
+
+    def test_links_are_followed_and_stay_links(self):
+        here = self.path("plot.png")
+        there = os.path.join(self.other, "plot.png")
+        cases = [
+            # what the link is, the links from "link" on as (name, content), the final target,
+            # whether a file stands there beforehand
+            ("to a file beside it", [("link", "plot.png")], here, True),
+            ("to a file in another folder", [("link", there)], there, True),
+            ("relative, into another folder",
+             [("link", os.path.relpath(there, self.folder))], there, True),
+            ("through a second link", [("link", "second"), ("second", there)], there, True),
+            ("dangling, into another folder", [("link", there)], there, False),
+            ("dangling, through a second link", [("link", "second"), ("second", "plot.png")],
+             here, False),
+        ]
+        for label, links, target, exists in cases:
+            with self.subTest(label):
+                self.empty_folders()
+                if exists:
+                    with open(target, "w") as f:
+                        f.write("old")
+                    os.chmod(target, 0o604)
+                for name, content in links:
+                    os.symlink(content, self.path(name))
+                result = run("--output", self.path("link"), preexec_fn=lambda: os.umask(0o022))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertRegex(result.stdout.decode(), r"^Radius : ")
+                with open(target, "rb") as f:
+                    assert_png(self, f.read())
+                self.assertEqual(stat.S_IMODE(os.lstat(target).st_mode),
+                                 0o604 if exists else 0o644)
+                for name, content in links:
+                    self.assertEqual(os.readlink(self.path(name)), content)
+                # The temporary file was made beside the target and is gone.
+                names = [name for name, _ in links]
+                self.assertEqual(listing(self.folder),
+                                 sorted(names + (["plot.png"] if target == here else [])))
+                self.assertEqual(listing(self.other), ["plot.png"] if target == there else [])
+
+    def test_fifo_is_written_in_place(self):
+        fifo = self.path("plot.fifo")
+        os.mkfifo(fifo)
+        os.symlink("plot.fifo", self.path("link"))
+        for name in ("plot.fifo", "link"):
+            with self.subTest(name):
+                finish = read_fifo_in_background(fifo)
+                result = run("--output", self.path(name), timeout=60)
+                data = finish()
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertRegex(result.stdout.decode(), r"^Radius : ")
+                assert_png(self, data)
+                self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+                self.assertEqual(os.readlink(self.path("link")), "plot.fifo")
+                self.assertEqual(listing(self.folder), ["link", "plot.fifo"])
+
+    def test_link_of_proc_to_a_pipe_is_written_in_place(self):
+        # The system's own link to the program's standard output, here a pipe: the link is read
+        # by the system, not as a name, and the picture and the radius line share the pipe.
+        result = run("--output", "/proc/self/fd/1")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        written = re.fullmatch(rb"(.*)Radius : \d+\.\d{3}\n", result.stdout, re.DOTALL)
+        self.assertIsNotNone(written, result.stdout[-40:])
+        assert_png(self, written.group(1))
+
+    @unittest.skipUnless(ROOT, "making device nodes needs root")
+    def test_character_devices_are_written_in_place(self):
+        # The numbers of the system's null and full devices, on nodes of our own.
+        os.mknod(self.path("null"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        os.mknod(self.path("full"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+        os.symlink("null", self.path("to-null"))
+        os.symlink("full", self.path("to-full"))
+        before = {name: kind(self.path(name)) for name in listing(self.folder)}
+        cases = [
+            ("null", 0, ""),
+            ("to-null", 0, ""),
+            ("full", 1, "No space left on device"),
+            ("to-full", 1, "No space left on device"),
+        ]
+        for name, status, reason in cases:
+            with self.subTest(name):
+                result = run("--output", self.path(name))
+                self.assertEqual(result.returncode, status, result.stderr)
+                if status == 0:
+                    self.assertRegex(result.stdout.decode(), r"^Radius : ")
+                else:
+                    self.assertIn(f"series-render: cannot write '{self.path(name)}': {reason}",
+                                  result.stderr.decode())
+                    self.assertEqual(result.stdout, b"")
+                self.assertEqual({n: kind(self.path(n)) for n in listing(self.folder)}, before)
+
+    def test_folders_sockets_block_devices_and_loops_are_refused(self):
+        def folder(path):
+            os.mkdir(path)
+
+        def socket_file(path):
+            s = socket.socket(socket.AF_UNIX)
+            self.addCleanup(s.close)
+            s.bind(path)
+
+        def block_device(path):
+            # The numbers of a loop device; it is refused before it is ever opened.
+            os.mknod(path, 0o600 | stat.S_IFBLK, os.makedev(7, 0))
+
+        def link_loop(path):
+            os.symlink("loop-b", self.path("loop-a"))
+            os.symlink("loop-a", self.path("loop-b"))
+            os.symlink("loop-a", path)
+
+        def under_a_file(path):
+            with open(path, "w") as f:
+                f.write("old")
+
+        cases = [
+            # what, how it is made, the name to write, the reason, needs root
+            ("a folder", folder, "target", "Is a directory", False),
+            ("a socket", socket_file, "target", "Is a socket", False),
+            ("a block device", block_device, "target", "Is a block device", True),
+            ("a loop of links", link_loop, "target", "Too many levels of symbolic links", False),
+            ("a name under a file", under_a_file, "target/plot.png", "Not a directory", False),
+        ]
+        for label, make, name, reason, needs_root in cases:
+            for through_link in (False, True):
+                with self.subTest(label, through_link=through_link):
+                    if needs_root and not ROOT:
+                        self.skipTest("making device nodes needs root")
+                    self.empty_folders()
+                    make(self.path("target"))
+                    written = self.path(name)
+                    if through_link:
+                        os.symlink(written, self.path("link"))
+                        written = self.path("link")
+                    before = {n: kind(self.path(n)) for n in listing(self.folder)}
+                    result = run("--output", written)
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn(f"series-render: cannot write '{written}': {reason}\n",
+                                  result.stderr.decode())
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual({n: kind(self.path(n)) for n in listing(self.folder)},
+                                     before)
+                    self.assertEqual(listing(self.other), [])
+
+
+@unittest.skipUnless(STRACE, "needs strace")
+class InterruptedWriteTest(unittest.TestCase):
+    """The order of the calls around the rename, and what an ending signal leaves: strace stops
+    the renderer at the sync of its temporary file, so the signal always comes while it exists."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="series-render-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.out = os.path.join(self.folder, "plot.png")
+        if subprocess.run([STRACE, "-o", "/dev/null", "true"]).returncode != 0:
+            self.skipTest("strace cannot trace here")
+
+    def traced(self, *options, log="/dev/null", **kwargs):
+        # The sanitizers' leak check cannot run under a tracer; the untraced runs keep it.
+        options_now = os.environ.get("ASAN_OPTIONS", "")
+        env = dict(os.environ, ASAN_OPTIONS=f"{options_now}:detect_leaks=0".lstrip(":"))
+        return run("--output", self.out, prefix=[STRACE, "-o", log, *options], env=env, **kwargs)
+
+    def test_data_then_name_then_folder_are_synced(self):
+        log = os.path.join(tempfile.mkdtemp(prefix="series-strace-"), "calls")
+        self.addCleanup(shutil.rmtree, os.path.dirname(log), True)
+        result = self.traced("-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+                             log=log)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(log) as f:
+            calls = [line for line in f if self.folder in line or "sync(" in line]
+
+        def first(text):
+            found = [i for i, line in enumerate(calls) if text in line]
+            self.assertTrue(found, f"no call with {text}:\n{''.join(calls)}")
+            return found[0]
+
+        def result_of(i):
+            return calls[i].rsplit("=", 1)[1].strip()
+
+        temporary = first(".series-render-")
+        folder = first("O_DIRECTORY")
+        renamed = first("rename")
+        self.assertLess(temporary, renamed)
+        self.assertIn(f"fsync({result_of(temporary)})", "".join(calls[temporary:renamed]))
+        self.assertIn(f"fsync({result_of(folder)})", "".join(calls[renamed:]))
+
+    def test_ending_signals_remove_the_temporary_file(self):
+        for name in ("SIGINT", "SIGTERM", "SIGHUP"):
+            number = getattr(signal, name)
+            for replacing in (False, True):
+                with self.subTest(name, replacing=replacing):
+                    empty(self.folder)
+                    if replacing:
+                        with open(self.out, "w") as f:
+                            f.write("old")
+                        os.chmod(self.out, 0o604)
+                    result = self.traced("-e", "trace=fsync",
+                                         "-e", f"inject=fsync:signal={name[3:]}:when=1")
+                    self.assertEqual(result.returncode, -number, result.stderr)
+                    if replacing:
+                        self.assertEqual(listing(self.folder), ["plot.png"])
+                        with open(self.out) as f:
+                            self.assertEqual(f.read(), "old")
+                        self.assertEqual(stat.S_IMODE(os.stat(self.out).st_mode), 0o604)
+                    else:
+                        self.assertEqual(listing(self.folder), [])
+
+    def test_an_ignored_hangup_stays_ignored(self):
+        result = self.traced("-e", "trace=fsync", "-e", "inject=fsync:signal=HUP:when=1",
+                             preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.out, "rb") as f:
+            assert_png(self, f.read())
+        self.assertEqual(listing(self.folder), ["plot.png"])
+
+
+class FifoWaitTest(unittest.TestCase):
+    """A FIFO with no reader is waited on, as a shell's redirection does; a signal ends the wait."""
+
+    def test_a_signal_ends_the_wait_for_a_reader(self):
+        folder = tempfile.mkdtemp(prefix="series-render-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        fifo = os.path.join(folder, "plot.fifo")
+        os.mkfifo(fifo)
+        process = subprocess.Popen([RENDER, "--output", fifo], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(process.kill)
+        try:
+            wait_until_sleeping(process)
+            process.send_signal(signal.SIGTERM)
+            self.assertEqual(process.wait(30), -signal.SIGTERM)
+        finally:
+            process.stdout.close()
+            process.stderr.close()
+        self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+        self.assertEqual(listing(folder), ["plot.fifo"])
+
+
+class StandardOutputTest(unittest.TestCase):
+    """What cannot be written to standard output is a failure, and a full pipe is waited out."""
+
+    def test_unwritable_standard_output_ends_with_status_1(self):
+        folder = tempfile.mkdtemp(prefix="series-render-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        out = os.path.join(folder, "plot.png")
+        sinks = [("full", "No space left on device"), ("closed", "Bad file descriptor")]
+        commands = [["--help"], ["--version"], ["--output", out], ["--output", "-"]]
+        for sink, reason in sinks:
+            for args in commands:
+                with self.subTest(sink=sink, args=args):
+                    empty(folder)
+                    if sink == "full":
+                        with open("/dev/full", "wb") as full:
+                            result = subprocess.run([RENDER, *args], stdout=full,
+                                                    stderr=subprocess.PIPE)
+                    else:
+                        result = subprocess.run([*CLOSED_STDOUT, RENDER, *args],
+                                                stderr=subprocess.PIPE)
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn(f"series-render: cannot write standard output: {reason}\n",
+                                  result.stderr.decode())
+                    if out in args:
+                        # The picture itself was written; only the radius line was lost.
+                        with open(out, "rb") as f:
+                            assert_png(self, f.read())
+                    self.assertEqual(listing(folder), ["plot.png"] if out in args else [])
+
+    def test_non_blocking_standard_output_waits_for_a_slow_reader(self):
+        read_end, write_end = os.pipe()
+        fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)  # far less than the picture
+        os.set_blocking(write_end, False)
+        process = subprocess.Popen([RENDER, "--output", "-"], stdout=write_end,
+                                   stderr=subprocess.PIPE)
+        os.close(write_end)
+        self.addCleanup(process.kill)
+        data = b""
+        with os.fdopen(read_end, "rb", buffering=0) as reader:
+            # Not a byte is read until the renderer is writing, so that it meets a full pipe.
+            while b"Calc gradient" not in process.stderr.readline() and process.poll() is None:
+                pass
+            time.sleep(0.2)
+            while chunk := reader.read(512):
+                data += chunk
+                time.sleep(0.001)
+        process.stderr.close()
+        self.assertEqual(process.wait(30), 0)
+        assert_png(self, data)
 
 
 if __name__ == "__main__":
