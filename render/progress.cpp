@@ -1,0 +1,85 @@
+#include "render/progress.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Below this a run finishes before a bar would be read; above it the wait deserves one.
+constexpr double kQuietSeconds = 1.0;
+constexpr double kRedrawSeconds = 0.1;
+constexpr int kBarWidth = 24;
+
+struct ProgressState {
+  bool started = false;   // the run's clock is running
+  bool terminal = false;  // standard error is a terminal, checked at the first stage
+  bool drawn = false;     // a bar stands on the terminal now
+  Clock::time_point run_start;
+  Clock::time_point stage_start;
+  Clock::time_point last_draw;
+  const char* stage = "";
+  int64_t total = 1;
+};
+
+ProgressState progress;
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+void Draw(int64_t done, Clock::time_point now) {
+  const double fraction = static_cast<double>(done) / static_cast<double>(progress.total);
+  char bar[kBarWidth + 1];
+  const int filled = static_cast<int>(fraction * kBarWidth);
+  for (int k = 0; k < kBarWidth; ++k) bar[k] = k < filled ? '#' : '.';
+  bar[kBarWidth] = '\0';
+  char line[160];
+  int length = std::snprintf(line, sizeof line, "\r%-7s [%s] %3d%%  %.1f s", progress.stage, bar,
+                             static_cast<int>(fraction * 100.0), Seconds(now - progress.run_start));
+  const double stage_seconds = Seconds(now - progress.stage_start);
+  if (done > 0 && stage_seconds > 0.0 && length > 0 && length < static_cast<int>(sizeof line)) {
+    const double rate = static_cast<double>(done) / stage_seconds;
+    const double left = static_cast<double>(progress.total - done) / rate;
+    std::snprintf(line + length, sizeof line - static_cast<size_t>(length), "  %.1f/s  %.0f s left",
+                  rate, left);
+  }
+  // Erase to the end of the line, so that a shorter line leaves nothing of a longer one behind.
+  std::fprintf(stderr, "%s\033[K", line);
+  std::fflush(stderr);
+  progress.drawn = true;
+  progress.last_draw = now;
+}
+
+}  // namespace
+
+void ProgressBegin(const char* stage, int64_t total) {
+  const Clock::time_point now = Clock::now();
+  if (!progress.started) {
+    progress.started = true;
+    progress.terminal = isatty(STDERR_FILENO) == 1;
+    progress.run_start = now;
+  }
+  progress.stage = stage;
+  progress.total = total < 1 ? 1 : total;
+  progress.stage_start = now;
+  progress.last_draw = Clock::time_point{};
+}
+
+void ProgressUpdate(int64_t done) {
+  if (!progress.terminal) return;
+  const Clock::time_point now = Clock::now();
+  if (Seconds(now - progress.run_start) < kQuietSeconds) return;
+  if (progress.drawn && Seconds(now - progress.last_draw) < kRedrawSeconds) return;
+  Draw(done < 0 ? 0 : (done > progress.total ? progress.total : done), now);
+}
+
+void ProgressClear() {
+  if (!progress.drawn) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  progress.drawn = false;
+}
