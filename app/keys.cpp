@@ -34,7 +34,7 @@ void ShrinkSquare() {
 
 void MoreTerms() {
   const int doubled = POLYNOM_M << 1;
-  if (doubled < P_VALUES_SIZE) POLYNOM_M = doubled;
+  if (doubled <= MAX_TERMS) POLYNOM_M = doubled;
 }
 
 void FewerTerms() {

@@ -33,7 +33,7 @@ void Check(bool holds, const char* what) {
 }
 
 void CheckSettings() {
-  Check(POLYNOM_M >= 1 && POLYNOM_M <= 29999, "M within 1..29999");
+  Check(POLYNOM_M >= 1 && POLYNOM_M <= MAX_TERMS, "M within 1..MAX_TERMS");
   Check(LEVELS >= 2, "at least two levels");
   Check(MIN == -MAX, "MIN = -MAX");
   Check(std::isfinite(MAX) && MAX != 0.0, "the square finite and not empty");

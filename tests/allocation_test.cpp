@@ -70,25 +70,16 @@ TEST_F(AllocationTest, TheCountSeesAllocations) {
 
 TEST_F(AllocationTest, RecomputationAllocatesNothing) {
   CalcGrid();  // the first call picks the SIMD kernel and builds the square's geometry
-  const struct {
-    std::complex<double> x;
-    int M;
-    bool bands, reflect;
-  } cases[] = {{{-0.9, 0.0}, 50, true, true},
-               {{-0.5, 0.5}, 400, false, true},
-               {{-0.5, 0.5}, 3200, true, false},
-               {{0.2, 0.1}, 1, true, true}};
-  for (const auto& c : cases) {
-    POLYNOM_K = c.x;
-    POLYNOM_M = c.M;
-    LEVELS_IS_ON = c.bands;
-    IS_ANALYTICAL_CONTINUATION = c.reflect;
-    EXPECT_EQ(AllocationsDuring(CalcGrid), 0) << c.x << " " << c.M;
+  const Settings cases[] = {{.x = {-0.9, 0.0}},
+                            {.x = {-0.5, 0.5}, .M = 400, .bands = false},
+                            {.x = {-0.5, 0.5}, .M = 3200, .reflect = false},
+                            {.x = {0.2, 0.1}, .M = 1},
+                            // A new square rebuilds the geometry, still without allocating.
+                            {.half_size = 4.0}};
+  for (const Settings& c : cases) {
+    ApplySettings(c);
+    EXPECT_EQ(AllocationsDuring(CalcGrid), 0) << c.x << " " << c.M << " " << c.half_size;
   }
-  // A new square rebuilds the geometry, still without allocating.
-  MIN = -4.0;
-  MAX = 4.0;
-  EXPECT_EQ(AllocationsDuring(CalcGrid), 0);
 }
 
 TEST_F(AllocationTest, DrawingThePlotAllocatesNothing) {
