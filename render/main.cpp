@@ -12,21 +12,6 @@
 #define SERIES_VERSION "unknown"
 #endif
 
-namespace {
-
-void ApplySettings(const RenderOptions& o) {
-  POLYNOM_K = o.x;
-  POLYNOM_M = o.terms;
-  LEVELS = o.levels;
-  LEVELS_IS_ON = o.bands;
-  BORDER_IS_ON = o.border;
-  IS_ANALYTICAL_CONTINUATION = o.reflect;
-  MIN = -o.half_size;
-  MAX = o.half_size;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const ParsedOptions parsed = ParseOptions(argc, argv);
   if (!parsed.error.empty()) {
@@ -43,7 +28,7 @@ int main(int argc, char** argv) {
     std::printf("series-render %s\n", SERIES_VERSION);
     return 0;
   }
-  ApplySettings(o);
+  ApplySettings(o.settings);
   CalcGrid();
   static uint8_t rgb[PLOT_RGB_SIZE];
   PlotToRgb(o.marker, rgb);
