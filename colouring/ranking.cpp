@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/vector_clones.h"
+#include "colouring/vector_clones.h"
 
 namespace {
 

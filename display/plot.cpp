@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/marker.h"
 #include "display/info_panel.h"
+#include "display/marker.h"
 
 static_assert(sizeof(Color) == sizeof(SDL_Color), "Color must be laid out as SDL_Color");
 static_assert(offsetof(Color, r) == offsetof(SDL_Color, r));

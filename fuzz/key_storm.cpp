@@ -9,9 +9,9 @@
 
 #include "app/frame.h"
 #include "app/keys.h"
-#include "app/marker.h"
 #include "app/state.h"
 #include "display/info_text.h"
+#include "display/marker.h"
 #include "series/grid.h"
 
 const int KEY_STORM_KEYS[] = {

@@ -1,7 +1,7 @@
 #include "render/plot_image.h"
 
-#include "app/marker.h"
 #include "app/state.h"
+#include "display/marker.h"
 
 namespace {
 

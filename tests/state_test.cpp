@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "app/frame.h"
-#include "app/marker.h"
+#include "display/marker.h"
 #include "fixture.h"
 
 namespace {
