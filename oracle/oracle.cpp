@@ -1,4 +1,4 @@
-#include "oracle.h"
+#include "oracle/oracle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "oracle/oracle_display.h"
 
-#include "app/marker.h"
 #include "app/state.h"
 #include "display/info_panel.h"
+#include "display/marker.h"
 #include "display/plot.h"
 
 namespace {
