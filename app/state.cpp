@@ -54,11 +54,11 @@ void RestoreStartSettings() {
 }
 
 double pixel2x(int i) {
-  return MIN + (static_cast<double>(i) / 400.0) * (MAX - MIN);
+  return MIN + (static_cast<double>(i) / static_cast<double>(GRID_SIZE)) * (MAX - MIN);
 }
 
 int x2pixel(double x) {
-  const double q = (x - MIN) * 400.0 / (MAX - MIN);
+  const double q = (x - MIN) * static_cast<double>(GRID_SIZE) / (MAX - MIN);
   // Converting a double outside the int range is undefined, so the range is tested first; the
   // bounds are exact doubles and every q strictly between them truncates into the range.
   if (!(q > -2147483649.0 && q < 2147483648.0)) return INT32_MIN;

@@ -112,11 +112,12 @@ Settings CurrentSettings();
 // the image are left as they are; the next recomputation renews them.
 void RestoreStartSettings();
 
-// Coordinate of pixel index i on either axis: MIN + (i / 400) * (MAX - MIN). No clamping:
-// index 0 gives MIN and index 400 gives MAX.
+// Coordinate of pixel index i on either axis: MIN + (i / GRID_SIZE) * (MAX - MIN), the one form
+// of it that the grid and the straightforward forms use. No clamping: index 0 gives MIN and index
+// GRID_SIZE gives MAX.
 double pixel2x(int i);
 
-// Pixel index of coordinate x on either axis: (x - MIN) * 400 / (MAX - MIN), truncated toward
-// zero. No clamping, so points off the plot give indices outside 0..399. A quotient that is NaN
-// or does not fit a signed 32-bit integer gives INT32_MIN, which is off the plot too.
+// Pixel index of coordinate x on either axis: (x - MIN) * GRID_SIZE / (MAX - MIN), truncated toward
+// zero. No clamping, so points off the plot give indices outside 0..GRID_SIZE-1. A quotient that is
+// NaN or does not fit a signed 32-bit integer gives INT32_MIN, which is off the plot too.
 int x2pixel(double x);

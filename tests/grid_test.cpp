@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "oracle/oracle.h"
 #include "series/polynomial.h"
 
 namespace {
