@@ -121,14 +121,12 @@ TEST_F(BorderTest, GradientAppliesThePassOnlyWhenSwitchedOn) {
   for (int i = 0; i < GRID_SIZE; ++i)
     for (int j = 0; j < GRID_SIZE; ++j)
       grid[i][j] = 1.0 + (i - 200) * (i - 200) + (j - 150) * (j - 150);
-  testing::internal::CaptureStderr();
-  MakeGradient(grid, image, false);
+  CapturedStderr([] { MakeGradient(grid, image, false); });
   std::memcpy(before, image, sizeof image);
   DarkenBorders(before);
-  MakeGradient(grid, image, true);
+  CapturedStderr([] { MakeGradient(grid, image, true); });
   EXPECT_EQ(std::memcmp(image, before, sizeof image), 0);
-  MakeGradient(grid, before, false);
-  testing::internal::GetCapturedStderr();
+  CapturedStderr([] { MakeGradient(grid, before, false); });
   EXPECT_NE(std::memcmp(image, before, sizeof image), 0);
 }
 

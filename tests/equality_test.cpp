@@ -58,9 +58,7 @@ class EqualityTest : public CoreTest, public testing::WithParamInterface<Case> {
     CoreTest::SetUp();
     const Case& c = GetParam();
     ApplySettings(c.settings);
-    testing::internal::CaptureStderr();
-    CalcPolynomial(POLYNOM_K, POLYNOM_M);
-    testing::internal::GetCapturedStderr();
+    CapturedStderr([] { CalcPolynomial(POLYNOM_K, POLYNOM_M); });
     if (c.zero_radius) POLYNOM_R = 0.0;
     OracleEvaluateGrid(slow);
   }
@@ -91,17 +89,13 @@ TEST_P(EqualityTest, GridValuesAreBitwiseTheSame) {
 }
 
 TEST_P(EqualityTest, ImageIsTheSame) {
-  testing::internal::CaptureStderr();
-  MakeGradient(slow, fast_image, BORDER_IS_ON);
-  testing::internal::GetCapturedStderr();
+  CapturedStderr([] { MakeGradient(slow, fast_image, BORDER_IS_ON); });
   OracleMakeGradient(slow, slow_image, BORDER_IS_ON);
   EXPECT_EQ(std::memcmp(fast_image, slow_image, sizeof fast_image), 0);
 }
 
 TEST_P(EqualityTest, BorderPassIsTheSame) {
-  testing::internal::CaptureStderr();
-  MakeGradient(slow, fast_image, false);
-  testing::internal::GetCapturedStderr();
+  CapturedStderr([] { MakeGradient(slow, fast_image, false); });
   std::memcpy(slow_image, fast_image, sizeof slow_image);
   DarkenBorders(fast_image);
   OracleDarkenBorders(slow_image);
@@ -148,9 +142,7 @@ TEST(ColouringEqualityTest, SyntheticGrids) {
       }
     LEVELS = c.levels;
     LEVELS_IS_ON = true;
-    testing::internal::CaptureStderr();
-    MakeGradient(grid, fast_image, true);
-    testing::internal::GetCapturedStderr();
+    CapturedStderr([] { MakeGradient(grid, fast_image, true); });
     OracleMakeGradient(grid, slow_image, true);
     EXPECT_EQ(std::memcmp(fast_image, slow_image, sizeof fast_image), 0)
         << c.name << " " << c.levels;

@@ -3,12 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/state.h"
 
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override { RestoreStartSettings(); }
 };
+
+// Runs `work` and returns what it wrote to the standard error stream (the timing lines), which so
+// stays out of the test's output. The one place that uses GoogleTest's internal capture.
+template <class Work>
+std::string CapturedStderr(Work work) {
+  testing::internal::CaptureStderr();
+  work();
+  return testing::internal::GetCapturedStderr();
+}
 
 // Black with its fourth byte set, as the colouring writes it.
 inline Color Black() {

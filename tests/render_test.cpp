@@ -72,9 +72,7 @@ TEST_F(RenderTest, PngHoldsTheCoreImage) {
     ASSERT_EQ(rgb.size(), PLOT_RGB_SIZE) << c.arguments;
 
     ApplySettings(c.settings);
-    testing::internal::CaptureStderr();
-    CalcGrid();
-    testing::internal::GetCapturedStderr();
+    CapturedStderr(CalcGrid);
     PlotToRgb(c.marker, expected);
     EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), expected)) << c.arguments;
   }
