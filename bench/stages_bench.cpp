@@ -40,8 +40,9 @@ void Configure(const benchmark::State& state) {
 }
 
 void GridCounters(benchmark::State& state) {
-  state.counters["flops"] = benchmark::Counter(8.0 * GRID_SIZE * GRID_SIZE * state.range(0),
-                                               benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["flops"] =
+      benchmark::Counter(8.0 * GRID_SIZE * GRID_SIZE * static_cast<double>(state.range(0)),
+                         benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Grid(benchmark::State& state) {

@@ -6,7 +6,7 @@
 namespace {
 
 void Put(uint8_t* rgb, int x, int y, const Color& c) {
-  uint8_t* p = rgb + 3 * (static_cast<std::size_t>(y) * GRID_SIZE + x);
+  uint8_t* p = rgb + 3 * static_cast<std::size_t>(y * GRID_SIZE + x);
   p[0] = c.r;
   p[1] = c.g;
   p[2] = c.b;

@@ -34,9 +34,9 @@ class BorderTest : public CoreTest {
 };
 
 TEST_F(BorderTest, DarkenedBytes) {
-  const int cases[][2] = {{230, 209}, {190, 172}, {25, 22},  {2, 1},   {1, 0},
-                          {0, 0},     {22, 20},   {110, 99}, {11, 10}, {255, 231}};
-  for (const auto& c : cases) EXPECT_EQ(DarkenByte(c[0]), c[1]) << c[0];
+  const uint8_t cases[][2] = {{230, 209}, {190, 172}, {25, 22},  {2, 1},   {1, 0},
+                              {0, 0},     {22, 20},   {110, 99}, {11, 10}, {255, 231}};
+  for (const auto& c : cases) EXPECT_EQ(DarkenByte(c[0]), c[1]) << int{c[0]};
 }
 
 TEST_F(BorderTest, ColourOrderIsRedThenGreenThenBlue) {

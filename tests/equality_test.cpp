@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "colouring/border.h"
@@ -44,7 +45,7 @@ const Case kCases[] = {
     {"largest square", {.half_size = 0x1p1014}, false},
     {"largest square unreflected", {.reflect = false, .half_size = 0x1p1014}, false},
     {"smallest square", {.half_size = DBL_MIN}, false},
-    {"infinite square", {.half_size = INFINITY}, false},
+    {"infinite square", {.half_size = std::numeric_limits<double>::infinity()}, false},
 };
 
 double fast[GRID_SIZE][GRID_SIZE];
@@ -103,8 +104,8 @@ TEST_P(EqualityTest, BorderPassIsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, EqualityTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           std::string name = info.param.name;
+                         [](const testing::TestParamInfo<Case>& test) {
+                           std::string name = test.param.name;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
