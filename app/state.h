@@ -7,9 +7,9 @@
 #include <complex>
 #include <cstdint>
 
-// A pixel of the plot image. Laid out exactly like the video library's colour record, so that
-// it can be handed by value wherever the text renderer expects one (checked where that record is
-// visible). `a` is 0 in every colour the program makes; the drawing reads r, g and b only.
+// A pixel of the plot image. Laid out exactly like SDL's colour record, SDL_Color, so that it can
+// be handed by value wherever SDL_ttf expects one (checked in display/plot.cpp, where SDL_Color
+// is visible). `a` is 0 in every colour the program makes; the drawing reads r, g and b only.
 struct Color {
   uint8_t r;
   uint8_t g;
@@ -53,7 +53,7 @@ struct Settings {
 // back.
 constexpr Settings START_SETTINGS{};
 
-// The TrueType library's font handle, declared as that library declares it.
+// SDL_ttf's font handle, declared as SDL_ttf declares it, so that the state needs no SDL header.
 struct _TTF_Font;
 typedef struct _TTF_Font TTF_Font;
 
