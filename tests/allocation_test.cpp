@@ -18,33 +18,35 @@ void* __libc_memalign(std::size_t, std::size_t);
 }
 
 namespace {
-bool watching = false;
-int allocations = 0;
+// volatile: the wrappers are entered from the C++ runtime's operator new, and clang, seeing no
+// code of the runtime's touch these counters, would otherwise keep them in registers across it.
+volatile bool watching = false;
+volatile int allocations = 0;
 }  // namespace
 
 extern "C" void* malloc(std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   return __libc_malloc(size);
 }
 extern "C" void* calloc(std::size_t count, std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   return __libc_calloc(count, size);
 }
 extern "C" void* realloc(void* p, std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   return __libc_realloc(p, size);
 }
 extern "C" void* memalign(std::size_t alignment, std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   return __libc_memalign(alignment, size);
 }
 extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   *out = __libc_memalign(alignment, size);
   return *out != nullptr ? 0 : 12;
 }
 extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   return __libc_memalign(alignment, size);
 }
 
