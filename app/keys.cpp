@@ -14,11 +14,11 @@ namespace {
 constexpr double kPositionStep = 0.1;
 constexpr double kVelocityStep = 0.01;
 
-// Doubling stops where the coordinate maps would overflow: x2pixel forms (x - MIN) * 400.
+// Doubling stops where the coordinate maps would overflow: x2pixel forms (x - MIN) * GRID_SIZE.
 void GrowSquare() {
   const double low = MIN * 2.0;
   const double high = MAX * 2.0;
-  if (!std::isfinite(400.0 * (high - low))) return;
+  if (!std::isfinite(static_cast<double>(GRID_SIZE) * (high - low))) return;
   MIN = low;
   MAX = high;
 }
@@ -34,7 +34,7 @@ void ShrinkSquare() {
 
 void MoreTerms() {
   const int doubled = POLYNOM_M << 1;
-  if (doubled < P_VALUES_SIZE) POLYNOM_M = doubled;
+  if (doubled <= MAX_TERMS) POLYNOM_M = doubled;
 }
 
 void FewerTerms() {

@@ -11,8 +11,8 @@ struct LoopFlags {
 
 // Applies the command of SDL 1.2 key symbol `key` (modifiers are not looked at) and sets
 // flags.recompute, whatever the key. Refused steps leave the setting as it was:
-// - 0 doubles POLYNOM_M unless the result would reach 30000, the table's capacity;
-// - Minus doubles MIN and MAX unless 400 * (MAX - MIN) would then overflow (past MAX = 2^1014);
+// - 0 doubles POLYNOM_M unless the result would pass MAX_TERMS (the table's capacity less one);
+// - Minus doubles MIN and MAX unless GRID_SIZE * (MAX - MIN) would overflow (past MAX = 2^1014);
 // - Equals halves them unless MAX would fall below the smallest normal double.
 // Keys without a command change nothing.
 void HandleKey(int key, LoopFlags& flags);

@@ -41,13 +41,10 @@ void HandleEvents(LoopFlags& flags) {
   }
 }
 
-// Sleeps out the frame; the next deadline counts from the fresh stamp, so lost time is not made up.
-uint32_t PaceAndStamp(uint32_t deadline) {
+// Sleeps until the tick counter reaches `deadline`; not at all when it already has.
+void SleepUntil(uint32_t deadline) {
   const uint32_t delay = PacingDelay(deadline, SDL_GetTicks());
   if (delay > 0) SDL_Delay(delay);
-  const uint32_t stamp = SDL_GetTicks();
-  StampFrame(stamp);
-  return stamp;
 }
 
 }  // namespace
@@ -75,17 +72,21 @@ int main() {
     return 1;
   }
   CalcGrid();
-  uint32_t deadline = SDL_GetTicks();
+  // The tick reading that the next frame's sleep counts from: the last frame's stamp, and before
+  // the first frame the end of start-up. A late frame pushes the next one back, so lost time is not
+  // made up.
+  uint32_t last_stamp = SDL_GetTicks();
 
   LoopFlags flags = {true, false};
   while (flags.running) {
     DriftParameter();
-    flags = {true, IsDrifting()};
+    flags.recompute = IsDrifting();
     HandleEvents(flags);
     if (flags.recompute) CalcGrid();
-    deadline += FRAME_PERIOD_MS;
     DrawScreen(screen);
-    deadline = PaceAndStamp(deadline);
+    SleepUntil(last_stamp + FRAME_PERIOD_MS);
+    last_stamp = SDL_GetTicks();
+    StampFrame(last_stamp);
   }
   SDL_Quit();
   return 0;

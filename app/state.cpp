@@ -3,26 +3,18 @@
 
 #include <cstdint>
 
-namespace {
-
-// The settings at start, which RestoreStartSettings brings back.
-constexpr double kStartK[2] = {-1.0, 0.0};
-constexpr int kStartM = 50;
-constexpr int kStartLevels = 10;
-constexpr double kStartHalfSize = 2.0;
-
-}  // namespace
-
-std::complex<double> POLYNOM_K(kStartK[0], kStartK[1]);
-std::complex<double> POLYNOM_K_SPEED(0.0, 0.0);
-int POLYNOM_M = kStartM;
-double POLYNOM_R = 0.0;
-int LEVELS = kStartLevels;
-bool LEVELS_IS_ON = true;
-bool BORDER_IS_ON = true;
-bool IS_ANALYTICAL_CONTINUATION = true;
-double MIN = -kStartHalfSize;
-double MAX = kStartHalfSize;
+// constinit: the start values are constants, set before any code runs, so that readers during
+// static initialisation (and before main) see them too.
+constinit std::complex<double> POLYNOM_K = START_SETTINGS.x;
+constinit std::complex<double> POLYNOM_K_SPEED = START_SETTINGS.velocity;
+constinit int POLYNOM_M = START_SETTINGS.M;
+constinit double POLYNOM_R = 0.0;
+constinit int LEVELS = START_SETTINGS.levels;
+constinit bool LEVELS_IS_ON = START_SETTINGS.bands;
+constinit bool BORDER_IS_ON = START_SETTINGS.border;
+constinit bool IS_ANALYTICAL_CONTINUATION = START_SETTINGS.reflect;
+constinit double MIN = -START_SETTINGS.half_size;
+constinit double MAX = START_SETTINGS.half_size;
 
 const Color bg_color(0, 43, 54);
 const Color fg_color(253, 246, 227);
@@ -33,25 +25,40 @@ std::complex<double> p_values[P_VALUES_SIZE];
 Color data[GRID_SIZE][GRID_SIZE];
 FpsCounter fpscounter;
 
+void ApplySettings(const Settings& s) {
+  POLYNOM_K = s.x;
+  POLYNOM_K_SPEED = s.velocity;
+  POLYNOM_M = s.M;
+  LEVELS = s.levels;
+  LEVELS_IS_ON = s.bands;
+  BORDER_IS_ON = s.border;
+  IS_ANALYTICAL_CONTINUATION = s.reflect;
+  MIN = -s.half_size;
+  MAX = s.half_size;
+}
+
+Settings CurrentSettings() {
+  return {.x = POLYNOM_K,
+          .velocity = POLYNOM_K_SPEED,
+          .M = POLYNOM_M,
+          .levels = LEVELS,
+          .bands = LEVELS_IS_ON,
+          .border = BORDER_IS_ON,
+          .reflect = IS_ANALYTICAL_CONTINUATION,
+          .half_size = MAX};
+}
+
 void RestoreStartSettings() {
-  POLYNOM_K = {kStartK[0], kStartK[1]};
-  POLYNOM_K_SPEED = {0.0, 0.0};
-  POLYNOM_M = kStartM;
-  LEVELS = kStartLevels;
-  LEVELS_IS_ON = true;
-  BORDER_IS_ON = true;
-  IS_ANALYTICAL_CONTINUATION = true;
-  MIN = -kStartHalfSize;
-  MAX = kStartHalfSize;
+  ApplySettings(START_SETTINGS);
   fpscounter = FpsCounter{};
 }
 
 double pixel2x(int i) {
-  return MIN + (static_cast<double>(i) / 400.0) * (MAX - MIN);
+  return MIN + (static_cast<double>(i) / static_cast<double>(GRID_SIZE)) * (MAX - MIN);
 }
 
 int x2pixel(double x) {
-  const double q = (x - MIN) * 400.0 / (MAX - MIN);
+  const double q = (x - MIN) * static_cast<double>(GRID_SIZE) / (MAX - MIN);
   // Converting a double outside the int range is undefined, so the range is tested first; the
   // bounds are exact doubles and every q strictly between them truncates into the range.
   if (!(q > -2147483649.0 && q < 2147483648.0)) return INT32_MIN;

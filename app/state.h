@@ -7,9 +7,9 @@
 #include <complex>
 #include <cstdint>
 
-// A pixel of the plot image. Laid out exactly like the video library's colour record, so that
-// it can be handed by value wherever the text renderer expects one (checked where that record is
-// visible). `a` is 0 in every colour the program makes; the drawing reads r, g and b only.
+// A pixel of the plot image. Laid out exactly like SDL's colour record, SDL_Color, so that it can
+// be handed by value wherever SDL_ttf expects one (checked in display/plot.cpp, where SDL_Color
+// is visible). `a` is 0 in every colour the program makes; the drawing reads r, g and b only.
 struct Color {
   uint8_t r;
   uint8_t g;
@@ -27,7 +27,33 @@ constexpr int GRID_SIZE = 400;
 // Capacity of the coefficient table; POLYNOM_M must stay below it.
 constexpr int P_VALUES_SIZE = 30000;
 
-// The TrueType library's font handle, declared as that library declares it.
+// The largest POLYNOM_M: M terms fill the table up to index 3*floor(M/3) + 2, which lies within it
+// for every M up to its capacity less one.
+constexpr int MAX_TERMS = P_VALUES_SIZE - 1;
+
+// The user's settings as one value, for the code that hands a whole set of them around (the
+// renderer, the tests, the benchmarks, the fuzzer). The globals below stay the program's state;
+// ApplySettings and CurrentSettings move a record into them and out of them. The members carry
+// the start values, so a record made without arguments, START_SETTINGS, is the program at start,
+// and a table of cases names only what it changes.
+struct Settings {
+  std::complex<double> x{-1.0, 0.0};        // POLYNOM_K
+  std::complex<double> velocity{0.0, 0.0};  // POLYNOM_K_SPEED
+  int M = 50;                               // POLYNOM_M, 1..MAX_TERMS
+  int levels = 10;                          // LEVELS, >= 2
+  bool bands = true;                        // LEVELS_IS_ON
+  bool border = true;                       // BORDER_IS_ON
+  bool reflect = true;                      // IS_ANALYTICAL_CONTINUATION
+  double half_size = 2.0;  // MAX, and MIN = -half_size: the square [-half_size, half_size)
+
+  bool operator==(const Settings&) const = default;
+};
+
+// The settings at start, which the globals are initialised with and RestoreStartSettings brings
+// back.
+constexpr Settings START_SETTINGS{};
+
+// SDL_ttf's font handle, declared as SDL_ttf declares it, so that the state needs no SDL header.
 struct _TTF_Font;
 typedef struct _TTF_Font TTF_Font;
 
@@ -41,7 +67,7 @@ struct FpsCounter {
 extern std::complex<double> POLYNOM_K;
 // Drift of x per frame; unbounded; written by the arrow keys.
 extern std::complex<double> POLYNOM_K_SPEED;
-// Number of terms M; 1..29999; written by keys 0 and 9.
+// Number of terms M; 1..MAX_TERMS; written by keys 0 and 9.
 extern int POLYNOM_M;
 // Radius of convergence estimate; 0 before the first computation, then in [0, 1e100] (0 once a
 // coefficient overflowed, 1e100 when none passed the threshold); written by CalcPolynomial only.
@@ -74,16 +100,24 @@ extern Color data[GRID_SIZE][GRID_SIZE];
 // Frame stamps; written by the main loop's StampFrame, read by the panel.
 extern FpsCounter fpscounter;
 
-// Puts the user's settings (POLYNOM_K to MAX) and the frame stamps back to their start values, for
-// the programs that run many sessions in one process: the tests and the fuzzer. The radius, the
-// coefficient table and the image are left as they are; the next recomputation renews them.
+// Writes every setting of `s` into its global (POLYNOM_K to MAX). Requires `s` within the bounds
+// above; nothing is recomputed until the next CalcGrid.
+void ApplySettings(const Settings& s);
+
+// The settings as the globals hold them now; half_size is MAX (MIN is always -MAX).
+Settings CurrentSettings();
+
+// Applies START_SETTINGS and puts the frame stamps back to their start, for the programs that run
+// many sessions in one process: the tests and the fuzzer. The radius, the coefficient table and
+// the image are left as they are; the next recomputation renews them.
 void RestoreStartSettings();
 
-// Coordinate of pixel index i on either axis: MIN + (i / 400) * (MAX - MIN). No clamping:
-// index 0 gives MIN and index 400 gives MAX.
+// Coordinate of pixel index i on either axis: MIN + (i / GRID_SIZE) * (MAX - MIN), the one form
+// of it that the grid and the straightforward forms use. No clamping: index 0 gives MIN and index
+// GRID_SIZE gives MAX.
 double pixel2x(int i);
 
-// Pixel index of coordinate x on either axis: (x - MIN) * 400 / (MAX - MIN), truncated toward
-// zero. No clamping, so points off the plot give indices outside 0..399. A quotient that is NaN
-// or does not fit a signed 32-bit integer gives INT32_MIN, which is off the plot too.
+// Pixel index of coordinate x on either axis: (x - MIN) * GRID_SIZE / (MAX - MIN), truncated toward
+// zero. No clamping, so points off the plot give indices outside 0..GRID_SIZE-1. A quotient that is
+// NaN or does not fit a signed 32-bit integer gives INT32_MIN, which is off the plot too.
 int x2pixel(double x);

@@ -29,21 +29,20 @@ std::complex<double> Parameter(int64_t which) {
   return which == 0 ? std::complex<double>(-1.0, 0.0) : std::complex<double>(-0.5, 0.5);
 }
 
+// The start settings but for the benchmark's arguments, and their coefficients.
 void Configure(const benchmark::State& state) {
-  POLYNOM_M = static_cast<int>(state.range(0));
-  POLYNOM_K = Parameter(state.range(1));
-  IS_ANALYTICAL_CONTINUATION = state.range(2) != 0;
-  LEVELS = 10;
-  LEVELS_IS_ON = true;
-  BORDER_IS_ON = true;
-  MIN = -2.0;
-  MAX = 2.0;
+  Settings settings = START_SETTINGS;
+  settings.M = static_cast<int>(state.range(0));
+  settings.x = Parameter(state.range(1));
+  settings.reflect = state.range(2) != 0;
+  ApplySettings(settings);
   CalcPolynomial(POLYNOM_K, POLYNOM_M);
 }
 
 void GridCounters(benchmark::State& state) {
-  state.counters["flops"] = benchmark::Counter(8.0 * GRID_SIZE * GRID_SIZE * state.range(0),
-                                               benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["flops"] =
+      benchmark::Counter(8.0 * GRID_SIZE * GRID_SIZE * static_cast<double>(state.range(0)),
+                         benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Grid(benchmark::State& state) {

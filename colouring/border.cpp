@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "app/vector_clones.h"
+#include "colouring/vector_clones.h"
 
 namespace {
 

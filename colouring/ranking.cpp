@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/vector_clones.h"
+#include "colouring/vector_clones.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ void SplitByDigit(const Source& source, int shift, int bits, int* places, int fi
                   Split& split, RankedCell* out) {
   const int groups = 1 << bits;
   const uint64_t mask = static_cast<uint64_t>(groups - 1);
-  std::memset(split.start, 0, sizeof(uint32_t) * (groups + 1));
+  std::memset(split.start, 0, sizeof(uint32_t) * static_cast<std::size_t>(groups + 1));
   for (int k = 0; k < source.m; ++k) ++split.start[(source.Key(k) >> shift) & mask];
   if (Source::kHasUnranked) split.start[0] = 0;
   uint32_t total = 0;
@@ -158,7 +158,8 @@ void AnswerInGroup(RankedCell* group, RankedCell* spare, int m, int* places, int
   int w = first;
   for (int s = 0; s < sub_split.slices; ++s) {
     const uint32_t begin = sub_split.begin[s];
-    const RankedCell* sorted = RadixSort(spare + begin, group + begin, sub_split.size[s]);
+    const int size = static_cast<int>(sub_split.size[s]);
+    const RankedCell* sorted = RadixSort(spare + begin, group + begin, size);
     for (; w < last && sub_split.query_slice[w] == s; ++w) out[w] = sorted[places[w]];
   }
 }
@@ -182,9 +183,9 @@ SERIES_VECTOR_CLONES int RankingKeys(const double values[GRID_SIZE][GRID_SIZE],
   for (int i = 0; i < GRID_SIZE; ++i) {
     for (int j = 0; j < GRID_SIZE; ++j) {
       const double v = values[i][j];
-      const bool ranked = std::fabs(v) > 1e-8;
-      keys[i * GRID_SIZE + j] = ranked ? OrderedKey(v) : 0;
-      n += ranked;
+      const bool is_ranked = std::fabs(v) > 1e-8;
+      keys[i * GRID_SIZE + j] = is_ranked ? OrderedKey(v) : 0;
+      n += is_ranked;
     }
   }
   return n;
@@ -204,7 +205,7 @@ const uint32_t* RankCells(const uint64_t keys[CELL_COUNT]) {
 void CellsAtRanks(const uint64_t keys[CELL_COUNT], const int* positions, int count,
                   RankedCell* out) {
   int places[MAX_RANK_QUERIES];
-  std::memcpy(places, positions, sizeof(int) * count);
+  std::memcpy(places, positions, sizeof(int) * static_cast<std::size_t>(count));
   SplitByDigit(KeySource{keys}, kTopShift, kTopBits, places, 0, count, top_split, buffers[1]);
   // The wanted groups now lie in buffers[1]; the same stretch of buffers[0] is free beside each.
   int w = 0;

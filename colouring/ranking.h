@@ -20,7 +20,7 @@ inline uint64_t OrderedKey(double v) {
   return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-// The ranking key of every cell (cell = i * 400 + j): OrderedKey(value) when |value| > 1e-8
+// The ranking key of every cell (cell = i * GRID_SIZE + j): OrderedKey(value) when |value| > 1e-8
 // (NaN never, infinities do), otherwise 0. Returns the number of ranked cells.
 int RankingKeys(const double values[GRID_SIZE][GRID_SIZE], uint64_t keys[CELL_COUNT]);
 

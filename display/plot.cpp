@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/marker.h"
 #include "display/info_panel.h"
+#include "display/marker.h"
 
 static_assert(sizeof(Color) == sizeof(SDL_Color), "Color must be laid out as SDL_Color");
 static_assert(offsetof(Color, r) == offsetof(SDL_Color, r));
@@ -81,10 +81,7 @@ void DrawGrid(SDL_Surface* screen) {
       for (int j = 0; j < GRID_SIZE; ++j) SetPixel(screen, i, j, data[i][j]);
     }
   }
-  const CellRect marker = MarkerCells(POLYNOM_K);
-  for (int x = marker.x0; x <= marker.x1; ++x) {
-    for (int y = marker.y0; y <= marker.y1; ++y) SetPixel(screen, x, y, bg_color);
-  }
+  DrawMarker(POLYNOM_K, [screen](int x, int y, const Color& c) { SetPixel(screen, x, y, c); });
   if (must_lock) SDL_UnlockSurface(screen);
 }
 

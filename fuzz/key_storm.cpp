@@ -9,9 +9,9 @@
 
 #include "app/frame.h"
 #include "app/keys.h"
-#include "app/marker.h"
 #include "app/state.h"
 #include "display/info_text.h"
+#include "display/marker.h"
 #include "series/grid.h"
 
 const int KEY_STORM_KEYS[] = {
@@ -33,7 +33,7 @@ void Check(bool holds, const char* what) {
 }
 
 void CheckSettings() {
-  Check(POLYNOM_M >= 1 && POLYNOM_M <= 29999, "M within 1..29999");
+  Check(POLYNOM_M >= 1 && POLYNOM_M <= MAX_TERMS, "M within 1..MAX_TERMS");
   Check(LEVELS >= 2, "at least two levels");
   Check(MIN == -MAX, "MIN = -MAX");
   Check(std::isfinite(MAX) && MAX != 0.0, "the square finite and not empty");

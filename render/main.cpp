@@ -17,17 +17,6 @@
 
 namespace {
 
-void ApplySettings(const RenderOptions& o) {
-  POLYNOM_K = o.x;
-  POLYNOM_M = o.terms;
-  LEVELS = o.levels;
-  LEVELS_IS_ON = o.bands;
-  BORDER_IS_ON = o.border;
-  IS_ANALYTICAL_CONTINUATION = o.reflect;
-  MIN = -o.half_size;
-  MAX = o.half_size;
-}
-
 // Says on standard error that `where` could not be written, and why; returns the exit status.
 int CannotWrite(const std::string& where, const std::string& reason) {
   std::fprintf(stderr, "series-render: cannot write %s: %s\n", where.c_str(), reason.c_str());
@@ -53,7 +42,7 @@ int main(int argc, char** argv) {
   const RenderOptions& o = parsed.options;
   if (o.help) return Print(Usage());
   if (o.version) return Print("series-render " SERIES_VERSION "\n");
-  ApplySettings(o);
+  ApplySettings(o.settings);
   CalcGrid();
   static uint8_t rgb[PLOT_RGB_SIZE];
   PlotToRgb(o.marker, rgb);

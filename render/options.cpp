@@ -5,13 +5,12 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 namespace {
-
-constexpr int kLargestTerms = 29999;  // the coefficient table holds 30000 entries
 
 // Whole text as one finite double: no leading blanks, no trailing characters.
 bool ReadDouble(const std::string& text, double& out) {
@@ -47,7 +46,8 @@ bool ReadComplex(const std::string& text, std::complex<double>& out) {
 }
 
 // `option` as the user wrote it: "--terms", an abbreviation such as "--te", or "-o".
-std::string Refused(const std::string& option, const std::string& value, const char* wanted) {
+std::string Refused(const std::string& option, const std::string& value,
+                    const std::string& wanted) {
   return "option " + option + ": cannot use '" + value + "': " + wanted;
 }
 
@@ -92,22 +92,23 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
                   RenderOptions& o) {
   switch (id) {
     case kX:
-      if (!ReadComplex(value, o.x))
+      if (!ReadComplex(value, o.settings.x))
         return Refused(option, value, "expected RE,IM, two finite numbers");
       break;
     case kTerms:
-      if (!ReadInt(value, 1, kLargestTerms, o.terms)) {
-        return Refused(option, value, "expected a whole number from 1 to 29999");
+      if (!ReadInt(value, 1, MAX_TERMS, o.settings.M)) {
+        return Refused(option, value,
+                       "expected a whole number from 1 to " + std::to_string(MAX_TERMS));
       }
       break;
     case kLevels:
-      if (!ReadInt(value, 2, INT_MAX, o.levels)) {
+      if (!ReadInt(value, 2, INT_MAX, o.settings.levels)) {
         return Refused(option, value, "expected a whole number of at least 2");
       }
       break;
     case kHalfSize:
-      if (!ReadDouble(value, o.half_size) || o.half_size < DBL_MIN ||
-          o.half_size > std::ldexp(1.0, 1014)) {
+      if (!ReadDouble(value, o.settings.half_size) || o.settings.half_size < DBL_MIN ||
+          o.settings.half_size > std::ldexp(1.0, 1014)) {
         return Refused(option, value, "expected a number from 2.2250738585072014e-308 to 2^1014");
       }
       break;
@@ -116,9 +117,9 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
         return Refused(option, value, "expected a file name, or - for standard output");
       o.output = value;
       break;
-    case kNoBands: o.bands = false; break;
-    case kNoBorder: o.border = false; break;
-    case kNoReflect: o.reflect = false; break;
+    case kNoBands: o.settings.bands = false; break;
+    case kNoBorder: o.settings.border = false; break;
+    case kNoReflect: o.settings.reflect = false; break;
     case kMarker: o.marker = true; break;
     case kHelp: o.help = true; break;
     case kVersion: o.version = true; break;
@@ -224,22 +225,41 @@ ParsedOptions ParseOptions(int argc, char** argv) {
   return parsed;
 }
 
+namespace {
+
+// A number of the help text: "2", not "2.000000".
+std::string Shown(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+}  // namespace
+
 std::string Usage() {
-  return "Usage: series-render [OPTION]... --output FILE\n"
-         "Writes the plot of the series explorer for the given settings as a 400x400 PNG.\n"
-         "\n"
-         "  --x RE,IM        the parameter x (default -1,0)\n"
-         "  --terms M        number of terms, 1 to 29999 (default 50)\n"
-         "  --levels L       number of colour bands, at least 2 (default 10)\n"
-         "  --no-bands       a smooth ramp instead of bands\n"
-         "  --no-border      no darkened band borders\n"
-         "  --no-reflect     no reflection of far points into the disc of convergence\n"
-         "  --half-size H    plot the square [-H, H) on both axes (default 2)\n"
-         "  --marker         draw the parameter marker as the window does\n"
-         "  --output FILE    where to write the PNG; - for standard output (also -o FILE)\n"
-         "  --help           show this help and exit (also -h)\n"
-         "  --version        show the version and exit\n"
-         "\n"
-         "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does;\n"
-         "the timing of each stage goes to standard error.\n";
+  const Settings& start = START_SETTINGS;
+  const std::string side = std::to_string(GRID_SIZE);
+  std::string text = "Usage: series-render [OPTION]... --output FILE\n";
+  text += "Writes the plot of the series explorer for the given settings as a " + side + "x" +
+          side + " PNG.\n";
+  text += "\n";
+  text += "  --x RE,IM        the parameter x (default " + Shown(start.x.real()) + "," +
+          Shown(start.x.imag()) + ")\n";
+  text += "  --terms M        number of terms, 1 to " + std::to_string(MAX_TERMS) + " (default " +
+          std::to_string(start.M) + ")\n";
+  text += "  --levels L       number of colour bands, at least 2 (default " +
+          std::to_string(start.levels) + ")\n";
+  text += "  --no-bands       a smooth ramp instead of bands\n";
+  text += "  --no-border      no darkened band borders\n";
+  text += "  --no-reflect     no reflection of far points into the disc of convergence\n";
+  text += "  --half-size H    plot the square [-H, H) on both axes (default " +
+          Shown(start.half_size) + ")\n";
+  text += "  --marker         draw the parameter marker as the window does\n";
+  text += "  --output FILE    where to write the PNG; - for standard output (also -o FILE)\n";
+  text += "  --help           show this help and exit (also -h)\n";
+  text += "  --version        show the version and exit\n";
+  text += "\n";
+  text += "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does;\n";
+  text += "the timing of each stage goes to standard error.\n";
+  return text;
 }

@@ -1,18 +1,13 @@
 // The renderer's command line.
 #pragma once
 
-#include <complex>
 #include <string>
 
-// What to render and where; the defaults are the window's start settings.
+#include "app/state.h"
+
+// What to render and where; the settings start as the window's (the velocity is not used).
 struct RenderOptions {
-  std::complex<double> x{-1.0, 0.0};
-  int terms = 50;   // 1..29999
-  int levels = 10;  // >= 2
-  bool bands = true;
-  bool border = true;
-  bool reflect = true;
-  double half_size = 2.0;  // the square is [-half_size, half_size); DBL_MIN..2^1014
+  Settings settings = START_SETTINGS;  // half_size from DBL_MIN to 2^1014
   bool marker = false;
   std::string output;  // a file name, or "-" for standard output; required
   bool help = false;

@@ -1,12 +1,12 @@
 #include "render/plot_image.h"
 
-#include "app/marker.h"
 #include "app/state.h"
+#include "display/marker.h"
 
 namespace {
 
 void Put(uint8_t* rgb, int x, int y, const Color& c) {
-  uint8_t* p = rgb + 3 * (static_cast<std::size_t>(y) * GRID_SIZE + x);
+  uint8_t* p = rgb + 3 * static_cast<std::size_t>(y * GRID_SIZE + x);
   p[0] = c.r;
   p[1] = c.g;
   p[2] = c.b;
@@ -18,9 +18,5 @@ void PlotToRgb(bool marker, uint8_t* rgb) {
   for (int x = 0; x < GRID_SIZE; ++x) {
     for (int y = 0; y < GRID_SIZE; ++y) Put(rgb, x, y, data[x][y]);
   }
-  if (!marker) return;
-  const CellRect cells = MarkerCells(POLYNOM_K);
-  for (int x = cells.x0; x <= cells.x1; ++x) {
-    for (int y = cells.y0; y <= cells.y1; ++y) Put(rgb, x, y, bg_color);
-  }
+  if (marker) DrawMarker(POLYNOM_K, [rgb](int x, int y, const Color& c) { Put(rgb, x, y, c); });
 }

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::size_t PLOT_RGB_SIZE = 400 * 400 * 3;
+#include "app/state.h"
 
-// Writes `data` into `rgb` (PLOT_RGB_SIZE bytes), pixel (x, y) at byte 3 * (y * 400 + x), and with
-// `marker` the parameter marker in bg_color on top, exactly as the window shows it.
+constexpr std::size_t PLOT_RGB_SIZE = std::size_t{GRID_SIZE} * GRID_SIZE * 3;
+
+// Writes `data` into `rgb` (PLOT_RGB_SIZE bytes), pixel (x, y) at byte 3 * (y * GRID_SIZE + x),
+// and with `marker` the parameter marker in bg_color on top, exactly as the window shows it.
 void PlotToRgb(bool marker, uint8_t* rgb);

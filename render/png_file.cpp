@@ -25,7 +25,7 @@ std::string Encode(const uint8_t* rgb, int width, int height, std::vector<uint8_
   ihdr.bit_depth = 8;
   ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
   int error = spng_set_ihdr(ctx.get(), &ihdr);
-  const std::size_t size = static_cast<std::size_t>(width) * height * 3;
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
   if (error == 0)
     error = spng_encode_image(ctx.get(), rgb, size, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
   if (error != 0) return spng_strerror(error);

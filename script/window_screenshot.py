@@ -10,8 +10,7 @@ import tempfile
 import time
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from xsession import HEIGHT, WIDTH, XSession  # noqa: E402
+from xsession import HEIGHT, WIDTH, XSession
 
 
 def write_png(path, rgb, width, height):

@@ -1,8 +1,8 @@
 // Complex arithmetic of the series, written out so that every result is the textbook formula's.
 //
-// The library's operator* recovers infinities from NaN results (Annex G); the series must not:
-// an overflowed product stays NaN, and so its cell stays unranked. Sums are part by part and come
-// from the library as they are.
+// The standard library's operator* recovers infinities from NaN results (Annex G); the series must
+// not: an overflowed product stays NaN, and so its cell stays unranked. Sums are part by part and
+// come from the standard library as they are.
 #pragma once
 
 #include <complex>

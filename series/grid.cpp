@@ -1,6 +1,5 @@
 #include "series/grid.h"
 
-#include <cmath>
 #include <ctime>
 
 #include "app/timing.h"
@@ -8,11 +7,6 @@
 #include "series/grid_geometry.h"
 #include "series/horner.h"
 #include "series/polynomial.h"
-#include "series/reflection.h"
-
-std::complex<double> ReflectIntoDisc(std::complex<double> z, double R) {
-  return ReflectWithModulus(z, std::abs(z), R);
-}
 
 void EvaluateGrid(double values[GRID_SIZE][GRID_SIZE]) {
   const HornerJob job = {&CurrentGeometry(), p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION,

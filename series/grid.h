@@ -4,21 +4,14 @@
 // optional reflection into the disc of radius POLYNOM_R; P = p_0 + p_1 z + ... + p_{M-1} z^{M-1}.
 #pragma once
 
-#include <complex>
-
 #include "app/state.h"
-
-// z itself when |z| <= R; otherwise its mirror image in the circle of radius R, z * R^2 / |z|^2.
-// The factor is (R*R) / (|z|*|z|), except where |z|*|z| overflows or underflows to 0: there it is
-// (R/|z|) * (R/|z|), which keeps the mirror point instead of the origin or NaN.
-std::complex<double> ReflectIntoDisc(std::complex<double> z, double R);
 
 // Fills `values` with Re P over the grid for the current POLYNOM_M, MIN, MAX, POLYNOM_R and
 // IS_ANALYTICAL_CONTINUATION, reading p_values[0..M-1] as they stand. Overflow is stored as it
-// comes, as infinities or NaN. Requires 1 <= POLYNOM_M < 30000.
+// comes, as infinities or NaN. Requires 1 <= POLYNOM_M <= MAX_TERMS.
 void EvaluateGrid(double values[GRID_SIZE][GRID_SIZE]);
 
 // The one recomputation of the picture: CalcPolynomial for POLYNOM_K and POLYNOM_M, the grid into
 // its own static value grid, "Calc grid: %lf\n" (the coefficients' time included), then
-// MakeGradient into `data` with BORDER_IS_ON. Requires 1 <= POLYNOM_M < 30000.
+// MakeGradient into `data` with BORDER_IS_ON. Requires 1 <= POLYNOM_M <= MAX_TERMS.
 void CalcGrid();

@@ -7,10 +7,7 @@ namespace {
 void Build(GridGeometry& g) {
   g.low = MIN;
   g.high = MAX;
-  const double span = MAX - MIN;
-  for (int i = 0; i < GRID_SIZE; ++i) {
-    g.coordinate[i] = MIN + (static_cast<double>(i) / 400.0) * span;
-  }
+  for (int i = 0; i < GRID_SIZE; ++i) g.coordinate[i] = pixel2x(i);
   for (int i = 0; i < GRID_SIZE; ++i) {
     for (int j = 0; j < GRID_SIZE; ++j) {
       g.modulus[i][j] = std::abs(std::complex<double>(g.coordinate[i], g.coordinate[j]));

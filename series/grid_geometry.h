@@ -14,6 +14,6 @@ struct GridGeometry {
 };
 
 // The geometry of the current square, built on the first call and after MIN or MAX changed.
-// Coordinates are MIN + (i / 400) * (MAX - MIN) with the span formed once; moduli come from the
-// library's complex modulus, exactly as a cell-by-cell evaluation takes them.
+// Coordinates come from pixel2x and moduli from the standard library's complex modulus, exactly
+// as a cell-by-cell evaluation takes them.
 const GridGeometry& CurrentGeometry();

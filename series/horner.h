@@ -21,8 +21,8 @@ struct HornerJob {
 // Plain C++, for any CPU: tiles of cells that the compiler may vectorise at the baseline ISA.
 void EvaluateGridPortable(const HornerJob& job, double values[GRID_SIZE][GRID_SIZE]);
 
-// The widest vectors the running CPU has, chosen at run time. Only where the SIMD library was
-// found at build time (SERIES_HAVE_SIMD); otherwise the portable kernel serves.
+// The widest vectors the running CPU has, chosen at run time by Highway. Only where Highway was
+// found at build time (SERIES_HAVE_SIMD is 1); otherwise the portable kernel serves.
 void EvaluateGridSimd(const HornerJob& job, double values[GRID_SIZE][GRID_SIZE]);
 
 // How often (in terms) a tile checks whether all its accumulators are NaN in both parts; from

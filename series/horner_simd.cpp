@@ -1,5 +1,5 @@
-// The SIMD kernel, compiled once for each instruction set the library targets; the widest one the
-// CPU has is picked at the first call.
+// The SIMD kernel, written with Highway and compiled once for each instruction set Highway
+// targets; the widest one the CPU has is picked at the first call.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "series/horner_simd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep

@@ -11,14 +11,15 @@
 // s = x + 1. POLYNOM_R becomes the least |p_i|^(-1/(i+1)) over i = M down to floor(M/2) with
 // |p_i| > 1e-100, or 1e100 when no i qualifies.
 //
-// Requires 1 <= M < 30000 (the table's capacity; not checked here). A call with the (x, M) of the
-// previous call changes nothing and prints nothing; any other call recomputes everything from p_0
-// and writes "Calc polynom: %lf\n". An x with a NaN part never equals the cached one. Overflowed
-// coefficients flow on as infinities and NaN; an infinite one sets the radius to 0.
+// Requires 1 <= M <= MAX_TERMS (the table's capacity less one; not checked here). A call with the
+// (x, M) of the previous call changes nothing and prints nothing; any other call recomputes
+// everything from p_0 and writes "Calc polynom: %lf\n". An x with a NaN part never equals the
+// cached one. Overflowed coefficients flow on as infinities and NaN; an infinite one sets the
+// radius to 0.
 void CalcPolynomial(std::complex<double> x, int M);
 
 // The root test over p_values as they stand: the least |p_i|^(-1/(i+1)) for i = M down to
 // floor(M/2), over the coefficients with |p_i| > 1e-100 (strictly; a NaN modulus fails), or 1e100
 // when none passes. Equal and NaN candidates never lower the result; an infinite coefficient whose
-// parts are not NaN gives 0. Requires 0 <= M < 30000.
+// parts are not NaN gives 0. Requires 0 <= M <= MAX_TERMS.
 double EstimateRadius(int M);

@@ -18,33 +18,35 @@ void* __libc_memalign(std::size_t, std::size_t);
 }
 
 namespace {
-bool watching = false;
-int allocations = 0;
+// volatile: the wrappers are entered from the C++ runtime's operator new, and clang, seeing no
+// code of the runtime's touch these counters, would otherwise keep them in registers across it.
+volatile bool watching = false;
+volatile int allocations = 0;
 }  // namespace
 
 extern "C" void* malloc(std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   return __libc_malloc(size);
 }
 extern "C" void* calloc(std::size_t count, std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   return __libc_calloc(count, size);
 }
 extern "C" void* realloc(void* p, std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   return __libc_realloc(p, size);
 }
 extern "C" void* memalign(std::size_t alignment, std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   return __libc_memalign(alignment, size);
 }
 extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   *out = __libc_memalign(alignment, size);
   return *out != nullptr ? 0 : 12;
 }
 extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  allocations += watching;
+  allocations = allocations + watching;
   return __libc_memalign(alignment, size);
 }
 
@@ -70,25 +72,16 @@ TEST_F(AllocationTest, TheCountSeesAllocations) {
 
 TEST_F(AllocationTest, RecomputationAllocatesNothing) {
   CalcGrid();  // the first call picks the SIMD kernel and builds the square's geometry
-  const struct {
-    std::complex<double> x;
-    int M;
-    bool bands, reflect;
-  } cases[] = {{{-0.9, 0.0}, 50, true, true},
-               {{-0.5, 0.5}, 400, false, true},
-               {{-0.5, 0.5}, 3200, true, false},
-               {{0.2, 0.1}, 1, true, true}};
-  for (const auto& c : cases) {
-    POLYNOM_K = c.x;
-    POLYNOM_M = c.M;
-    LEVELS_IS_ON = c.bands;
-    IS_ANALYTICAL_CONTINUATION = c.reflect;
-    EXPECT_EQ(AllocationsDuring(CalcGrid), 0) << c.x << " " << c.M;
+  const Settings cases[] = {{.x = {-0.9, 0.0}},
+                            {.x = {-0.5, 0.5}, .M = 400, .bands = false},
+                            {.x = {-0.5, 0.5}, .M = 3200, .reflect = false},
+                            {.x = {0.2, 0.1}, .M = 1},
+                            // A new square rebuilds the geometry, still without allocating.
+                            {.half_size = 4.0}};
+  for (const Settings& c : cases) {
+    ApplySettings(c);
+    EXPECT_EQ(AllocationsDuring(CalcGrid), 0) << c.x << " " << c.M << " " << c.half_size;
   }
-  // A new square rebuilds the geometry, still without allocating.
-  MIN = -4.0;
-  MAX = 4.0;
-  EXPECT_EQ(AllocationsDuring(CalcGrid), 0);
 }
 
 TEST_F(AllocationTest, DrawingThePlotAllocatesNothing) {

@@ -34,9 +34,9 @@ class BorderTest : public CoreTest {
 };
 
 TEST_F(BorderTest, DarkenedBytes) {
-  const int cases[][2] = {{230, 209}, {190, 172}, {25, 22},  {2, 1},   {1, 0},
-                          {0, 0},     {22, 20},   {110, 99}, {11, 10}, {255, 231}};
-  for (const auto& c : cases) EXPECT_EQ(DarkenByte(c[0]), c[1]) << c[0];
+  const uint8_t cases[][2] = {{230, 209}, {190, 172}, {25, 22},  {2, 1},   {1, 0},
+                              {0, 0},     {22, 20},   {110, 99}, {11, 10}, {255, 231}};
+  for (const auto& c : cases) EXPECT_EQ(DarkenByte(c[0]), c[1]) << int{c[0]};
 }
 
 TEST_F(BorderTest, ColourOrderIsRedThenGreenThenBlue) {
@@ -121,14 +121,12 @@ TEST_F(BorderTest, GradientAppliesThePassOnlyWhenSwitchedOn) {
   for (int i = 0; i < GRID_SIZE; ++i)
     for (int j = 0; j < GRID_SIZE; ++j)
       grid[i][j] = 1.0 + (i - 200) * (i - 200) + (j - 150) * (j - 150);
-  testing::internal::CaptureStderr();
-  MakeGradient(grid, image, false);
+  CapturedStderr([] { MakeGradient(grid, image, false); });
   std::memcpy(before, image, sizeof image);
   DarkenBorders(before);
-  MakeGradient(grid, image, true);
+  CapturedStderr([] { MakeGradient(grid, image, true); });
   EXPECT_EQ(std::memcmp(image, before, sizeof image), 0);
-  MakeGradient(grid, before, false);
-  testing::internal::GetCapturedStderr();
+  CapturedStderr([] { MakeGradient(grid, before, false); });
   EXPECT_NE(std::memcmp(image, before, sizeof image), 0);
 }
 

@@ -30,12 +30,8 @@ TEST_F(CommandsTest, OnlyEscapeEndsTheRun) {
 
 TEST_F(CommandsTest, KeysWithoutACommandChangeNothing) {
   Press({SDLK_SPACE, SDLK_KP5, SDLK_x, SDLK_1, SDLK_RETURN});
-  EXPECT_EQ(POLYNOM_K, std::complex<double>(-1.0, 0.0));
-  EXPECT_EQ(POLYNOM_K_SPEED, std::complex<double>(0.0, 0.0));
-  EXPECT_EQ(POLYNOM_M, 50);
-  EXPECT_EQ(LEVELS, 10);
-  EXPECT_EQ(MAX, 2.0);
-  EXPECT_TRUE(LEVELS_IS_ON && BORDER_IS_ON && IS_ANALYTICAL_CONTINUATION);
+  EXPECT_TRUE(CurrentSettings() == START_SETTINGS);
+  EXPECT_EQ(MIN, -MAX);
 }
 
 TEST_F(CommandsTest, TermCountHalvesDownToOneAndDoublesBelowTheTableSize) {
@@ -85,7 +81,7 @@ TEST_F(CommandsTest, ParameterAndVelocitySteps) {
       {SDLK_RIGHT, {-1.0, 0.0}, {0.01, 0.0}}, {SDLK_LEFT, {-1.0, 0.0}, {-0.01, 0.0}},
   };
   for (const auto& c : cases) {
-    ResetSettings();
+    RestoreStartSettings();
     Press({c.key});
     EXPECT_EQ(POLYNOM_K, c.k) << c.key;
     EXPECT_EQ(POLYNOM_K_SPEED, c.speed) << c.key;
@@ -117,7 +113,7 @@ TEST_F(CommandsTest, SquareScalesAboutTheOrigin) {
   Press({SDLK_MINUS});
   EXPECT_EQ(MIN, -4.0);
   EXPECT_EQ(MAX, 4.0);
-  ResetSettings();
+  RestoreStartSettings();
   Press({SDLK_EQUALS});
   EXPECT_EQ(MIN, -1.0);
   EXPECT_EQ(MAX, 1.0);

@@ -1,4 +1,4 @@
-// Drawing on real surfaces of the video library, with its dummy driver (no display needed).
+// Drawing on real SDL surfaces, with SDL's dummy video driver (no display needed).
 #include <SDL.h>
 #include <SDL_ttf.h>
 

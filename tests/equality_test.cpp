@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "colouring/border.h"
@@ -17,11 +18,7 @@ namespace {
 
 struct Case {
   const char* name;
-  std::complex<double> x;
-  int M;
-  bool reflect, bands, border;
-  int levels;
-  double half_size;
+  Settings settings;  // what differs from the start settings
   bool zero_radius;
 };
 
@@ -30,25 +27,25 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 const Case kCases[] = {
-    {"defaults", {-1.0, 0.0}, 50, true, true, true, 10, 2.0, false},
-    {"bands off", {-1.0, 0.0}, 50, true, false, true, 10, 2.0, false},
-    {"borders off", {-1.0, 0.0}, 50, true, true, false, 10, 2.0, false},
-    {"reflection off", {-1.0, 0.0}, 50, false, true, true, 10, 2.0, false},
-    {"off axis", {-0.5, 0.5}, 50, true, true, true, 10, 2.0, false},
-    {"one term", {0.3, 0.1}, 1, true, true, true, 10, 2.0, false},
-    {"two terms", {0.3, 0.1}, 2, true, false, true, 10, 2.0, false},
-    {"three terms", {0.3, 0.1}, 3, false, true, true, 3, 2.0, false},
-    {"overflow to infinity and NaN", {-0.5, 0.5}, 3200, false, true, true, 10, 2.0, false},
-    {"3200 terms reflected", {-0.5, 0.5}, 3200, true, false, true, 10, 2.0, false},
-    {"huge coefficients", {1e200, 0.0}, 50, true, true, true, 10, 2.0, false},
-    {"zero radius", {-1.0, 0.0}, 50, true, true, true, 10, 2.0, true},
-    {"two levels", {0.2, -0.7}, 60, true, true, true, 2, 2.0, false},
-    {"eleven levels", {0.2, -0.7}, 60, true, true, true, 11, 2.0, false},
-    {"more levels than cells", {0.2, -0.7}, 60, true, true, true, 1000000, 2.0, false},
-    {"largest square", {-1.0, 0.0}, 50, true, true, true, 10, 0x1p1014, false},
-    {"largest square unreflected", {-1.0, 0.0}, 50, false, true, true, 10, 0x1p1014, false},
-    {"smallest square", {-1.0, 0.0}, 50, true, true, true, 10, DBL_MIN, false},
-    {"infinite square", {-1.0, 0.0}, 50, true, true, true, 10, INFINITY, false},
+    {"defaults", {}, false},
+    {"bands off", {.bands = false}, false},
+    {"borders off", {.border = false}, false},
+    {"reflection off", {.reflect = false}, false},
+    {"off axis", {.x = {-0.5, 0.5}}, false},
+    {"one term", {.x = {0.3, 0.1}, .M = 1}, false},
+    {"two terms", {.x = {0.3, 0.1}, .M = 2, .bands = false}, false},
+    {"three terms", {.x = {0.3, 0.1}, .M = 3, .levels = 3, .reflect = false}, false},
+    {"overflow to infinity and NaN", {.x = {-0.5, 0.5}, .M = 3200, .reflect = false}, false},
+    {"3200 terms reflected", {.x = {-0.5, 0.5}, .M = 3200, .bands = false}, false},
+    {"huge coefficients", {.x = {1e200, 0.0}}, false},
+    {"zero radius", {}, true},
+    {"two levels", {.x = {0.2, -0.7}, .M = 60, .levels = 2}, false},
+    {"eleven levels", {.x = {0.2, -0.7}, .M = 60, .levels = 11}, false},
+    {"more levels than cells", {.x = {0.2, -0.7}, .M = 60, .levels = 1000000}, false},
+    {"largest square", {.half_size = 0x1p1014}, false},
+    {"largest square unreflected", {.reflect = false, .half_size = 0x1p1014}, false},
+    {"smallest square", {.half_size = DBL_MIN}, false},
+    {"infinite square", {.half_size = std::numeric_limits<double>::infinity()}, false},
 };
 
 double fast[GRID_SIZE][GRID_SIZE];
@@ -61,10 +58,8 @@ class EqualityTest : public CoreTest, public testing::WithParamInterface<Case> {
   void SetUp() override {
     CoreTest::SetUp();
     const Case& c = GetParam();
-    ApplySettings({c.x, c.M, c.levels, c.bands, c.border, c.reflect, c.half_size});
-    testing::internal::CaptureStderr();
-    CalcPolynomial(POLYNOM_K, POLYNOM_M);
-    testing::internal::GetCapturedStderr();
+    ApplySettings(c.settings);
+    CapturedStderr([] { CalcPolynomial(POLYNOM_K, POLYNOM_M); });
     if (c.zero_radius) POLYNOM_R = 0.0;
     OracleEvaluateGrid(slow);
   }
@@ -95,17 +90,13 @@ TEST_P(EqualityTest, GridValuesAreBitwiseTheSame) {
 }
 
 TEST_P(EqualityTest, ImageIsTheSame) {
-  testing::internal::CaptureStderr();
-  MakeGradient(slow, fast_image, BORDER_IS_ON);
-  testing::internal::GetCapturedStderr();
+  CapturedStderr([] { MakeGradient(slow, fast_image, BORDER_IS_ON); });
   OracleMakeGradient(slow, slow_image, BORDER_IS_ON);
   EXPECT_EQ(std::memcmp(fast_image, slow_image, sizeof fast_image), 0);
 }
 
 TEST_P(EqualityTest, BorderPassIsTheSame) {
-  testing::internal::CaptureStderr();
-  MakeGradient(slow, fast_image, false);
-  testing::internal::GetCapturedStderr();
+  CapturedStderr([] { MakeGradient(slow, fast_image, false); });
   std::memcpy(slow_image, fast_image, sizeof slow_image);
   DarkenBorders(fast_image);
   OracleDarkenBorders(slow_image);
@@ -113,8 +104,8 @@ TEST_P(EqualityTest, BorderPassIsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, EqualityTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           std::string name = info.param.name;
+                         [](const testing::TestParamInfo<Case>& test) {
+                           std::string name = test.param.name;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
@@ -152,9 +143,7 @@ TEST(ColouringEqualityTest, SyntheticGrids) {
       }
     LEVELS = c.levels;
     LEVELS_IS_ON = true;
-    testing::internal::CaptureStderr();
-    MakeGradient(grid, fast_image, true);
-    testing::internal::GetCapturedStderr();
+    CapturedStderr([] { MakeGradient(grid, fast_image, true); });
     OracleMakeGradient(grid, slow_image, true);
     EXPECT_EQ(std::memcmp(fast_image, slow_image, sizeof fast_image), 0)
         << c.name << " " << c.levels;

@@ -3,36 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/state.h"
-
-inline void ResetSettings() {
-  RestoreStartSettings();
-}
-
-// The user's settings of one case of a table.
-struct Settings {
-  std::complex<double> x;
-  int M;
-  int levels;
-  bool bands, border, reflect;
-  double half_size;  // the square is [-half_size, half_size)
-};
-
-inline void ApplySettings(const Settings& s) {
-  POLYNOM_K = s.x;
-  POLYNOM_M = s.M;
-  LEVELS = s.levels;
-  LEVELS_IS_ON = s.bands;
-  BORDER_IS_ON = s.border;
-  IS_ANALYTICAL_CONTINUATION = s.reflect;
-  MIN = -s.half_size;
-  MAX = s.half_size;
-}
 
 class CoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
+  void SetUp() override { RestoreStartSettings(); }
 };
+
+// Runs `work` and returns what it wrote to the standard error stream (the timing lines), which so
+// stays out of the test's output. The one place that uses GoogleTest's internal capture.
+template <class Work>
+std::string CapturedStderr(Work work) {
+  testing::internal::CaptureStderr();
+  work();
+  return testing::internal::GetCapturedStderr();
+}
 
 // Black with its fourth byte set, as the colouring writes it.
 inline Color Black() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <regex>
 #include <string>
 
 #include "fixture.h"
@@ -31,9 +32,7 @@ class GradientTest : public CoreTest {
       for (int j = 0; j < GRID_SIZE; ++j) grid[i][j] = 1.0 + i * GRID_SIZE + j;
   }
   static void Colour(Color (&out)[GRID_SIZE][GRID_SIZE], bool border = false) {
-    testing::internal::CaptureStderr();
-    MakeGradient(grid, out, border);
-    testing::internal::GetCapturedStderr();
+    CapturedStderr([&] { MakeGradient(grid, out, border); });
   }
   static int CountColour(int r, int g, int b) {
     int n = 0;
@@ -138,10 +137,8 @@ TEST_F(GradientTest, SingleRankedCellTakesTheStartColour) {
 
 TEST_F(GradientTest, NothingRankedLeavesBlackAndStillReportsTime) {
   grid[3][3] = std::numeric_limits<double>::quiet_NaN();
-  testing::internal::CaptureStderr();
-  MakeGradient(grid, image, true);
-  const std::string line = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(testing::internal::RE::FullMatch(line, "Calc gradient: [0-9]+\\.[0-9]{6}\n")) << line;
+  const std::string line = CapturedStderr([] { MakeGradient(grid, image, true); });
+  EXPECT_TRUE(std::regex_match(line, std::regex("Calc gradient: [0-9]+\\.[0-9]{6}\n"))) << line;
   for (auto& column : image)
     for (const Color& c : column) ASSERT_TRUE(ColorIs(c, 0, 0, 0));
 }

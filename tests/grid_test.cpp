@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <regex>
 #include <string>
 
 #include "fixture.h"
+#include "oracle/oracle.h"
 #include "series/polynomial.h"
 
 namespace {
@@ -140,26 +142,19 @@ TEST_F(GridTest, SquareScaledToInfinityGivesNaN) {
 
 TEST_F(GridTest, RecomputationWritesItsTimingLinesInOrder) {
   POLYNOM_K = {0.123, 0.456};
-  testing::internal::CaptureStderr();
-  CalcGrid();
-  const std::string fresh = testing::internal::GetCapturedStderr();
-  const char* number = "[0-9]+\\.[0-9]{6}";
-  EXPECT_TRUE(testing::internal::RE::FullMatch(fresh, std::string("Calc polynom: ") + number +
-                                                          "\nCalc grid: " + number +
-                                                          "\nCalc gradient: " + number + "\n"))
+  const std::string fresh = CapturedStderr(CalcGrid);
+  const std::string number = "[0-9]+\\.[0-9]{6}";
+  EXPECT_TRUE(std::regex_match(fresh, std::regex("Calc polynom: " + number + "\nCalc grid: " +
+                                                 number + "\nCalc gradient: " + number + "\n")))
       << fresh;
-  testing::internal::CaptureStderr();
-  CalcGrid();
-  const std::string cached = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(testing::internal::RE::FullMatch(
-      cached, std::string("Calc grid: ") + number + "\nCalc gradient: " + number + "\n"))
+  const std::string cached = CapturedStderr(CalcGrid);
+  EXPECT_TRUE(std::regex_match(
+      cached, std::regex("Calc grid: " + number + "\nCalc gradient: " + number + "\n")))
       << cached;
 }
 
 TEST_F(GridTest, RecomputationColoursTheImage) {
-  testing::internal::CaptureStderr();
-  CalcGrid();
-  testing::internal::GetCapturedStderr();
+  CapturedStderr(CalcGrid);
   // The origin's value 1 is ranked; p_0 alone can't make every cell black.
   int black = 0;
   for (int i = 0; i < GRID_SIZE; ++i)

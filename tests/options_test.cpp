@@ -30,13 +30,13 @@ TEST(ParseOptionsTest, DefaultsAreTheWindowsStartSettings) {
   const ParsedOptions parsed = Parse({"--output", "plot.png"});
   ASSERT_EQ(parsed.error, "");
   const RenderOptions& o = parsed.options;
-  EXPECT_EQ(o.x, std::complex<double>(-1.0, 0.0));
-  EXPECT_EQ(o.terms, 50);
-  EXPECT_EQ(o.levels, 10);
-  EXPECT_TRUE(o.bands);
-  EXPECT_TRUE(o.border);
-  EXPECT_TRUE(o.reflect);
-  EXPECT_EQ(o.half_size, 2.0);
+  EXPECT_EQ(o.settings.x, std::complex<double>(-1.0, 0.0));
+  EXPECT_EQ(o.settings.M, 50);
+  EXPECT_EQ(o.settings.levels, 10);
+  EXPECT_TRUE(o.settings.bands);
+  EXPECT_TRUE(o.settings.border);
+  EXPECT_TRUE(o.settings.reflect);
+  EXPECT_EQ(o.settings.half_size, 2.0);
   EXPECT_FALSE(o.marker);
   EXPECT_EQ(o.output, "plot.png");
   EXPECT_FALSE(o.help);
@@ -66,13 +66,13 @@ TEST(ParseOptionsTest, EverySpellingSetsEveryField) {
     const ParsedOptions parsed = Parse(words);
     ASSERT_EQ(parsed.error, "");
     const RenderOptions& o = parsed.options;
-    EXPECT_EQ(o.x, std::complex<double>(0.5, -1.0));
-    EXPECT_EQ(o.terms, 7);
-    EXPECT_EQ(o.levels, 3);
-    EXPECT_FALSE(o.bands);
-    EXPECT_FALSE(o.border);
-    EXPECT_FALSE(o.reflect);
-    EXPECT_EQ(o.half_size, 0.25);
+    EXPECT_EQ(o.settings.x, std::complex<double>(0.5, -1.0));
+    EXPECT_EQ(o.settings.M, 7);
+    EXPECT_EQ(o.settings.levels, 3);
+    EXPECT_FALSE(o.settings.bands);
+    EXPECT_FALSE(o.settings.border);
+    EXPECT_FALSE(o.settings.reflect);
+    EXPECT_EQ(o.settings.half_size, 0.25);
     EXPECT_TRUE(o.marker);
     EXPECT_EQ(o.output, "plot.png");
     EXPECT_FALSE(o.help);
@@ -118,8 +118,8 @@ TEST(ParseOptionsTest, ValuesHelpAndVersion) {
     EXPECT_EQ(parsed.options.help, c.help);
     EXPECT_EQ(parsed.options.version, c.version);
   }
-  EXPECT_EQ(Parse({"--x", "-1,0", "-o", "f"}).options.x, std::complex<double>(-1.0, 0.0));
-  EXPECT_EQ(Parse({"--x", "-1,-2", "-o", "f"}).options.x, std::complex<double>(-1.0, -2.0));
+  EXPECT_EQ(Parse({"--x", "-1,0", "-o", "f"}).options.settings.x, std::complex<double>(-1.0, 0.0));
+  EXPECT_EQ(Parse({"--x", "-1,-2", "-o", "f"}).options.settings.x, std::complex<double>(-1.0, -2.0));
 }
 
 struct Refused {

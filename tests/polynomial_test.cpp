@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 
 #include "fixture.h"
@@ -20,9 +21,7 @@ class PolynomialTest : public CoreTest {
 };
 
 std::string CapturedPolynomialCall(complex<double> x, int M) {
-  testing::internal::CaptureStderr();
-  CalcPolynomial(x, M);
-  return testing::internal::GetCapturedStderr();
+  return CapturedStderr([x, M] { CalcPolynomial(x, M); });
 }
 
 void ExpectNear(complex<double> actual, complex<double> expected, const char* what) {
@@ -139,7 +138,7 @@ TEST_F(PolynomialTest, ParameterWithNaNPartAlwaysRecomputes) {
 
 TEST_F(PolynomialTest, TimingLineFormat) {
   const std::string line = CapturedPolynomialCall({0.1, 0.1}, 30);
-  EXPECT_TRUE(testing::internal::RE::FullMatch(line, "Calc polynom: [0-9]+\\.[0-9]{6}\n")) << line;
+  EXPECT_TRUE(std::regex_match(line, std::regex("Calc polynom: [0-9]+\\.[0-9]{6}\n"))) << line;
 }
 
 TEST_F(PolynomialTest, RadiusThresholdAndNonFiniteCoefficients) {

@@ -40,23 +40,22 @@ std::vector<uint8_t> DecodePng(const std::string& path, uint32_t& width, uint32_
 
 struct RenderCase {
   const char* arguments;
-  Settings settings;
+  Settings settings;  // what differs from the start settings
   bool marker;
 };
 
 class RenderTest : public CoreTest {};
 
 TEST_F(RenderTest, PngHoldsTheCoreImage) {
-  // Settings: x, M, levels, bands, border, reflection, half size.
   const RenderCase cases[] = {
-      {"", {{-1.0, 0.0}, 50, 10, true, true, true, 2.0}, false},
-      {"--marker", {{-1.0, 0.0}, 50, 10, true, true, true, 2.0}, true},
-      {"--x -0.5,0.5 --marker", {{-0.5, 0.5}, 50, 10, true, true, true, 2.0}, true},
+      {"", {}, false},
+      {"--marker", {}, true},
+      {"--x -0.5,0.5 --marker", {.x = {-0.5, 0.5}}, true},
       {"--x 0.3,-0.2 --terms 7 --levels 3 --no-border",
-       {{0.3, -0.2}, 7, 3, true, false, true, 2.0},
+       {.x = {0.3, -0.2}, .M = 7, .levels = 3, .border = false},
        false},
       {"--no-bands --no-reflect --half-size 1.5 --x -1.2,0.4 --marker",
-       {{-1.2, 0.4}, 50, 10, false, true, false, 1.5},
+       {.x = {-1.2, 0.4}, .bands = false, .reflect = false, .half_size = 1.5},
        true},
   };
   const std::string path = testing::TempDir() + "render_test.png";
@@ -73,9 +72,7 @@ TEST_F(RenderTest, PngHoldsTheCoreImage) {
     ASSERT_EQ(rgb.size(), PLOT_RGB_SIZE) << c.arguments;
 
     ApplySettings(c.settings);
-    testing::internal::CaptureStderr();
-    CalcGrid();
-    testing::internal::GetCapturedStderr();
+    CapturedStderr(CalcGrid);
     PlotToRgb(c.marker, expected);
     EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), expected)) << c.arguments;
   }

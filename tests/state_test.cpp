@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "app/frame.h"
-#include "app/marker.h"
+#include "display/marker.h"
 #include "fixture.h"
 
 namespace {
@@ -13,29 +13,28 @@ using StateTest = CoreTest;
 // The settings as they stand before main, read by this file's own static initialisation (the
 // state's start values are constants, so they are set before any dynamic initialiser runs).
 struct StartSnapshot {
-  std::complex<double> k = POLYNOM_K, speed = POLYNOM_K_SPEED;
-  int m = POLYNOM_M, levels = LEVELS;
-  bool bands = LEVELS_IS_ON, border = BORDER_IS_ON, reflect = IS_ANALYTICAL_CONTINUATION;
-  double low = MIN, high = MAX, radius = POLYNOM_R;
+  Settings settings = CurrentSettings();
+  double low = MIN, radius = POLYNOM_R;
   int32_t frames = fpscounter.frames;
 };
 const StartSnapshot kAtStart;
 
 TEST_F(StateTest, StartValues) {
-  EXPECT_EQ(kAtStart.k, std::complex<double>(-1.0, 0.0));
-  EXPECT_EQ(kAtStart.speed, std::complex<double>(0.0, 0.0));
-  EXPECT_EQ(kAtStart.m, 50);
-  EXPECT_EQ(kAtStart.levels, 10);
-  EXPECT_TRUE(kAtStart.bands && kAtStart.border && kAtStart.reflect);
+  const Settings& s = kAtStart.settings;
+  EXPECT_EQ(s.x, std::complex<double>(-1.0, 0.0));
+  EXPECT_EQ(s.velocity, std::complex<double>(0.0, 0.0));
+  EXPECT_EQ(s.M, 50);
+  EXPECT_EQ(s.levels, 10);
+  EXPECT_TRUE(s.bands && s.border && s.reflect);
   EXPECT_EQ(kAtStart.low, -2.0);
-  EXPECT_EQ(kAtStart.high, 2.0);
+  EXPECT_EQ(s.half_size, 2.0);
   EXPECT_EQ(kAtStart.radius, 0.0);
   EXPECT_EQ(kAtStart.frames, 0);
+  EXPECT_TRUE(s == START_SETTINGS);
   // RestoreStartSettings (run by the fixture) brings back the same values.
-  EXPECT_EQ(POLYNOM_M, kAtStart.m);
-  EXPECT_EQ(LEVELS, kAtStart.levels);
-  EXPECT_EQ(MAX, kAtStart.high);
-  EXPECT_EQ(POLYNOM_K, kAtStart.k);
+  EXPECT_TRUE(CurrentSettings() == START_SETTINGS);
+  EXPECT_EQ(MIN, kAtStart.low);
+  EXPECT_EQ(MAX_TERMS, 29999);
   EXPECT_TRUE(ColorIs(bg_color, 0, 43, 54));
   EXPECT_TRUE(ColorIs(fg_color, 253, 246, 227));
   // A Color made without arguments is black; in static storage, as all of the program's, a is 0.
@@ -43,6 +42,33 @@ TEST_F(StateTest, StartValues) {
   EXPECT_TRUE(ColorIs(black, 0, 0, 0));
   EXPECT_EQ(sizeof(Color), 4u);
   EXPECT_EQ(offsetof(Color, a), 3u);
+}
+
+TEST_F(StateTest, SettingsGoIntoTheGlobalsAndComeBack) {
+  // Every field differs from its start value, so a field left out on either way shows.
+  const Settings changed = {.x = {0.25, -0.5},
+                            .velocity = {0.01, 0.02},
+                            .M = 7,
+                            .levels = 3,
+                            .bands = false,
+                            .border = false,
+                            .reflect = false,
+                            .half_size = 0.5};
+  ApplySettings(changed);
+  EXPECT_EQ(POLYNOM_K, changed.x);
+  EXPECT_EQ(POLYNOM_K_SPEED, changed.velocity);
+  EXPECT_EQ(POLYNOM_M, 7);
+  EXPECT_EQ(LEVELS, 3);
+  EXPECT_FALSE(LEVELS_IS_ON || BORDER_IS_ON || IS_ANALYTICAL_CONTINUATION);
+  EXPECT_EQ(MIN, -0.5);
+  EXPECT_EQ(MAX, 0.5);
+  EXPECT_TRUE(CurrentSettings() == changed);
+  StampFrame(33);
+  RestoreStartSettings();
+  EXPECT_TRUE(CurrentSettings() == START_SETTINGS);
+  EXPECT_EQ(MIN, -2.0);
+  EXPECT_EQ(fpscounter.frames, 0);
+  EXPECT_EQ(fpscounter.stamps[0], 0u);
 }
 
 TEST_F(StateTest, Pixel2xMapsIndexToLowEdgeOfCell) {
@@ -149,7 +175,7 @@ TEST_F(StateTest, MarkerOfFarParameterIsEmpty) {
   const CellRect far = MarkerCells(POLYNOM_K);
   EXPECT_EQ(x2pixel(POLYNOM_K.real()), INT32_MIN);
   EXPECT_TRUE(far.x0 > far.x1 || far.y0 > far.y1);
-  ResetSettings();
+  RestoreStartSettings();
   const CellRect off = MarkerCells({5.0, 0.0});
   EXPECT_GT(off.x0, off.x1);
 }

@@ -3,6 +3,8 @@
 
 #include <complex>
 
+#include "app/state.h"
+
 // A rectangle of plot cells, bounds inclusive; empty when x0 > x1 or y0 > y1.
 struct CellRect {
   int x0, y0, x1, y1;
@@ -14,3 +16,14 @@ struct CellRect {
 // mirror image of x. The bounds are formed in 64 bits: a centre of INT32_MIN (x far away) gives
 // an empty rectangle, never an overflow.
 CellRect MarkerCells(std::complex<double> x);
+
+// Draws the marker for parameter x through `put`, called as put(column, row, bg_color) for each
+// cell of MarkerCells(x), column by column: the one drawing of it, for the window, the image and
+// the straightforward frame alike.
+template <class Put>
+void DrawMarker(std::complex<double> x, Put put) {
+  const CellRect cells = MarkerCells(x);
+  for (int column = cells.x0; column <= cells.x1; ++column) {
+    for (int row = cells.y0; row <= cells.y1; ++row) put(column, row, bg_color);
+  }
+}

@@ -1,4 +1,4 @@
-"""A private X server with the program in it, for the end-to-end tests.
+"""A private X server with the program in it, for the end-to-end tests and the README's screenshot.
 
 Each XSession starts its own Xvfb on a free display and ends it, with everything started in it,
 when the session is closed, whatever the test did.

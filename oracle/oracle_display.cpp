@@ -1,8 +1,8 @@
 #include "oracle/oracle_display.h"
 
-#include "app/marker.h"
 #include "app/state.h"
 #include "display/info_panel.h"
+#include "display/marker.h"
 #include "display/plot.h"
 
 namespace {
@@ -13,10 +13,7 @@ void OracleDrawGrid(SDL_Surface* screen) {
   for (int i = 0; i < GRID_SIZE; ++i) {
     for (int j = 0; j < GRID_SIZE; ++j) SetPixel(screen, i, j, data[i][j]);
   }
-  const CellRect marker = MarkerCells(POLYNOM_K);
-  for (int x = marker.x0; x <= marker.x1; ++x) {
-    for (int y = marker.y0; y <= marker.y1; ++y) SetPixel(screen, x, y, bg_color);
-  }
+  DrawMarker(POLYNOM_K, [screen](int x, int y, const Color& c) { SetPixel(screen, x, y, c); });
   if (must_lock) SDL_UnlockSurface(screen);
 }
 

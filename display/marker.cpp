@@ -1,4 +1,4 @@
-#include "app/marker.h"
+#include "display/marker.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,15 @@
 // give bitwise the same results; the tests and benchmarks compare against these.
 #pragma once
 
+#include <complex>
+
 #include "app/state.h"
+
+// z itself when |z| <= R; otherwise its mirror image in the circle of radius R, z * R^2 / |z|^2.
+// The factor is (R*R) / (|z|*|z|), except where |z|*|z| overflows or underflows to 0: there it is
+// (R/|z|) * (R/|z|), which keeps the mirror point instead of the origin or NaN. The grid kernels
+// reflect to the same bits with the moduli of the square's geometry.
+std::complex<double> ReflectIntoDisc(std::complex<double> z, double R);
 
 // Re P over the grid from the current settings, p_values and POLYNOM_R, cell by cell.
 void OracleEvaluateGrid(double values[GRID_SIZE][GRID_SIZE]);

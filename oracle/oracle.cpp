@@ -1,4 +1,4 @@
-#include "oracle.h"
+#include "oracle/oracle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,18 +7,20 @@
 #include "colouring/border.h"
 #include "colouring/gradient.h"
 #include "series/complex_math.h"
-#include "series/grid.h"
+#include "series/reflection.h"
+
+std::complex<double> ReflectIntoDisc(std::complex<double> z, double R) {
+  return ReflectWithModulus(z, std::abs(z), R);
+}
 
 void OracleEvaluateGrid(double values[GRID_SIZE][GRID_SIZE]) {
   const bool reflect = IS_ANALYTICAL_CONTINUATION;
   const int M = POLYNOM_M;
-  const double low = MIN;
-  const double span = MAX - MIN;
   const double R = POLYNOM_R;
   for (int i = 0; i < GRID_SIZE; ++i) {
-    const double re = low + (static_cast<double>(i) / 400.0) * span;
+    const double re = pixel2x(i);
     for (int j = 0; j < GRID_SIZE; ++j) {
-      const double im = low + (static_cast<double>(j) / 400.0) * span;
+      const double im = pixel2x(j);
       std::complex<double> z(re, im);
       if (reflect) z = ReflectIntoDisc(z, R);
       std::complex<double> acc(0.0, 0.0);
