@@ -119,7 +119,8 @@ TEST(ParseOptionsTest, ValuesHelpAndVersion) {
     EXPECT_EQ(parsed.options.version, c.version);
   }
   EXPECT_EQ(Parse({"--x", "-1,0", "-o", "f"}).options.settings.x, std::complex<double>(-1.0, 0.0));
-  EXPECT_EQ(Parse({"--x", "-1,-2", "-o", "f"}).options.settings.x, std::complex<double>(-1.0, -2.0));
+  EXPECT_EQ(Parse({"--x", "-1,-2", "-o", "f"}).options.settings.x,
+            std::complex<double>(-1.0, -2.0));
 }
 
 struct Refused {
