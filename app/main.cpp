@@ -9,6 +9,9 @@
 #include "app/state.h"
 #include "display/plot.h"
 #include "series/grid.h"
+#ifdef __EMSCRIPTEN__
+#include "web/font.h"
+#endif
 
 namespace {
 
@@ -28,7 +31,13 @@ void HandleEvents(LoopFlags& flags) {
 // Sleeps out the frame; the next deadline counts from the fresh stamp, so lost time is not made up.
 uint32_t PaceAndStamp(uint32_t deadline) {
   const uint32_t delay = PacingDelay(deadline, SDL_GetTicks());
+#ifdef __EMSCRIPTEN__
+  // The browser shows the canvas and delivers keys only while the program sleeps, so a frame
+  // that overran its period still hands it a turn.
+  SDL_Delay(delay);
+#else
   if (delay > 0) SDL_Delay(delay);
+#endif
   const uint32_t stamp = SDL_GetTicks();
   StampFrame(stamp);
   return stamp;
@@ -45,7 +54,11 @@ int main() {
     std::fprintf(stderr, "Error in TTF_Init\n");
     return 1;
   }
+#ifdef __EMSCRIPTEN__
+  font = OpenFont("DejaVuSans.ttf", 14);
+#else
   font = TTF_OpenFont("DejaVuSans.ttf", 14);
+#endif
   if (font == nullptr) {
     std::fprintf(stderr, "Error with font\n");
     return 1;
