@@ -79,10 +79,12 @@ async function openExplorer(browser, url) {
   const lines = [];
   page.on('console', (message) => lines.push({text: message.text(), at: Date.now()}));
   await page.evaluateOnNewDocument(() => {
-    window.__panel = {frames: 0, recomputations: 0, lines: []};
+    window.__panel = {frames: 0, recomputations: 0, lines: [], timing: []};
     const log = console.log;
     console.log = function (...args) {
-      if (String(args[0]).startsWith('Calc gradient')) window.__panel.recomputations += 1;
+      const text = String(args[0]);
+      if (text.startsWith('Calc ')) window.__panel.timing.push([text, performance.now()]);
+      if (text.startsWith('Calc gradient')) window.__panel.recomputations += 1;
       return log.apply(this, args);
     };
     const fillText = CanvasRenderingContext2D.prototype.fillText;
@@ -108,6 +110,8 @@ async function openExplorer(browser, url) {
       frames: window.__panel.frames, recomputations: window.__panel.recomputations,
       at: performance.now(),
     })),
+    // The timing lines so far, each with the page's clock (performance.now(), ms) when written.
+    timing: () => page.evaluate(() => window.__panel.timing.slice()),
     // The panel's lines of the last frame drawn.
     panel: () => page.evaluate(() => window.__panel.lines.slice()),
     async waitFor(predicate, what, timeout = 20000) {
