@@ -178,6 +178,23 @@ describe('the explorer in Chromium', () => {
     assert.deepEqual(explorer.errors, []);
   });
 
+  test('(c) at M = 3200, where every drifting frame overruns its period, keys and frames ' +
+       'still come', kLimit, async () => {
+    const explorer = await open();
+    await settle(explorer, 1);
+    await explorer.press(['Digit0', 'Digit0', 'Digit0', 'Digit0', 'Digit0', 'Digit0']);
+    const before = await settle(explorer, 2);
+    assert.ok((await explorer.panel()).includes('M (/): 3200'));
+    await explorer.press(['ArrowRight']);
+    await explorer.waitForRecomputations(before.recomputations + 4);
+    await explorer.press(['ArrowLeft']);
+    const rested = await settle(explorer, before.recomputations + 5);
+    assert.ok((await explorer.panel()).includes("x' (arrows): 0.00+0.00i"));
+    await h.sleep(500);
+    assert.equal((await explorer.sample()).recomputations, rested.recomputations);
+    assert.deepEqual(explorer.errors, []);
+  });
+
   test('(d) Escape ends the program, and the page says so and offers a reload', kLimit,
        async () => {
          const explorer = await open();
