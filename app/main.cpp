@@ -44,7 +44,13 @@ void HandleEvents(LoopFlags& flags) {
 // Sleeps until the tick counter reaches `deadline`; not at all when it already has.
 void SleepUntil(uint32_t deadline) {
   const uint32_t delay = PacingDelay(deadline, SDL_GetTicks());
+#ifdef __EMSCRIPTEN__
+  // The browser shows the canvas and delivers keys only while the program sleeps, so a frame
+  // that overran its period still hands it a turn.
+  SDL_Delay(delay);
+#else
   if (delay > 0) SDL_Delay(delay);
+#endif
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// Opening the panel's font.
+// Opening the panel's font. The desktop build's is display/font.cpp; the browser build's is
+// web/font.cpp, which reads the toolchain's virtual file system and, as the toolchain's
+// TTF_OpenFont parses nothing, checks the file's signature itself.
 #pragma once
 
 #include <SDL_ttf.h>

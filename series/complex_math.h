@@ -5,6 +5,7 @@
 // come from the standard library as they are.
 #pragma once
 
+#include <cmath>
 #include <complex>
 
 // (a + bi)(c + di) = (ac - bd) + (ad + bc)i, with no fused or reordered operations.
@@ -22,4 +23,17 @@ inline std::complex<double> MulAdd(std::complex<double> acc, std::complex<double
                                    std::complex<double> p) {
   const std::complex<double> product = Mul(acc, z);
   return {product.real() + p.real(), product.imag() + p.imag()};
+}
+
+// z^y for a real exponent y: the real power (Re z)^y for a positive real z, otherwise the polar
+// form exp(y ln|z|) (cos(y arg z) + i sin(y arg z)) with ln|z| and arg z from the library's
+// principal complex logarithm. Written out rather than left to std::pow, whose form differs
+// between C++ libraries (one has no real branch and computes exp(y log z)), so that every
+// platform runs this formula and only the maths functions beneath it can differ.
+inline std::complex<double> PowReal(std::complex<double> z, double y) {
+  if (z.imag() == 0.0 && z.real() > 0.0) return {std::pow(z.real(), y), 0.0};
+  const std::complex<double> log_z = std::log(z);
+  const double rho = std::exp(y * log_z.real());
+  const double theta = y * log_z.imag();
+  return {rho * std::cos(theta), rho * std::sin(theta)};
 }

@@ -36,7 +36,7 @@ double EstimateRadius(int M) {
   for (int i = M; i >= M / 2; --i) {
     if (!(std::abs(p_values[i]) > 1e-100)) continue;
     const double y = -1.0 / static_cast<double>(i + 1);
-    const double r = std::abs(std::pow(p_values[i], y));
+    const double r = std::abs(PowReal(p_values[i], y));
     if (radius > r) radius = r;
   }
   return radius;

@@ -1,11 +1,16 @@
 #include "series/polynomial.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
+#include "series/complex_math.h"
 
 namespace {
 
@@ -182,6 +187,82 @@ TEST_F(PolynomialTest, OverflowFlowsThroughWithoutFailing) {
   for (int k = 0; k < 29999; ++k) some_non_finite |= !std::isfinite(std::abs(p_values[k]));
   EXPECT_TRUE(some_non_finite);
   EXPECT_GE(POLYNOM_R, 0.0);
+}
+
+// Bitwise equality of doubles, with every NaN equal to every other.
+bool SameDouble(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Bases for the radius step's power: the special values, moduli near 1 (where a careful complex
+// logarithm takes other roads than log(hypot)), the whole range of magnitudes in every quadrant,
+// and the positive reals of the real branch.
+std::vector<complex<double>> PowerBases() {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<complex<double>> bases = {
+      {1.0, 0.0},  {2.0, -0.0},   {-2.0, 0.0},       {-2.0, -0.0},   {0.0, 3.0},      {0.0, -3.0},
+      {1.0, 1e-9}, {-1.0, 1e-9},  {1.0, -0.5},       {0.6, 0.8},     {0.6, -0.8},     {1.5, 0.25},
+      {0.75, 0.5}, {0.9, 1e-17},  {inf, 0.0},        {-inf, 1.0},    {inf, inf},      {nan, 0.0},
+      {0.0, nan},  {1e-300, 0.0}, {-1e-300, 1e-300}, {1e300, 1e300}, {-1e308, 1e308}, {0.0, 0.0},
+  };
+  std::mt19937_64 random(14);
+  std::uniform_real_distribution<double> exponent(-300.0, 300.0);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_real_distribution<double> angle(-3.2, 3.2);
+  for (int n = 0; n < 4000; ++n) {
+    const double scale = std::pow(10.0, exponent(random));
+    bases.push_back({scale * unit(random), scale * unit(random)});
+    const double a = angle(random);
+    const double near_one = 1.0 + 1e-3 * unit(random);
+    bases.push_back({near_one * std::cos(a), near_one * std::sin(a)});
+    bases.push_back({scale * std::fabs(unit(random)), 0.0});
+  }
+  return bases;
+}
+
+// The written-out power is the C++ library's own std::pow where that library is the one the
+// desktop program is built with; under another library std::pow may take another formula.
+TEST(PowRealTest, BitwiseTheDesktopLibrarysPower) {
+#if !defined(__GLIBCXX__)
+  GTEST_SKIP() << "std::pow of this C++ library is not the reference formula";
+#endif
+  const std::vector<complex<double>> bases = PowerBases();
+  const double exponents[] = {-1.0, -0.5, -1.0 / 3.0, -1.0 / 49.0, -1.0 / 30000.0, 0.5, 2.0, 0.0};
+  int compared = 0;
+  for (const complex<double> z : bases) {
+    for (const double y : exponents) {
+      const complex<double> mine = PowReal(z, y);
+      const complex<double> library = std::pow(z, y);
+      ASSERT_TRUE(SameDouble(mine.real(), library.real()) &&
+                  SameDouble(mine.imag(), library.imag()))
+          << "z = " << z << ", y = " << y << ": " << mine << " against " << library;
+      ++compared;
+    }
+  }
+  for (int i = 0; i < 30000; ++i) {
+    const double y = -1.0 / static_cast<double>(i + 1);
+    const complex<double> z = bases[static_cast<size_t>(i) % bases.size()];
+    ASSERT_TRUE(SameDouble(std::abs(PowReal(z, y)), std::abs(std::pow(z, y))))
+        << "z = " << z << ", y = " << y;
+  }
+  EXPECT_EQ(compared, static_cast<int>(bases.size()) * 8);
+}
+
+TEST(PowRealTest, RealBranchAndPolarForm) {
+  // A positive real base takes the real power, the imaginary part's sign included: -0 is 0.
+  const complex<double> real_power = PowReal({8.0, -0.0}, -1.0 / 3.0);
+  EXPECT_EQ(real_power.real(), std::pow(8.0, -1.0 / 3.0));
+  EXPECT_EQ(real_power.imag(), 0.0);
+  // A negative real base goes round by y times pi.
+  const complex<double> negative = PowReal({-4.0, 0.0}, 0.5);
+  EXPECT_NEAR(negative.real(), 0.0, 1e-15);
+  EXPECT_NEAR(negative.imag(), 2.0, 1e-15);
+  // Off the axis the modulus is |z|^y.
+  const complex<double> z(0.3, -0.4);
+  EXPECT_NEAR(std::abs(PowReal(z, -0.25)), std::pow(0.5, -0.25), 1e-15);
+  EXPECT_NEAR(std::arg(PowReal(z, -0.25)), -0.25 * std::atan2(-0.4, 0.3), 1e-15);
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+// The explorer's page in headless Chromium, driven over the DevTools protocol with real key
+// events: the picture against the desktop's, the timing lines, the drift, the end of the program
+// and a missing font. Needs SERIES_SITE (the built site), CORE_IMAGE and SERIES_RENDER (the
+// desktop build's helpers).
+'use strict';
+
+const assert = require('node:assert/strict');
+const {after, before, describe, test} = require('node:test');
+const h = require('./harness.js');
+
+// Each test's own limit, so that a page that hangs fails the test instead of stalling the run.
+const kLimit = {timeout: 90000};
+// The platforms' maths libraries round some moduli, logarithms and powers differently in the last
+// bit (see bench/README.md), which can swap the ranks of near-equal cells: the plot must agree
+// with the desktop's on at least 99.9 % of its pixels.
+const kMostDiffering = Math.floor(h.PLOT * h.PLOT * 0.001);
+
+// SDL 1.2 key symbols of the desktop program, for the helper that computes its plot.
+const kSymbol = {
+  Escape: 27, Minus: 45, Equal: 61, Digit0: 48, Digit9: 57, BracketLeft: 91, BracketRight: 93,
+  KeyA: 97, KeyD: 100, KeyW: 119, KeyS: 115, ArrowUp: 273, ArrowDown: 274, ArrowRight: 275,
+  ArrowLeft: 276, KeyB: 98, KeyL: 108, KeyQ: 113, Space: 32,
+};
+
+let server;
+let chromium;
+
+before(async () => {
+  server = await h.serve(h.SITE);
+  chromium = await h.launch();
+});
+
+after(async () => {
+  if (chromium) await chromium.close();
+  if (server) server.close();
+});
+
+async function open(query = '') {
+  const explorer = await h.openExplorer(chromium.browser, server.url + query);
+  explorer.errors = [];
+  explorer.page.on('pageerror', (error) => explorer.errors.push(String(error)));
+  return explorer;
+}
+
+// Waits for the recomputations that the last keys caused: at least `atLeast` in all, and then
+// none for a few frames, so that the frame showing the last one has been drawn.
+async function settle(explorer, atLeast) {
+  await explorer.waitForRecomputations(atLeast);
+  let last = await explorer.sample();
+  for (;;) {
+    await h.sleep(200);
+    const now = await explorer.sample();
+    if (now.recomputations === last.recomputations && now.frames >= last.frames + 3) return now;
+    last = now;
+  }
+}
+
+function assertPlotMatches(plot, expected, what) {
+  const differing = h.differingPixels(plot, expected);
+  assert.ok(differing <= kMostDiffering,
+            `${what}: ${differing} of ${h.PLOT * h.PLOT} pixels differ from the desktop's`);
+  return differing;
+}
+
+// The panel's x line, "x (wasd): RE+IMi", as two numbers of two decimals.
+function panelX(lines) {
+  const line = lines.find((l) => l.startsWith('x (wasd): '));
+  const match = /^x \(wasd\): (-?\d+\.\d\d)\+(-?\d+\.\d\d)i$/.exec(line || '');
+  assert.ok(match, `panel line ${JSON.stringify(line)}`);
+  return [match[1], match[2]];
+}
+
+// The number of drift steps of 0.01 from `start` that the panel's two decimals show, with the
+// double the program then holds: the steps are added one by one, as the frame loop adds them.
+function driftSteps(start, shown) {
+  let value = start;
+  for (let n = 0; n < 10000; ++n) {
+    if (value.toFixed(2) === shown) return {n, value};
+    value += 0.01;
+  }
+  throw new Error(`no drift from ${start} shows ${shown}`);
+}
+
+describe('the explorer in Chromium', () => {
+  test('(a) the plot equals the desktop\'s at the start and after every command key', kLimit,
+       async (t) => {
+         const explorer = await open();
+         let recomputations = (await settle(explorer, 1)).recomputations;
+         const start = assertPlotMatches(await explorer.plot(), h.desktopRender(), 'start');
+         t.diagnostic(`start: ${start} pixels differ`);
+         const rows = [
+           ['zoom out', ['Minus']],
+           ['zoom in', ['Equal', 'Equal']],
+           ['more terms', ['Digit0']],
+           ['fewer terms', ['Digit9', 'Digit9']],
+           ['fewer bands', ['BracketLeft', 'BracketLeft']],
+           ['more bands', ['BracketRight']],
+           ['moves', ['KeyA', 'KeyW', 'KeyW', 'KeyD', 'KeyD', 'KeyS']],
+           ['borders off', ['KeyB']],
+           ['reflection off', ['KeyQ']],
+           ['bands off', ['KeyL']],
+           ['all on again', ['KeyB', 'KeyQ', 'KeyL']],
+         ];
+         const keys = [];
+         for (const [name, row] of rows) {
+           const before = await explorer.plot();
+           await explorer.press(row);
+           keys.push(...row);
+           recomputations = (await settle(explorer, recomputations + 1)).recomputations;
+           const expected = h.desktopPlotAfterKeys(keys.map((k) => kSymbol[k]));
+           const differing = assertPlotMatches(await explorer.plot(), expected, name);
+           t.diagnostic(`${name}: ${differing} pixels differ`);
+           assert.notDeepEqual(await explorer.plot(), before, `${name} changed nothing`);
+         }
+         assert.deepEqual(explorer.errors, []);
+       });
+
+  test('(a) a drift started and stopped on both axes shows the desktop\'s plot for where x ' +
+       'came to rest', kLimit, async () => {
+    const explorer = await open();
+    let recomputations = (await settle(explorer, 1)).recomputations;
+    for (const [go, stop] of [['ArrowRight', 'ArrowLeft'], ['ArrowUp', 'ArrowDown']]) {
+      await explorer.press([go]);
+      await explorer.waitForRecomputations(recomputations + 8);
+      await explorer.press([stop]);
+      recomputations = (await settle(explorer, recomputations + 9)).recomputations;
+    }
+    const [re, im] = panelX(await explorer.panel());
+    const real = driftSteps(-1.0, re);
+    const imag = driftSteps(0.0, im);
+    assert.ok(real.n >= 8 && imag.n >= 8, `x drifted ${real.n} and ${imag.n} steps`);
+    const x = `${real.value.toPrecision(17)},${imag.value.toPrecision(17)}`;
+    assertPlotMatches(await explorer.plot(), h.desktopRender(['--x', x]), `x = ${x}`);
+    assert.deepEqual(explorer.errors, []);
+  });
+
+  test('(b) the timing lines reach the console in the program\'s order', kLimit, async () => {
+    const explorer = await open();
+    await settle(explorer, 1);
+    await explorer.press(['KeyD']);  // a new x: the coefficients too
+    await settle(explorer, 2);
+    await explorer.press(['KeyB']);  // the same x and M: grid and colouring only
+    await settle(explorer, 3);
+    await explorer.press(['Space']);  // no command, still a recomputation
+    await settle(explorer, 4);
+    const timing = explorer.lines.map((l) => l.text).filter((text) => text.startsWith('Calc '));
+    for (const line of timing) {
+      assert.match(line, /^Calc (polynom|grid|gradient): \d+\.\d{6}$/);
+    }
+    assert.deepEqual(timing.map((line) => line.split(':')[0]), [
+      'Calc polynom', 'Calc grid', 'Calc gradient',
+      'Calc polynom', 'Calc grid', 'Calc gradient',
+      'Calc grid', 'Calc gradient',
+      'Calc grid', 'Calc gradient',
+    ]);
+  });
+
+  test('(c) a drift recomputes every frame, and Left stops it', kLimit, async () => {
+    const explorer = await open();
+    const first = await settle(explorer, 1);
+    await explorer.press(['ArrowRight']);
+    await explorer.waitForRecomputations(first.recomputations + 3);
+    const drifting = await explorer.sample();
+    await h.sleep(1000);
+    const drifted = await explorer.sample();
+    const frames = drifted.frames - drifting.frames;
+    assert.ok(frames >= 20, `${frames} frames in a second`);
+    assert.equal(drifted.recomputations - drifting.recomputations, frames,
+                 'one recomputation a frame');
+
+    await explorer.press(['ArrowLeft']);
+    await h.sleep(300);
+    const resting = await explorer.sample();
+    await h.sleep(1000);
+    const rested = await explorer.sample();
+    assert.ok(rested.frames - resting.frames >= 20, 'frames go on at rest');
+    assert.equal(rested.recomputations, resting.recomputations, 'no recomputation at rest');
+    assert.deepEqual(explorer.errors, []);
+  });
+
+  test('(c) at M = 3200, where every drifting frame overruns its period, keys and frames ' +
+       'still come', kLimit, async () => {
+    const explorer = await open();
+    await settle(explorer, 1);
+    await explorer.press(['Digit0', 'Digit0', 'Digit0', 'Digit0', 'Digit0', 'Digit0']);
+    const before = await settle(explorer, 2);
+    assert.ok((await explorer.panel()).includes('M (/): 3200'));
+    await explorer.press(['ArrowRight']);
+    await explorer.waitForRecomputations(before.recomputations + 4);
+    await explorer.press(['ArrowLeft']);
+    const rested = await settle(explorer, before.recomputations + 5);
+    assert.ok((await explorer.panel()).includes("x' (arrows): 0.00+0.00i"));
+    await h.sleep(500);
+    assert.equal((await explorer.sample()).recomputations, rested.recomputations);
+    assert.deepEqual(explorer.errors, []);
+  });
+
+  test('(d) Escape ends the program, and the page says so and offers a reload', kLimit,
+       async () => {
+         const explorer = await open();
+         await settle(explorer, 1);
+         await explorer.press(['Escape']);
+         await explorer.waitFor(() => explorer.page.evaluate(() => document.body.dataset.ended),
+                                'the end of the program');
+         const page = explorer.page;
+         assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '0');
+         assert.match(await page.$eval('#status', (e) => e.textContent), /program has ended/);
+         // Escape recomputes once more, then no frame follows.
+         const ended = await explorer.sample();
+         assert.equal(ended.recomputations, 2);
+         await h.sleep(300);
+         assert.equal((await explorer.sample()).frames, ended.frames);
+
+         await Promise.all([page.waitForNavigation(), page.click('#status button')]);
+         await explorer.waitFor(async () => (await explorer.sample()).recomputations >= 1,
+                                'the program after the reload');
+         assert.match(await page.$eval('#status', (e) => e.textContent), /^Running/);
+         assert.deepEqual(explorer.errors, []);
+       });
+
+  test('(e) without its font the program says "Error with font" and ends with status 1',
+       kLimit, async () => {
+         const explorer = await open('?nofont');
+         const page = explorer.page;
+         await explorer.waitFor(() => page.evaluate(() => document.body.dataset.exitStatus),
+                                'the end of the program');
+         assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '1');
+         assert.match(await page.$eval('#status', (e) => e.textContent),
+                      /^Error with font: the program ended with status 1\./);
+         assert.match(await page.$eval('#log', (e) => e.textContent), /Error with font/);
+         const texts = explorer.lines.map((l) => l.text);
+         assert.ok(texts.includes('Error with font'), texts.join('\n'));
+         assert.ok(!texts.some((text) => text.startsWith('Calc ')), 'nothing was computed');
+         assert.equal(await explorer.frames(), 0);
+       });
+});

@@ -1,0 +1,232 @@
+// The browser tests' tools: the site served on the loopback, the system's Chromium started
+// headless over the DevTools protocol, a page of the explorer with what it wrote and drew, and
+// the desktop's pictures to compare it with.
+'use strict';
+
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const SITE = process.env.SERIES_SITE;
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const CORE_IMAGE = process.env.CORE_IMAGE;
+const RENDER = process.env.SERIES_RENDER;
+const PLOT = 400;
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.ttf': 'font/ttf',
+  '.data': 'application/octet-stream',
+};
+
+// Serves the files of `root` (no listing, nothing outside it) on 127.0.0.1 at a free port.
+async function serve(root) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
+    fs.createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+}
+
+// Chromium headless with a fresh profile, without the sandbox only where it cannot run (root).
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'series-chromium-'));
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    `--user-data-dir=${profile}`,
+    // The page's timers run at full rate although nothing shows it.
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows',
+    '--window-size=1300,900',
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: false,  // --headless is in args, as given
+    args,
+    ignoreDefaultArgs: true,
+    defaultViewport: {width: 1300, height: 900},
+    protocolTimeout: 60000,
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close().catch(() => {});
+      fs.rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// A page of the explorer at `url`. It records, from the first line of its own script on, every
+// line of the console with its time, and every text that the canvas draws (the panel's lines,
+// one "FPS: ..." a frame).
+async function openExplorer(browser, url) {
+  const page = await browser.newPage();
+  const lines = [];
+  page.on('console', (message) => lines.push({text: message.text(), at: Date.now()}));
+  await page.evaluateOnNewDocument(() => {
+    window.__panel = {frames: 0, recomputations: 0, lines: [], timing: []};
+    const log = console.log;
+    console.log = function (...args) {
+      const text = String(args[0]);
+      if (text.startsWith('Calc ')) window.__panel.timing.push([text, performance.now()]);
+      if (text.startsWith('Calc gradient')) window.__panel.recomputations += 1;
+      return log.apply(this, args);
+    };
+    const fillText = CanvasRenderingContext2D.prototype.fillText;
+    CanvasRenderingContext2D.prototype.fillText = function (text, ...rest) {
+      const panel = window.__panel;
+      if (String(text).startsWith('FPS:')) {
+        panel.frames += 1;
+        panel.lines = [];
+      }
+      panel.lines.push(String(text));
+      return fillText.call(this, text, ...rest);
+    };
+  });
+  await page.goto(url);
+  const explorer = {
+    page,
+    lines,
+    // Console lines that start with `prefix`.
+    count: (prefix) => lines.filter((l) => l.text.startsWith(prefix)).length,
+    frames: () => page.evaluate(() => window.__panel.frames),
+    // Frames drawn and recomputations finished, read together between two frames.
+    sample: () => page.evaluate(() => ({
+      frames: window.__panel.frames, recomputations: window.__panel.recomputations,
+      at: performance.now(),
+    })),
+    // The timing lines so far, each with the page's clock (performance.now(), ms) when written.
+    timing: () => page.evaluate(() => window.__panel.timing.slice()),
+    // The panel's lines of the last frame drawn.
+    panel: () => page.evaluate(() => window.__panel.lines.slice()),
+    async waitFor(predicate, what, timeout = 20000) {
+      const deadline = Date.now() + timeout;
+      for (;;) {
+        if (await predicate()) return;
+        if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+    },
+    // Waits until `n` recomputations have written their last timing line.
+    waitForRecomputations(n, timeout) {
+      return explorer.waitFor(async () => explorer.count('Calc gradient') >= n,
+                              `${n} recomputations`, timeout);
+    },
+    // The plot area of the canvas as RGB, rows from the top.
+    async plot() {
+      const base64 = await page.evaluate((size) => {
+        const canvas = document.getElementById('canvas');
+        const rgba = canvas.getContext('2d').getImageData(0, 0, size, size).data;
+        const rgb = new Uint8Array(size * size * 3);
+        for (let i = 0, j = 0; i < rgba.length; i += 4) {
+          rgb[j++] = rgba[i];
+          rgb[j++] = rgba[i + 1];
+          rgb[j++] = rgba[i + 2];
+        }
+        let text = '';
+        for (let i = 0; i < rgb.length; i += 0x8000) {
+          text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+        }
+        return btoa(text);
+      }, PLOT);
+      return Buffer.from(base64, 'base64');
+    },
+    // Real key presses through the browser's input pipeline, as a person's keyboard makes them.
+    async press(keys) {
+      for (const key of keys) await page.keyboard.press(key);
+    },
+  };
+  return explorer;
+}
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// The plot that the desktop program shows after `keys` (SDL 1.2 key symbols) from the start
+// settings, as RGB: the desktop build's own command handler and recomputation.
+function desktopPlotAfterKeys(symbols) {
+  return childProcess.execFileSync(CORE_IMAGE, symbols.map(String),
+                                    {maxBuffer: 1 << 22, stdio: ['ignore', 'pipe', 'ignore']});
+}
+
+// The desktop renderer's plot with its marker for the given options, as RGB.
+function desktopRender(options = []) {
+  const png = childProcess.execFileSync(RENDER, ['--marker', '--output', '-', ...options],
+                                        {maxBuffer: 1 << 22, stdio: ['ignore', 'pipe', 'ignore']});
+  return readPngRgb(png);
+}
+
+// 8-bit RGB PNG, not interlaced (what series-render writes), to RGB bytes.
+function readPngRgb(png) {
+  const zlib = require('node:zlib');
+  let width = 0;
+  let height = 0;
+  const parts = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error('not 8-bit RGB');
+    } else if (type === 'IDAT') {
+      parts.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(parts));
+  const stride = width * 3;
+  const out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= 3 ? out[y * stride + x - 3] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= 3 && y > 0 ? out[(y - 1) * stride + x - 3] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + x] = v & 0xff;
+    }
+  }
+  return out;
+}
+
+function differingPixels(a, b) {
+  if (a.length !== b.length) throw new Error(`sizes ${a.length} and ${b.length}`);
+  let n = 0;
+  for (let k = 0; k < a.length; k += 3) {
+    if (a[k] !== b[k] || a[k + 1] !== b[k + 1] || a[k + 2] !== b[k + 2]) ++n;
+  }
+  return n;
+}
+
+module.exports = {
+  SITE, PLOT, sleep, serve, launch, openExplorer, desktopPlotAfterKeys, desktopRender, differingPixels,
+};
