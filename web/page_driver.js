@@ -1,6 +1,7 @@
-// The browser tests' tools: the site served on the loopback, the system's Chromium started
-// headless over the DevTools protocol, a page of the explorer with what it wrote and drew, and
-// the desktop's pictures to compare it with.
+// The explorer's page driven in headless Chromium, for the browser tests, the browser figures of
+// script/bench --web and the screenshot of script/docs: the site served on the loopback, the
+// system's Chromium started headless over the DevTools protocol, a page of the explorer with what
+// it wrote and drew, and the desktop's pictures to compare it with.
 'use strict';
 
 const childProcess = require('node:child_process');
@@ -11,7 +12,21 @@ const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
 const SITE = process.env.SERIES_SITE;
-const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// The browser: CHROMIUM when set, otherwise the first chromium on the PATH.
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    const candidate = path.join(folder || '.', 'chromium');
+    try {
+      fs.accessSync(candidate, fs.constants.X_OK);
+      return candidate;
+    } catch {
+      // not in this folder
+    }
+  }
+  return '/usr/bin/chromium';
+}
+const CHROMIUM = findChromium();
 const CORE_IMAGE = process.env.CORE_IMAGE;
 const RENDER = process.env.SERIES_RENDER;
 const PLOT = 400;
@@ -227,6 +242,25 @@ function differingPixels(a, b) {
   return n;
 }
 
+// Runs `work(explorer)` on a fresh page of the served site in a fresh browser, then closes both;
+// a failure is printed and ends the process with status 1. For the scripts that are not tests.
+function runWithExplorer(work) {
+  (async () => {
+    const server = await serve(SITE);
+    const chromium = await launch();
+    try {
+      await work(await openExplorer(chromium.browser, server.url));
+    } finally {
+      await chromium.close();
+      server.close();
+    }
+  })().catch((error) => {
+    console.error(error);
+    process.exit(1);
+  });
+}
+
 module.exports = {
-  SITE, PLOT, sleep, serve, launch, openExplorer, desktopPlotAfterKeys, desktopRender, differingPixels,
+  SITE, PLOT, sleep, serve, launch, openExplorer, runWithExplorer, desktopPlotAfterKeys,
+  desktopRender, differingPixels,
 };
