@@ -1,15 +1,39 @@
 """Reads Google Benchmark's JSON output and prints the fast forms beside the straightforward ones."""
 
 import json
+import statistics
 import sys
 
 FRAME_MS = 33.0
+GAPS = ["back to back", "sleep 33 ms", "cache flushed", "frame drawn", "spin 33 ms"]
+WINDOW_X = {"0": "-0.9", "1": "-1+0.1i"}
+
+
+def gap_table(report):
+    """The stages after each kind of gap: medians of the per-iteration medians, in ms."""
+    cells = {}
+    for b in report["benchmarks"]:
+        if b.get("run_type") != "iteration" or "AfterGap/" not in b["name"]:
+            continue
+        stage, m, x, gap = b["name"].split("/iterations")[0].split("/")
+        cells.setdefault((stage.replace("AfterGap", ""), m[2:], x[2:]), {}).setdefault(
+            int(gap[4:]), []).append(b["median_ms"])
+    if not cells:
+        return
+    print("\nEach stage after a gap as the window has them (median ms of a run; wall time):\n")
+    print(f"| {'stage':<10} | {'M':>5} | {'x':>8} | " + " | ".join(f"{g:>13}" for g in GAPS) + " |")
+    print(f"|{'-' * 12}|{'-' * 7}|{'-' * 10}|" + "|".join("-" * 15 for _ in GAPS) + "|")
+    for (stage, m, x), by_gap in cells.items():
+        row = " | ".join(f"{statistics.median(by_gap[g]):>13.3f}" if g in by_gap else " " * 13
+                         for g in range(len(GAPS)))
+        print(f"| {stage:<10} | {m:>5} | {WINDOW_X.get(x, x):>8} | {row} |")
 
 
 def main(path):
     with open(path) as f:
         report = json.load(f)
-    runs = {b["name"]: b for b in report["benchmarks"] if b.get("run_type") == "iteration"}
+    runs = {b["name"]: b for b in report["benchmarks"]
+            if b.get("run_type") == "iteration" and "AfterGap/" not in b["name"]}
     ms = {name: b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
           for name, b in runs.items()}
     peak = runs.get("Peak", {}).get("flops")
@@ -17,6 +41,16 @@ def main(path):
           report["context"].get("mhz_per_cpu", ""), "MHz")
     if peak:
         print(f"peak without FMA: {peak / 1e9:.1f} Gflop/s")
+    if runs:
+        stage_table(runs, ms, peak)
+    gap_table(report)
+    fits = [int(name.split("/")[1].split(":")[1]) for name in runs
+            if name.startswith("Recompute/") and "/x:0/" in name and ms[name] <= FRAME_MS]
+    if fits:
+        print(f"\nlargest M measured whose recomputation fits one {FRAME_MS:.0f} ms frame at x = -1: {max(fits)}")
+
+
+def stage_table(runs, ms, peak):
     print()
     print(f"| {'benchmark':<36} | {'fast ms':>9} | {'plain ms':>9} | {'ratio':>6} | {'Gflop/s':>8} | {'of peak':>7} |")
     print(f"|{'-' * 38}|{'-' * 11}|{'-' * 11}|{'-' * 8}|{'-' * 10}|{'-' * 9}|")
@@ -31,10 +65,6 @@ def main(path):
         share = f"{100 * flops / peak:.0f} %" if flops and peak else ""
         plain_text = f"{plain:.3f}" if plain else ""
         print(f"| {name:<36} | {ms[name]:>9.3f} | {plain_text:>9} | {ratio:>6} | {rate:>8} | {share:>7} |")
-    fits = [int(name.split("/")[1].split(":")[1]) for name in runs
-            if name.startswith("Recompute/") and "/x:0/" in name and ms[name] <= FRAME_MS]
-    if fits:
-        print(f"\nlargest M measured whose recomputation fits one {FRAME_MS:.0f} ms frame at x = -1: {max(fits)}")
 
 
 if __name__ == "__main__":

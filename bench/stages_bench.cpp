@@ -2,12 +2,20 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <thread>
+#include <vector>
 
+#include "app/frame.h"
 #include "app/state.h"
 #include "bench/peak.h"
 #include "colouring/border.h"
@@ -171,6 +179,181 @@ void Draw(benchmark::State& state) {
 void DrawOracle(benchmark::State& state) {
   DrawScreenForm<false>(state);
 }
+
+// The stages as the window runs them: one recomputation, then a frame's worth of other work or
+// of nothing before the next. Gaps: 0 back to back; 1 a sleep of one frame period; 2 a pass over a
+// buffer larger than the last-level cache; 3 the frame loop's own gap, the frame drawn on SDL's
+// dummy surface and the rest of the period slept; 4 a frame period of spinning on the clock, which
+// keeps the core busy and its caches as they are. Parameters are the window's after one press of
+// d (x = -0.9) or of w (x = -1 + 0.1i) from the start.
+std::complex<double> WindowParameter(int64_t which) {
+  return which == 0 ? std::complex<double>(-1.0 + 0.1, 0.0) : std::complex<double>(-1.0, 0.1);
+}
+
+// Larger than the last-level cache the system reports, by half, and at least 64 MiB.
+std::vector<char>& EvictionBuffer() {
+  static std::vector<char> buffer = [] {
+    const long llc = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    const long size = std::max(64L << 20, llc + llc / 2);
+    return std::vector<char>(static_cast<std::size_t>(size), 1);
+  }();
+  return buffer;
+}
+
+void Gap(int64_t gap) {
+  switch (gap) {
+    case 1: std::this_thread::sleep_for(std::chrono::milliseconds(FRAME_PERIOD_MS)); break;
+    case 2: {
+      std::vector<char>& buffer = EvictionBuffer();
+      for (std::size_t k = 0; k < buffer.size(); k += 64) ++buffer[k];
+      benchmark::ClobberMemory();
+      break;
+    }
+    case 3: {
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(FRAME_PERIOD_MS);
+      DrawScreen(Screen());
+      std::this_thread::sleep_until(deadline);
+      break;
+    }
+    case 4: {
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(FRAME_PERIOD_MS);
+      while (std::chrono::steady_clock::now() < deadline) {
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+long MinorFaults() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+double Median(std::vector<double>& v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Runs `stage` once per iteration after a gap; the benchmark's time is the stage's wall time
+// (manual timing), and the counters give the medians of its wall time and of its processor time
+// as the window's timing lines read it (the C library's clock), and its page faults.
+template <class Stage>
+void AfterGaps(benchmark::State& state, Stage stage) {
+  const int64_t gap = state.range(2);
+  if (gap == 3 && (Screen() == nullptr || font == nullptr)) {
+    state.SkipWithError("no dummy video surface");
+    return;
+  }
+  std::vector<double> wall, processor;
+  long faults = 0;
+  for (auto _ : state) {
+    Gap(gap);
+    const long faults_before = MinorFaults();
+    const std::clock_t clock_start = std::clock();
+    const auto start = std::chrono::steady_clock::now();
+    stage();
+    benchmark::ClobberMemory();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    processor.push_back(static_cast<double>(std::clock() - clock_start) * 1000.0 / CLOCKS_PER_SEC);
+    faults += MinorFaults() - faults_before;
+    wall.push_back(elapsed.count() * 1000.0);
+    state.SetIterationTime(elapsed.count());
+  }
+  state.counters["median_ms"] = Median(wall);
+  state.counters["clock_median_ms"] = Median(processor);
+  state.counters["faults"] =
+      benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+
+void ConfigureWindow(const benchmark::State& state) {
+  Settings settings = START_SETTINGS;
+  settings.M = static_cast<int>(state.range(0));
+  settings.x = WindowParameter(state.range(1));
+  ApplySettings(settings);
+  CalcGrid();
+}
+
+void GridAfterGap(benchmark::State& state) {
+  ConfigureWindow(state);
+  AfterGaps(state, [] { EvaluateGrid(values); });
+}
+
+void GradientAfterGap(benchmark::State& state) {
+  ConfigureWindow(state);
+  EvaluateGrid(values);
+  AfterGaps(state, [] { MakeGradient(values, image, BORDER_IS_ON); });
+}
+
+// The whole recomputation after a key that changes nothing (the coefficients stay).
+void RecomputeAfterGap(benchmark::State& state) {
+  ConfigureWindow(state);
+  AfterGaps(state, [] { CalcGrid(); });
+}
+
+void GapArguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"M", "x", "gap"})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(25);
+  for (int64_t m : {50, 400, 1024})
+    for (int64_t x : {0, 1})
+      for (int64_t gap : {0, 1, 2, 3, 4}) b->Args({m, x, gap});
+}
+
+BENCHMARK(GridAfterGap)->Apply(GapArguments);
+BENCHMARK(GradientAfterGap)->Apply(GapArguments);
+BENCHMARK(RecomputeAfterGap)->Apply(GapArguments);
+
+// The largest M whose whole recomputation (new coefficients, as a drifting x or a key gives) fits
+// one frame period when it follows a frame of the window: drawing and sleep before each, the
+// median of a few. Found by doubling, then bisection to within 2 %.
+double RecomputeAfterFrameMs(int M, std::complex<double> x) {
+  Settings settings = START_SETTINGS;
+  settings.M = M;
+  settings.x = x;
+  ApplySettings(settings);
+  const std::complex<double> next(std::nextafter(x.real(), 0.0), x.imag());
+  std::vector<double> times;
+  for (int k = 0; k < 7; ++k) {
+    Gap(3);
+    POLYNOM_K = k % 2 == 0 ? next : x;
+    const auto start = std::chrono::steady_clock::now();
+    CalcGrid();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    times.push_back(elapsed.count() * 1000.0);
+  }
+  return Median(times);
+}
+
+void LargestMPerFrame(benchmark::State& state) {
+  if (Screen() == nullptr || font == nullptr) {
+    state.SkipWithError("no dummy video surface");
+    return;
+  }
+  const std::complex<double> x = WindowParameter(state.range(0));
+  int fits = 0;
+  for (auto _ : state) {
+    int low = 1;
+    int high = 256;
+    while (high < MAX_TERMS && RecomputeAfterFrameMs(high, x) <= FRAME_PERIOD_MS) {
+      low = high;
+      high = std::min(MAX_TERMS, high * 2);
+    }
+    while (high - low > low / 50 + 1) {
+      const int mid = low + (high - low) / 2;
+      (RecomputeAfterFrameMs(mid, x) <= FRAME_PERIOD_MS ? low : high) = mid;
+    }
+    fits = low;
+  }
+  state.counters["largest_M"] = fits;
+}
+BENCHMARK(LargestMPerFrame)
+    ->ArgNames({"x"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 #if SERIES_HAVE_SIMD
 void Peak(benchmark::State& state) {
