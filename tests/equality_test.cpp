@@ -80,11 +80,11 @@ TEST_P(EqualityTest, GridValuesAreBitwiseTheSame) {
   EvaluateGrid(fast);
   EXPECT_EQ(DifferingCells(), 0);
   std::memset(fast, 0, sizeof fast);
-  EvaluateGridPortable(Job(), fast);
+  EvaluateColumnsPortable(Job(), 0, GRID_SIZE, &fast[0][0]);
   EXPECT_EQ(DifferingCells(), 0) << "portable kernel";
 #if SERIES_HAVE_SIMD
   std::memset(fast, 0, sizeof fast);
-  EvaluateGridSimd(Job(), fast);
+  EvaluateColumnsSimd(Job(), 0, GRID_SIZE, &fast[0][0]);
   EXPECT_EQ(DifferingCells(), 0) << "SIMD kernel";
 #endif
 }
