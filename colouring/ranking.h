@@ -51,7 +51,9 @@ struct RankSplit {
   int query_slice[MAX_RANK_QUERIES];
 };
 
-// The ranking's working tables whose size does not depend on the grid's (about 0.6 MB).
+// The ranking's working tables whose size does not depend on the grid's (about 0.6 MB). All zero
+// before their first use (static storage, or calloc); every use leaves the splits' slice_of zero
+// again.
 struct RankingTables {
   uint32_t counts[RANK_PASSES][RANK_BUCKETS];
   RankSplit top_split;

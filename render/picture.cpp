@@ -50,7 +50,8 @@ bool ClaimPictureStores(int N, PictureStores& s) {
   s.values = Claim<double>(cells);
   s.entries = Claim<RankedCell>(cells);
   s.spare = Claim<RankedCell>(cells);
-  s.tables = Claim<RankingTables>(1);
+  // Zero, as a ranking's tables must be at their first use.
+  s.tables = static_cast<RankingTables*>(std::calloc(1, sizeof(RankingTables)));
   s.group_band = Claim<uint8_t>(RANK_GROUPS);
   s.marks = Claim<bool>(cells);
   s.image = Claim<Color>(cells);
