@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -259,8 +260,11 @@ std::string CheckSquare(const Reading& reading) {
       std::isfinite(square.row.low) && std::isfinite(square.row.high)) {
     return "";
   }
+  // The half-size's shortest text that reads back as the same double.
   char half_size[32];
-  std::snprintf(half_size, sizeof half_size, "%.17g", reading.options.settings.half_size);
+  const std::to_chars_result written = std::to_chars(half_size, half_size + sizeof half_size - 1,
+                                                     reading.options.settings.half_size);
+  *written.ptr = '\0';
   return Refused(
       reading.centre_option, reading.centre_value,
       std::string("the square's edges, centre +- half-size ") + half_size + ", must be finite");
