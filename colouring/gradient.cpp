@@ -66,15 +66,15 @@ struct BandStarts {
 };
 
 void FindBandStarts(const uint64_t* keys, int cells, int n, int L, GradientStore& store,
-                    BandStarts& s) {
+                    const Spread& spread, BandStarts& s) {
   const double steps = static_cast<double>(L - 1);
-  int starts[MAX_RANK_QUERIES];
+  int starts[MAX_RANK_QUERIES] = {};
   s.count = 0;
   for (int b = 1; b < L; ++b) {
     const int start = BandStart(b, n, steps);
     if (start < n) starts[s.count++] = start;
   }
-  CellsAtRanks(keys, cells, starts, s.count, store.ranking, s.at);
+  CellsAtRanks(keys, cells, starts, s.count, store.ranking, spread, s.at);
   // Starts are in band order and only trailing bands can lack one, so the count is the band.
   for (int b = 0; b < L; ++b) s.colours[b] = RampColor(static_cast<double>(b) / steps);
   s.colours[L] = Color();
@@ -138,7 +138,7 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
   const int n = ranked.load();
   if (n > 0 && c.bands && L - 1 <= MAX_RANK_QUERIES) {
     BandStarts starts;
-    FindBandStarts(store.keys, cells, n, L, store, starts);
+    FindBandStarts(store.keys, cells, n, L, store, spread, starts);
     auto colour = [N, &store, &starts, image](int first, int last) {
       ColourByBandStarts(store.keys, starts, store.group_band, first * N, last * N, image);
     };

@@ -63,23 +63,12 @@ int GroupAt(const uint32_t* start, uint32_t p, int groups) {
   return low;
 }
 
-// The cells to split: a run of ranked cells, or every cell's key with the unranked ones (key 0)
-// left out, so that the first split reads the keys themselves.
+// The cells of a second split: a run of ranked cells.
 struct EntrySource {
   const RankedCell* entries;
   int m;
   uint64_t Key(int k) const { return entries[k].key; }
   RankedCell Entry(int k) const { return entries[k]; }
-  static constexpr bool kHasUnranked = false;
-};
-
-struct KeySource {
-  const uint64_t* keys;
-  int m;
-  uint64_t Key(int k) const { return keys[k]; }
-  RankedCell Entry(int k) const { return {keys[k], static_cast<uint32_t>(k)}; }
-  // Key 0 has digit 0 at the top split, a group no ranked key belongs to.
-  static constexpr bool kHasUnranked = true;
 };
 
 // Splits the source's cells by the `bits`-bit digit at `shift`: the groups holding the ascending
@@ -92,7 +81,6 @@ void SplitByDigit(const Source& source, int shift, int bits, int* places, int fi
   const uint64_t mask = static_cast<uint64_t>(groups - 1);
   std::memset(split.start, 0, sizeof(uint32_t) * static_cast<std::size_t>(groups + 1));
   for (int k = 0; k < source.m; ++k) ++split.start[(source.Key(k) >> shift) & mask];
-  if (Source::kHasUnranked) split.start[0] = 0;
   uint32_t total = 0;
   for (int g = 0; g <= groups; ++g) {
     const uint32_t size = g < groups ? split.start[g] : 0;
@@ -118,8 +106,78 @@ void SplitByDigit(const Source& source, int shift, int bits, int* places, int fi
   for (int k = 0; k < source.m; ++k) {
     const uint64_t key = source.Key(k);
     const int slice = split.slice_of[(key >> shift) & mask];
-    if (slice != 0 && (!Source::kHasUnranked || key != 0)) out[fill[slice - 1]++] = source.Entry(k);
+    if (slice != 0) out[fill[slice - 1]++] = source.Entry(k);
   }
+  for (int s = 0; s < split.slices; ++s) split.slice_of[split.group[s]] = 0;
+}
+
+// The first split, over every cell's key with the unranked ones (key 0, alone in group 0) left
+// out: the groups of the top 16 key bits that hold the ascending places [0, count) are copied,
+// each to its slice of `out` in cell order, and each place becomes its place within its group.
+// Both passes over the keys go block by block; a block's entries of a slice follow those of the
+// blocks before it, so the order is the same for any number of blocks.
+void SplitKeys(const uint64_t* keys, int cells, int* places, int count, RankingStore& store,
+               const Spread& spread, RankedCell* out) {
+  RankSplit& split = store.tables->top_split;
+  const int blocks = store.blocks;
+  const auto block_start = [cells, blocks](int b) {
+    return static_cast<int>(static_cast<int64_t>(cells) * b / blocks);
+  };
+  // One block counts straight into the starts, which it then turns into starts in place.
+  uint32_t* counts = blocks == 1 ? split.start : store.block_counts;
+  auto histogram = [keys, counts, &block_start](int first, int last) {
+    for (int b = first; b < last; ++b) {
+      uint32_t* count_of = counts + static_cast<std::size_t>(b) * RANK_GROUPS;
+      std::memset(count_of, 0, sizeof(uint32_t) * RANK_GROUPS);
+      const int end = block_start(b + 1);
+      for (int k = block_start(b); k < end; ++k) ++count_of[keys[k] >> RANK_TOP_SHIFT];
+    }
+  };
+  SpreadLoop(spread, "rank", blocks, histogram);
+  uint32_t total = 0;
+  for (int g = 0; g <= RANK_GROUPS; ++g) {
+    uint32_t size = 0;
+    if (g > 0 && g < RANK_GROUPS) {
+      for (int b = 0; b < blocks; ++b)
+        size += counts[static_cast<std::size_t>(b) * RANK_GROUPS + g];
+    }
+    split.start[g] = total;
+    total += size;
+  }
+  split.slices = 0;
+  for (int w = 0; w < count; ++w) {
+    const int g = GroupAt(split.start, static_cast<uint32_t>(places[w]), RANK_GROUPS);
+    int& n = split.slices;
+    if (n == 0 || split.group[n - 1] != g) {
+      split.group[n] = g;
+      split.begin[n] = n == 0 ? 0 : split.begin[n - 1] + split.size[n - 1];
+      split.size[n] = split.start[g + 1] - split.start[g];
+      split.slice_of[g] = static_cast<uint8_t>(n + 1);
+      ++n;
+    }
+    places[w] -= static_cast<int>(split.start[g]);
+    split.query_slice[w] = n - 1;
+  }
+  uint32_t fill[MAX_RANK_BLOCKS][MAX_RANK_QUERIES];
+  for (int s = 0; s < split.slices; ++s) {
+    uint32_t at = split.begin[s];
+    for (int b = 0; b < blocks; ++b) {
+      fill[b][s] = at;
+      if (blocks > 1) at += counts[static_cast<std::size_t>(b) * RANK_GROUPS + split.group[s]];
+    }
+  }
+  auto copy = [keys, out, &split, &fill, &block_start](int first, int last) {
+    for (int b = first; b < last; ++b) {
+      uint32_t* next = fill[b];
+      const int end = block_start(b + 1);
+      for (int k = block_start(b); k < end; ++k) {
+        const uint64_t key = keys[k];
+        const int slice = split.slice_of[key >> RANK_TOP_SHIFT];
+        if (slice != 0 && key != 0) out[next[slice - 1]++] = {key, static_cast<uint32_t>(k)};
+      }
+    }
+  };
+  SpreadLoop(spread, "rank", blocks, copy);
   for (int s = 0; s < split.slices; ++s) split.slice_of[split.group[s]] = 0;
 }
 
@@ -167,12 +225,11 @@ const RankedCell* RankCells(const uint64_t* keys, int cells, RankingStore& store
 }
 
 void CellsAtRanks(const uint64_t* keys, int cells, const int* positions, int count,
-                  RankingStore& store, RankedCell* out) {
+                  RankingStore& store, const Spread& spread, RankedCell* out) {
   int places[MAX_RANK_QUERIES];
   std::memcpy(places, positions, sizeof(int) * static_cast<std::size_t>(count));
   RankSplit& top = store.tables->top_split;
-  SplitByDigit(KeySource{keys, cells}, RANK_TOP_SHIFT, kTopBits, places, 0, count, top,
-               store.spare);
+  SplitKeys(keys, cells, places, count, store, spread, store.spare);
   // The wanted groups now lie in the spare buffer; the same stretch of the entries is free
   // beside each.
   int w = 0;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "app/spread.h"
+
 // A cell's key in the order of the values: the double's bits made into an unsigned integer whose
 // order is the double's. Negative values have all bits flipped, the others only the sign bit.
 // Only a NaN can give 0, so 0 marks a cell that is not ranked.
@@ -60,6 +62,9 @@ struct RankingTables {
   RankSplit sub_split;
 };
 
+// Most blocks the selection's first split may cut the cells into.
+constexpr int MAX_RANK_BLOCKS = 32;
+
 // Everything a ranking of `cells` cells writes besides its result, owned by the caller: static
 // for the window, claimed once per run for the renderer. A ranking reads and writes nothing else,
 // so rankings with stores of their own may run side by side.
@@ -67,6 +72,11 @@ struct RankingStore {
   RankedCell* entries;    // room for `cells` entries
   RankedCell* spare;      // room for `cells` entries
   RankingTables* tables;  // one
+  // The selection's passes over every key are cut into this many blocks of cells (1 to
+  // MAX_RANK_BLOCKS), which a spread may give to different threads; the result is the same for
+  // any number. More than one needs `block_counts`, room for blocks * RANK_GROUPS counts.
+  int blocks = 1;
+  uint32_t* block_counts = nullptr;
 };
 
 // The ranking keys of cells [first, last) of `values` into keys[first..last): OrderedKey(value)
@@ -83,6 +93,7 @@ const RankedCell* RankCells(const uint64_t* keys, int cells, RankingStore& store
 // For `count` (at most MAX_RANK_QUERIES) ascending rank positions, each below the number of
 // ranked cells among keys[0..cells), the cell that stands at each in the total order. Only the
 // cells that share their top 16 key bits with one of those cells are ranked fully: linear work,
-// and little in practice.
+// and little in practice. The two passes over all the keys go block by block, spread as `spread`
+// decides.
 void CellsAtRanks(const uint64_t* keys, int cells, const int* positions, int count,
-                  RankingStore& store, RankedCell* out);
+                  RankingStore& store, const Spread& spread, RankedCell* out);

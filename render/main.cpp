@@ -76,13 +76,13 @@ int main(int argc, char** argv) {
   const int N = o.size;
   int status = 0;
   if (!FitsMemory(N, status)) return status;
+  Workers workers = {o.threads > 0 ? o.threads : ProcessorCount()};
   PictureStores stores;
-  if (!ClaimPictureStores(N, stores)) {
+  if (!ClaimPictureStores(N, workers.threads, stores)) {
     std::fprintf(stderr, "series-render: cannot claim the %s of memory a %s picture needs\n",
                  ByteCount(PictureBytes(N)).c_str(), SizeText(N).c_str());
     return 1;
   }
-  Workers workers = {o.threads > 0 ? o.threads : ProcessorCount()};
   const PictureSpec spec = {o.settings, N, o.part, o.marker};
   RenderPicture(spec, stores, WorkerSpread(workers));
 

@@ -37,10 +37,11 @@ void WriteTimingLine(const char* format, std::clock_t start) {
 
 uint64_t PictureBytes(int N) {
   const uint64_t n = static_cast<uint64_t>(N);
-  return Cells(N) * kBytesPerCell + 2 * n * sizeof(double) + sizeof(RankingTables) + RANK_GROUPS;
+  return Cells(N) * kBytesPerCell + 2 * n * sizeof(double) + sizeof(RankingTables) + RANK_GROUPS +
+         uint64_t{MAX_RANK_BLOCKS} * RANK_GROUPS * sizeof(uint32_t);
 }
 
-bool ClaimPictureStores(int N, PictureStores& s) {
+bool ClaimPictureStores(int N, int threads, PictureStores& s) {
   const uint64_t cells = Cells(N);
   s = PictureStores{};
   s.size = N;
@@ -53,6 +54,8 @@ bool ClaimPictureStores(int N, PictureStores& s) {
   // Zero, as a ranking's tables must be at their first use.
   s.tables = static_cast<RankingTables*>(std::calloc(1, sizeof(RankingTables)));
   s.group_band = Claim<uint8_t>(RANK_GROUPS);
+  s.blocks = threads < 1 ? 1 : (threads > MAX_RANK_BLOCKS ? MAX_RANK_BLOCKS : threads);
+  s.block_counts = Claim<uint32_t>(static_cast<uint64_t>(s.blocks) * RANK_GROUPS);
   s.marks = Claim<bool>(cells);
   s.image = Claim<Color>(cells);
   s.rgb = Claim<uint8_t>(3 * cells);
@@ -73,6 +76,7 @@ void ReleasePictureStores(PictureStores& s) {
   std::free(s.spare);
   std::free(s.tables);
   std::free(s.group_band);
+  std::free(s.block_counts);
   std::free(s.marks);
   std::free(s.image);
   std::free(s.rgb);
@@ -98,7 +102,8 @@ void RenderPicture(const PictureSpec& spec, PictureStores& s, const Spread& spre
   WriteTimingLine("Calc grid: %lf\n", grid_start);
 
   const std::clock_t gradient_start = std::clock();
-  GradientStore store = {N, s.keys, {s.entries, s.spare, s.tables}, s.group_band, s.marks};
+  GradientStore store = {
+      N, s.keys, {s.entries, s.spare, s.tables, s.blocks, s.block_counts}, s.group_band, s.marks};
   ColourPicture(s.values, {settings.bands, settings.levels, settings.border}, store, spread,
                 s.image);
   WriteTimingLine("Calc gradient: %lf\n", gradient_start);

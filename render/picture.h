@@ -24,27 +24,31 @@ struct PictureSpec {
 // by the grid only, the keys written after it.
 struct PictureStores {
   int size;
-  double* column;         // N
-  double* row;            // N
-  double* modulus;        // N * N
-  double* values;         // N * N
-  uint64_t* keys;         // N * N, within `modulus`
-  RankedCell* entries;    // N * N
-  RankedCell* spare;      // N * N
-  RankingTables* tables;  // one
-  uint8_t* group_band;    // RANK_GROUPS
-  bool* marks;            // N * N
-  Color* image;           // N * N, [column][row]
-  uint8_t* rgb;           // 3 * N * N, rows from the top
+  double* column;          // N
+  double* row;             // N
+  double* modulus;         // N * N
+  double* values;          // N * N
+  uint64_t* keys;          // N * N, within `modulus`
+  RankedCell* entries;     // N * N
+  RankedCell* spare;       // N * N
+  RankingTables* tables;   // one
+  uint8_t* group_band;     // RANK_GROUPS
+  int blocks;              // the ranking's blocks, 1..MAX_RANK_BLOCKS
+  uint32_t* block_counts;  // blocks * RANK_GROUPS
+  bool* marks;             // N * N
+  Color* image;            // N * N, [column][row]
+  uint8_t* rgb;            // 3 * N * N, rows from the top
 };
 
 // The bytes an N by N picture needs from claiming its stores to writing its PNG: the stores
-// above and, for the PNG, twice the RGB image (the encoder's output buffer and its copy).
+// above (with the most blocks) and, for the PNG, twice the RGB image (the encoder's output
+// buffer and its copy).
 uint64_t PictureBytes(int N);
 
-// Claims every store for an N by N picture. False, with nothing claimed, when an allocation
-// fails.
-bool ClaimPictureStores(int N, PictureStores& stores);
+// Claims every store for an N by N picture to be made on `threads` threads (as many ranking
+// blocks, up to MAX_RANK_BLOCKS; the picture is the same for any). False, with nothing claimed,
+// when an allocation fails.
+bool ClaimPictureStores(int N, int threads, PictureStores& stores);
 
 // Gives the stores back; they may be claimed again.
 void ReleasePictureStores(PictureStores& stores);

@@ -115,21 +115,26 @@ TEST_F(RenderTest, ThreadsMakeTheOneThreadPicture) {
   };
   for (const PictureSpec& spec : specs) {
     SCOPED_TRACE(std::to_string(spec.size) + " " + std::to_string(static_cast<int>(spec.part)));
-    PictureStores stores;
-    ASSERT_TRUE(ClaimPictureStores(spec.size, stores));
     const std::size_t bytes = 3 * static_cast<std::size_t>(spec.size) * spec.size;
     std::vector<uint8_t> one;
-    for (int threads : {1, 2, 3, 8, 15}) {
+    // The stores' ranking blocks follow the threads they are claimed for (and 40 is more than
+    // the most blocks); a picture is also made with more blocks than threads.
+    for (const auto& [claimed_for, threads] :
+         {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}, std::pair{8, 8}, std::pair{15, 15},
+          std::pair{40, 1}, std::pair{1, 7}}) {
+      PictureStores stores;
+      ASSERT_TRUE(ClaimPictureStores(spec.size, claimed_for, stores));
       Workers workers = {threads};
       std::fill(stores.rgb, stores.rgb + bytes, uint8_t{0x55});
       CapturedStderr([&] { RenderPicture(spec, stores, WorkerSpread(workers)); });
-      if (threads == 1) {
+      if (one.empty()) {
         one.assign(stores.rgb, stores.rgb + bytes);
-        continue;
+      } else {
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), stores.rgb))
+            << threads << " threads, " << stores.blocks << " blocks";
       }
-      EXPECT_TRUE(std::equal(one.begin(), one.end(), stores.rgb)) << threads << " threads";
+      ReleasePictureStores(stores);
     }
-    ReleasePictureStores(stores);
     if (spec.size == GRID_SIZE && spec.settings.centre == std::complex<double>(0.0, 0.0)) {
       static uint8_t expected[PLOT_RGB_SIZE];
       ApplySettings(spec.settings);
