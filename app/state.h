@@ -142,12 +142,14 @@ int AxisIndex(AxisRange axis, int N, double x);
 // The square of the window's settings, on either axis: [MIN, MAX].
 AxisRange WindowAxis();
 
-// The square of `s` as its columns and its rows: [Re c - h, Re c + h] and [Im c - h, Im c + h]
-// for centre c and half-size h; with centre 0 exactly the window's [MIN, MAX] = [-h, h].
+// A plotted square: its columns' axis (real parts) and its rows' axis (imaginary parts).
 struct Square {
   AxisRange column;
   AxisRange row;
 };
+
+// The square of `s`: [Re c - h, Re c + h] for the columns and [Im c - h, Im c + h] for the rows,
+// for centre c and half-size h; with centre 0 exactly the window's [MIN, MAX] = [-h, h].
 inline Square SquareOf(const Settings& s) {
   const double h = s.half_size;
   return {{s.centre.real() - h, s.centre.real() + h}, {s.centre.imag() - h, s.centre.imag() + h}};

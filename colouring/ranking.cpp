@@ -139,7 +139,7 @@ void SplitKeys(const uint64_t* keys, int cells, int* places, int count, RankingS
     uint32_t size = 0;
     if (g > 0 && g < RANK_GROUPS) {
       for (int b = 0; b < blocks; ++b)
-        size += counts[static_cast<std::size_t>(b) * RANK_GROUPS + g];
+        size += counts[static_cast<std::size_t>(b * RANK_GROUPS + g)];
     }
     split.start[g] = total;
     total += size;
@@ -163,7 +163,7 @@ void SplitKeys(const uint64_t* keys, int cells, int* places, int count, RankingS
     uint32_t at = split.begin[s];
     for (int b = 0; b < blocks; ++b) {
       fill[b][s] = at;
-      if (blocks > 1) at += counts[static_cast<std::size_t>(b) * RANK_GROUPS + split.group[s]];
+      if (blocks > 1) at += counts[static_cast<std::size_t>(b * RANK_GROUPS + split.group[s])];
     }
   }
   auto copy = [keys, out, &split, &fill, &block_start](int first, int last) {

@@ -89,6 +89,7 @@ void RenderPicture(const PictureSpec& spec, PictureStores& s, const Spread& spre
   const Square square = SquareOf(settings);
 
   const std::clock_t grid_start = std::clock();
+  ProgressClear();  // the coefficients may write their timing line
   CalcPolynomial(settings.x, settings.M);
   FillAxis(square.column, N, s.column);
   FillAxis(square.row, N, s.row);

@@ -115,7 +115,7 @@ TEST_F(RenderTest, ThreadsMakeTheOneThreadPicture) {
   };
   for (const PictureSpec& spec : specs) {
     SCOPED_TRACE(std::to_string(spec.size) + " " + std::to_string(static_cast<int>(spec.part)));
-    const std::size_t bytes = 3 * static_cast<std::size_t>(spec.size) * spec.size;
+    const std::size_t bytes = 3 * static_cast<std::size_t>(spec.size * spec.size);
     std::vector<uint8_t> one;
     // The stores' ranking blocks follow the threads they are claimed for (and 40 is more than
     // the most blocks); a picture is also made with more blocks than threads.
