@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,10 @@ enum OptionId {
   kNoBorder,
   kNoReflect,
   kHalfSize,
+  kCenter,
+  kSize,
+  kPart,
+  kThreads,
   kMarker,
   kOutput,
   kHelp,
@@ -80,16 +85,37 @@ constexpr OptionSpec kOptions[] = {
     {"no-border", '\0', false, kNoBorder},
     {"no-reflect", '\0', false, kNoReflect},
     {"half-size", '\0', true, kHalfSize},
+    {"center", '\0', true, kCenter},
+    {"size", '\0', true, kSize},
+    {"part", '\0', true, kPart},
+    {"threads", '\0', true, kThreads},
     {"marker", '\0', false, kMarker},
     {"output", 'o', true, kOutput},
     {"help", 'h', false, kHelp},
     {"version", '\0', false, kVersion},
 };
 
+// The options read so far, and how the last --center was written, for the check of the square
+// once every option is read.
+struct Reading {
+  RenderOptions options;
+  std::string centre_option;
+  std::string centre_value;
+};
+
+struct PartName {
+  const char* name;
+  Part part;
+};
+
+constexpr PartName kParts[] = {
+    {"re", Part::kRe}, {"im", Part::kIm}, {"abs", Part::kAbs}, {"arg", Part::kArg}};
+
 // Applies one recognised option, written as `option`; returns the complaint, or "" when its value
 // is good.
 std::string Apply(OptionId id, const std::string& option, const std::string& value,
-                  RenderOptions& o) {
+                  Reading& reading) {
+  RenderOptions& o = reading.options;
   switch (id) {
     case kX:
       if (!ReadComplex(value, o.settings.x))
@@ -110,6 +136,34 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       if (!ReadDouble(value, o.settings.half_size) || o.settings.half_size < DBL_MIN ||
           o.settings.half_size > std::ldexp(1.0, 1014)) {
         return Refused(option, value, "expected a number from 2.2250738585072014e-308 to 2^1014");
+      }
+      break;
+    case kCenter:
+      if (!ReadComplex(value, o.settings.centre))
+        return Refused(option, value, "expected RE,IM, two finite numbers");
+      reading.centre_option = option;
+      reading.centre_value = value;
+      break;
+    case kSize:
+      if (!ReadInt(value, MIN_GRID_SIZE, MAX_GRID_SIZE, o.size)) {
+        return Refused(option, value,
+                       "expected a whole number from " + std::to_string(MIN_GRID_SIZE) + " to " +
+                           std::to_string(MAX_GRID_SIZE));
+      }
+      break;
+    case kPart: {
+      const PartName* found = nullptr;
+      for (const PartName& p : kParts) {
+        if (value == p.name) found = &p;
+      }
+      if (found == nullptr) return Refused(option, value, "expected re, im, abs or arg");
+      o.part = found->part;
+      break;
+    }
+    case kThreads:
+      if (!ReadInt(value, 1, MAX_THREADS, o.threads)) {
+        return Refused(option, value,
+                       "expected a whole number from 1 to " + std::to_string(MAX_THREADS));
       }
       break;
     case kOutput:
@@ -152,7 +206,7 @@ std::string Ambiguous(const std::string& option, const std::vector<const OptionS
 // One word that begins with "--" but is not "--" itself: "--name", "--name=value", or "--name"
 // followed by its value as the next word, whatever that word looks like (so "--output --x" writes
 // to a file named "--x"). `next` moves past a value taken from the next word.
-std::string ReadLong(const std::string& word, int argc, char** argv, int& next, RenderOptions& o) {
+std::string ReadLong(const std::string& word, int argc, char** argv, int& next, Reading& o) {
   const std::size_t equals = word.find('=');
   const std::string option = word.substr(0, equals);
   const std::vector<const OptionSpec*> found = Candidates(std::string_view(option).substr(2));
@@ -172,8 +226,7 @@ std::string ReadLong(const std::string& word, int argc, char** argv, int& next, 
 // One word of single-dash options, such as "-h", "-o FILE", "-oFILE" or the bundle "-hoFILE": the
 // letters up to one that takes a value, which is the rest of the word or else the next word.
 // Complaints name the letter at fault and, for a bundle, the word it came from.
-std::string ReadLetters(const std::string& word, int argc, char** argv, int& next,
-                        RenderOptions& o) {
+std::string ReadLetters(const std::string& word, int argc, char** argv, int& next, Reading& o) {
   const std::string in = word.size() > 2 ? " in '" + word + "'" : "";
   for (std::size_t k = 1; k < word.size(); ++k) {
     const unsigned char letter = static_cast<unsigned char>(word[k]);
@@ -200,29 +253,49 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
   return "";
 }
 
+// The complaint about a square whose edges are not all finite, or "".
+std::string CheckSquare(const Reading& reading) {
+  const Square square = SquareOf(reading.options.settings);
+  if (std::isfinite(square.column.low) && std::isfinite(square.column.high) &&
+      std::isfinite(square.row.low) && std::isfinite(square.row.high)) {
+    return "";
+  }
+  // The half-size's shortest text that reads back as the same double.
+  char half_size[32];
+  const std::to_chars_result written = std::to_chars(half_size, half_size + sizeof half_size - 1,
+                                                     reading.options.settings.half_size);
+  *written.ptr = '\0';
+  return Refused(
+      reading.centre_option, reading.centre_value,
+      std::string("the square's edges, centre +- half-size ") + half_size + ", must be finite");
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, char** argv) {
-  ParsedOptions parsed;
+  Reading reading;
+  std::string error;
   bool options_ended = false;
   int next = 1;
-  while (next < argc && parsed.error.empty()) {
+  while (next < argc && error.empty()) {
     const std::string word = argv[next++];
     if (!options_ended && word == "--") {
       options_ended = true;
     } else if (options_ended || word.size() < 2 || word[0] != '-') {
-      parsed.error = "unexpected argument '" + word + "'";
+      error = "unexpected argument '" + word + "'";
     } else if (word[1] == '-') {
-      parsed.error = ReadLong(word, argc, argv, next, parsed.options);
+      error = ReadLong(word, argc, argv, next, reading);
     } else {
-      parsed.error = ReadLetters(word, argc, argv, next, parsed.options);
+      error = ReadLetters(word, argc, argv, next, reading);
     }
   }
-  if (parsed.error.empty() && !parsed.options.help && !parsed.options.version &&
-      parsed.options.output.empty()) {
-    parsed.error = "option --output is required";
+  // Only a centre can push an edge past the largest double: the half-size alone stays below it.
+  if (error.empty()) error = CheckSquare(reading);
+  const RenderOptions& o = reading.options;
+  if (error.empty() && !o.help && !o.version && o.output.empty()) {
+    error = "option --output is required";
   }
-  return parsed;
+  return {reading.options, error};
 }
 
 namespace {
@@ -240,8 +313,8 @@ std::string Usage() {
   const Settings& start = START_SETTINGS;
   const std::string side = std::to_string(GRID_SIZE);
   std::string text = "Usage: series-render [OPTION]... --output FILE\n";
-  text += "Writes the plot of the series explorer for the given settings as a " + side + "x" +
-          side + " PNG.\n";
+  text += "Writes the plot of the series explorer for the given settings as a PNG: by default\n";
+  text += "the window's own " + side + "x" + side + " picture of Re P.\n";
   text += "\n";
   text += "  --x RE,IM        the parameter x (default " + Shown(start.x.real()) + "," +
           Shown(start.x.imag()) + ")\n";
@@ -252,14 +325,28 @@ std::string Usage() {
   text += "  --no-bands       a smooth ramp instead of bands\n";
   text += "  --no-border      no darkened band borders\n";
   text += "  --no-reflect     no reflection of far points into the disc of convergence\n";
-  text += "  --half-size H    plot the square [-H, H) on both axes (default " +
+  text += "  --half-size H    plot the square [c - H, c + H) on both axes (default " +
           Shown(start.half_size) + ")\n";
+  text += "  --center RE,IM   the square's centre c: RE on the columns, IM on the rows\n";
+  text += "                   (default " + Shown(start.centre.real()) + "," +
+          Shown(start.centre.imag()) + ")\n";
+  text += "  --size N         an N x N picture of the same square, " +
+          std::to_string(MIN_GRID_SIZE) + " to " + std::to_string(MAX_GRID_SIZE) + " (default " +
+          side + ")\n";
+  text += "  --part PART      which part of P is ranked: re (default), im, abs (|P|) or arg\n";
+  text += "                   (arg P, from -pi to pi: a phase portrait)\n";
+  text += "  --threads K      compute on K threads, 1 to " + std::to_string(MAX_THREADS) +
+          " (default: one per processor)\n";
   text += "  --marker         draw the parameter marker as the window does\n";
   text += "  --output FILE    where to write the PNG; - for standard output (also -o FILE)\n";
   text += "  --help           show this help and exit (also -h)\n";
   text += "  --version        show the version and exit\n";
   text += "\n";
   text += "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does;\n";
-  text += "the timing of each stage goes to standard error.\n";
+  text += "the timing of each stage goes to standard error (processor time, summed over the\n";
+  text += "threads), and on a terminal a progress bar while a picture takes more than a second.\n";
+  text += "Before any work the picture's memory is checked against what the system has\n";
+  text += "available (MemAvailable); the environment variable SERIES_RENDER_MEMORY_LIMIT, a\n";
+  text += "number of bytes, lowers that limit. A picture that does not fit ends with status 1.\n";
   return text;
 }

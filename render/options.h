@@ -4,15 +4,23 @@
 #include <string>
 
 #include "app/state.h"
+#include "series/part.h"
 
 // What to render and where; the settings start as the window's (the velocity is not used).
 struct RenderOptions {
-  Settings settings = START_SETTINGS;  // half_size from DBL_MIN to 2^1014
+  Settings settings = START_SETTINGS;  // half_size from DBL_MIN to 2^1014; centre +- half_size
+                                       // finite on both axes
+  int size = GRID_SIZE;                // MIN_GRID_SIZE..MAX_GRID_SIZE
+  Part part = Part::kRe;
+  int threads = 0;  // 1..MAX_THREADS, or 0 for one per processor the program may run on
   bool marker = false;
   std::string output;  // a file name, or "-" for standard output; required
   bool help = false;
   bool version = false;
 };
+
+// The most threads --threads takes.
+constexpr int MAX_THREADS = 1024;
 
 // The outcome of reading the command line: `error` is empty when `options` can be used, and
 // otherwise says which option and which value could not be used.
@@ -29,7 +37,8 @@ struct ParsedOptions {
 // user wrote it: "unknown option '-x'", "unknown option '-b' in '-hb'", "option '--help' takes no
 // value", "option '-o' needs a value", "option '--no' is ambiguous: it could be ...", or the value
 // messages "option --terms: cannot use '0': expected ...". --output is required unless --help or
-// --version is given.
+// --version is given. A centre whose square (centre +- half-size, as the last --center and
+// --half-size leave them) has an edge that is not finite is refused by the --center given.
 ParsedOptions ParseOptions(int argc, char** argv);
 
 // The text of --help.

@@ -8,5 +8,7 @@
 // standard output for "-", otherwise to what `path` names as WriteOutput does
 // (render/output_file.h): a regular file or a new name replaced whole, a character device or FIFO
 // written in place, anything else refused. Returns "" on success, otherwise the reason (the
-// system's words).
-std::string WritePng(const std::string& path, const uint8_t* rgb, int width, int height);
+// system's words). `rows_done`, unless null, is called with the number of rows encoded after each
+// row.
+std::string WritePng(const std::string& path, const uint8_t* rgb, int width, int height,
+                     void (*rows_done)(int64_t) = nullptr);
