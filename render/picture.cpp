@@ -37,7 +37,8 @@ void WriteTimingLine(const char* format, std::clock_t start) {
 
 uint64_t PictureBytes(int N) {
   const uint64_t n = static_cast<uint64_t>(N);
-  return Cells(N) * kBytesPerCell + 2 * n * sizeof(double) + sizeof(RankingTables) + RANK_GROUPS +
+  return Cells(N) * kBytesPerCell + 2 * n * sizeof(double) + 2 * n * sizeof(int) +
+         sizeof(RankingTables) + RANK_GROUPS +
          uint64_t{MAX_RANK_BLOCKS} * RANK_GROUPS * sizeof(uint32_t);
 }
 
@@ -47,6 +48,8 @@ bool ClaimPictureStores(int N, int threads, PictureStores& s) {
   s.size = N;
   s.column = Claim<double>(static_cast<uint64_t>(N));
   s.row = Claim<double>(static_cast<uint64_t>(N));
+  s.row_source = Claim<int>(static_cast<uint64_t>(N));
+  s.mirror_rows = Claim<int>(static_cast<uint64_t>(N));
   s.modulus = Claim<double>(cells);
   s.values = Claim<double>(cells);
   s.entries = Claim<RankedCell>(cells);
@@ -61,8 +64,8 @@ bool ClaimPictureStores(int N, int threads, PictureStores& s) {
   s.rgb = Claim<uint8_t>(3 * cells);
   static_assert(sizeof(uint64_t) == sizeof(double));
   s.keys = reinterpret_cast<uint64_t*>(s.modulus);
-  const bool all = s.column && s.row && s.modulus && s.values && s.entries && s.spare && s.tables &&
-                   s.group_band && s.marks && s.image && s.rgb;
+  const bool all = s.column && s.row && s.row_source && s.mirror_rows && s.modulus && s.values &&
+                   s.entries && s.spare && s.tables && s.group_band && s.marks && s.image && s.rgb;
   if (!all) ReleasePictureStores(s);
   return all;
 }
@@ -70,6 +73,8 @@ bool ClaimPictureStores(int N, int threads, PictureStores& s) {
 void ReleasePictureStores(PictureStores& s) {
   std::free(s.column);
   std::free(s.row);
+  std::free(s.row_source);
+  std::free(s.mirror_rows);
   std::free(s.modulus);
   std::free(s.values);
   std::free(s.entries);
@@ -93,7 +98,8 @@ void RenderPicture(const PictureSpec& spec, PictureStores& s, const Spread& spre
   CalcPolynomial(settings.x, settings.M);
   FillAxis(square.column, N, s.column);
   FillAxis(square.row, N, s.row);
-  const GridGeometry geometry = {N, s.column, s.row, s.modulus};
+  GridGeometry geometry = {N, s.column, s.row, s.modulus, s.row_source, s.mirror_rows, 0};
+  geometry.mirror_row_count = PlanMirror(geometry, s.row_source, s.mirror_rows);
   auto moduli = [&geometry, &s](int first, int last) {
     FillModuli(geometry, first, last, s.modulus);
   };

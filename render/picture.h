@@ -26,6 +26,8 @@ struct PictureStores {
   int size;
   double* column;          // N
   double* row;             // N
+  int* row_source;         // N, the rows' mirror plan
+  int* mirror_rows;        // N
   double* modulus;         // N * N
   double* values;          // N * N
   uint64_t* keys;          // N * N, within `modulus`

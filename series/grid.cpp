@@ -5,14 +5,41 @@
 #include "app/timing.h"
 #include "colouring/gradient.h"
 #include "series/grid_geometry.h"
+#include "series/mirror.h"
 #include "series/polynomial.h"
 
-void EvaluateColumns(const HornerJob& job, int first, int last, double* values) {
+namespace {
+
+void EvaluateByKernel(const HornerJob& job, int first, int last, double* values) {
 #if SERIES_HAVE_SIMD
   EvaluateColumnsSimd(job, first, last, values);
 #else
   EvaluateColumnsPortable(job, first, last, values);
 #endif
+}
+
+// Whether some rows can take their values from their mirror rows: Re P of real coefficients over
+// a geometry whose rows pair up.
+bool Mirrors(const HornerJob& job) {
+  const GridGeometry& g = *job.geometry;
+  return job.rows == nullptr && g.row_source != nullptr && g.mirror_row_count < g.size &&
+         job.part == Part::kRe && RealCoefficients(job.p, job.M);
+}
+
+}  // namespace
+
+void EvaluateColumns(const HornerJob& job, int first, int last, double* values) {
+  if (!Mirrors(job)) {
+    EvaluateByKernel(job, first, last, values);
+    return;
+  }
+  const GridGeometry& g = *job.geometry;
+  HornerJob half = job;
+  half.rows = g.mirror_rows;
+  half.row_count = g.mirror_row_count;
+  EvaluateByKernel(half, first, last, values);
+  CopyMirroredRows(g.row_source, g.mirror_rows + g.mirror_row_count, g.size - g.mirror_row_count,
+                   g.size, first, last, values);
 }
 
 void EvaluateAllColumns(const HornerJob& job, double* values, const Spread& spread) {

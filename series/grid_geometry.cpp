@@ -3,6 +3,8 @@
 #include <complex>
 #include <cstddef>
 
+#include "series/mirror.h"
+
 void FillAxis(AxisRange axis, int N, double* coordinates) {
   for (int i = 0; i < N; ++i) coordinates[i] = AxisCoordinate(axis, N, i);
 }
@@ -15,10 +17,17 @@ void FillModuli(const GridGeometry& g, int first, int last, double* modulus) {
   }
 }
 
+int PlanMirror(const GridGeometry& g, int* source, int* rows) {
+  PairMirroredRows(g.row, g.size, source);
+  return EvaluatedRows(source, g.size, rows);
+}
+
 const GridGeometry& CurrentGeometry() {
   static double coordinate[GRID_SIZE];
   static double modulus[GRID_SIZE * GRID_SIZE];
-  static const GridGeometry geometry = {GRID_SIZE, coordinate, coordinate, modulus};
+  static int source[GRID_SIZE];
+  static int rows[GRID_SIZE];
+  static GridGeometry geometry = {GRID_SIZE, coordinate, coordinate, modulus, source, rows, 0};
   static AxisRange built_for;
   static bool built = false;
   const AxisRange axis = WindowAxis();
@@ -26,6 +35,7 @@ const GridGeometry& CurrentGeometry() {
   if (!built || built_for.low != axis.low || built_for.high != axis.high) {
     FillAxis(axis, GRID_SIZE, coordinate);
     FillModuli(geometry, 0, GRID_SIZE, modulus);
+    geometry.mirror_row_count = PlanMirror(geometry, source, rows);
     built_for = axis;
     built = true;
   }

@@ -13,6 +13,12 @@ struct GridGeometry {
   const double* column;   // N coordinates, the real parts of the columns
   const double* row;      // N coordinates, the imaginary parts of the rows (may be `column`)
   const double* modulus;  // N * N: modulus[i * N + j] = |column[i] + i row[j]|
+  // The rows that mirror others (series/mirror.h), or null when none is known to: for each row,
+  // the row whose values it takes, or itself; and the N rows by source (EvaluatedRows), the first
+  // mirror_row_count of them taking no other's values.
+  const int* row_source = nullptr;
+  const int* mirror_rows = nullptr;
+  int mirror_row_count = 0;
 };
 
 // coordinates[i] = AxisCoordinate(axis, N, i) for i in 0..N-1.
@@ -22,6 +28,10 @@ void FillAxis(AxisRange axis, int N, double* coordinates);
 // a cell-by-cell evaluation takes them, into `modulus` (N * N, the table g.modulus views).
 void FillModuli(const GridGeometry& g, int first, int last, double* modulus);
 
+// The mirror plan of g's rows into source (N entries) and rows (N entries), for g.row_source and
+// g.mirror_rows; returns the number of rows in `rows`.
+int PlanMirror(const GridGeometry& g, int* source, int* rows);
+
 // The geometry of the window's square at GRID_SIZE, in static tables (one coordinate table for
-// both axes), built on the first call and after MIN or MAX changed.
+// both axes) with its mirror plan, built on the first call and after MIN or MAX changed.
 const GridGeometry& CurrentGeometry();

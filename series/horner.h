@@ -18,11 +18,15 @@ struct HornerJob {
   bool reflect;                   // reflect cells beyond R into the disc
   double R;                       // radius for the reflection
   Part part = Part::kRe;          // what is stored of each cell's P
+  // The rows to evaluate, ascending and distinct, or null for all N; row_count of them.
+  const int* rows = nullptr;
+  int row_count = 0;
 };
 
-// Both kernels fill columns [first, last) of `values` (N * N doubles for the geometry's N, column
-// i at values + i * N) and nothing else, so that ranges of columns may be given to different
-// threads. 0 <= first <= last <= N.
+// Both kernels fill the job's rows of columns [first, last) of `values` (N * N doubles for the
+// geometry's N, column i at values + i * N) and nothing outside those columns, so that ranges of
+// columns may be given to different threads. 0 <= first <= last <= N. A kernel may also fill
+// other rows of those columns (with their values), as the browser's kernel does.
 
 // Plain C++, for any CPU: tiles of cells that the compiler may vectorise at the baseline ISA.
 void EvaluateColumnsPortable(const HornerJob& job, int first, int last, double* values);

@@ -11,18 +11,23 @@ constexpr int kTile = 8;
 
 }  // namespace
 
+// A column's rows to evaluate in tiles of kTile, the last tile filled up by repeating the last
+// row; a repeated cell is evaluated twice to the same value.
 void EvaluateColumnsPortable(const HornerJob& job, int first, int last, double* values) {
   const GridGeometry& g = *job.geometry;
   const int N = g.size;
+  const int count = job.rows == nullptr ? N : job.row_count;
   for (int i = first; i < last; ++i) {
     const double* modulus = g.modulus + static_cast<std::ptrdiff_t>(i) * N;
     double* column = values + static_cast<std::ptrdiff_t>(i) * N;
-    int j0 = 0;
-    for (; j0 + kTile <= N; j0 += kTile) {
+    for (int k0 = 0; k0 < count; k0 += kTile) {
+      int row[kTile];
       double zr[kTile], zi[kTile], ar[kTile], ai[kTile];
       for (int l = 0; l < kTile; ++l) {
-        std::complex<double> z(g.column[i], g.row[j0 + l]);
-        if (job.reflect) z = ReflectWithModulus(z, modulus[j0 + l], job.R);
+        const int k = k0 + l < count ? k0 + l : count - 1;
+        row[l] = job.rows == nullptr ? k : job.rows[k];
+        std::complex<double> z(g.column[i], g.row[row[l]]);
+        if (job.reflect) z = ReflectWithModulus(z, modulus[row[l]], job.R);
         zr[l] = z.real();
         zi[l] = z.imag();
         ar[l] = 0.0;
@@ -43,21 +48,7 @@ void EvaluateColumnsPortable(const HornerJob& job, int first, int last, double* 
           if (all_nan) break;
         }
       }
-      for (int l = 0; l < kTile; ++l) column[j0 + l] = PartOf(job.part, ar[l], ai[l]);
-    }
-    // Sizes that kTile does not divide: the rest one cell at a time.
-    for (; j0 < N; ++j0) {
-      std::complex<double> z(g.column[i], g.row[j0]);
-      if (job.reflect) z = ReflectWithModulus(z, modulus[j0], job.R);
-      double ar = 0.0;
-      double ai = 0.0;
-      for (int k = job.M - 1; k >= 0; --k) {
-        const double re = ar * z.real() - ai * z.imag();
-        const double im = ar * z.imag() + ai * z.real();
-        ar = re + job.p[k].real();
-        ai = im + job.p[k].imag();
-      }
-      column[j0] = PartOf(job.part, ar, ai);
+      for (int l = 0; l < kTile; ++l) column[row[l]] = PartOf(job.part, ar[l], ai[l]);
     }
   }
 }

@@ -14,8 +14,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Vectors in flight per tile: one Horner step is a multiply, a subtraction and an addition deep,
 // about nine cycles, while the four multiplies and four additions of a vector take two; five
-// chains keep both kinds of unit busy. 5 * lanes divides the window's 400 rows for 1, 2, 4, 8
-// lanes; other sizes end a column one cell at a time.
+// chains keep both kinds of unit busy.
 constexpr int kChains = 5;
 
 template <class D, class V>
@@ -52,66 +51,106 @@ HWY_INLINE void StorePart(D d, Part part, V ar, V ai, double* HWY_RESTRICT out) 
   for (size_t l = 0; l < lanes; ++l) out[l] = PartOf(part, re[l], im[l]);
 }
 
+// Where the cells of one vector lie: `lanes` consecutive rows of a column from `start` on, or,
+// where the rows to evaluate are not consecutive there or run out before the vector is full,
+// rows one by one (the last one repeated), gathered and stored cell by cell.
+struct VectorCells {
+  const double* modulus;  // the column's moduli
+  double* out;            // the column's values
+  int start;              // first row, or -1 when the rows are given in `index`
+  int64_t index[HWY_MAX_BYTES / sizeof(double)];
+};
+
+// The cells of vector v (counting vectors of `lanes` over the job's rows) of column i.
+inline void LocateVector(const HornerJob& job, int count, int lanes, int i, int v, double* values,
+                         VectorCells& cells) {
+  const GridGeometry& g = *job.geometry;
+  const std::ptrdiff_t column = static_cast<std::ptrdiff_t>(i) * g.size;
+  cells.modulus = g.modulus + column;
+  cells.out = values + column;
+  const int k0 = v * lanes;
+  const int* rows = job.rows;
+  if (k0 + lanes <= count && (rows == nullptr || rows[k0 + lanes - 1] - rows[k0] == lanes - 1)) {
+    cells.start = rows == nullptr ? k0 : rows[k0];
+    return;
+  }
+  cells.start = -1;
+  for (int l = 0; l < lanes; ++l) {
+    const int k = k0 + l < count ? k0 + l : count - 1;
+    cells.index[l] = rows == nullptr ? k : rows[k];
+  }
+}
+
+template <class D, class V>
+HWY_INLINE void StoreCells(D d, Part part, V ar, V ai, const VectorCells& cells) {
+  if (cells.start >= 0) {
+    StorePart(d, part, ar, ai, cells.out + cells.start);
+    return;
+  }
+  HWY_ALIGN double re[HWY_MAX_BYTES / sizeof(double)];
+  HWY_ALIGN double im[HWY_MAX_BYTES / sizeof(double)];
+  hn::Store(ar, d, re);
+  hn::Store(ai, d, im);
+  const size_t lanes = hn::Lanes(d);
+  for (size_t l = 0; l < lanes; ++l) cells.out[cells.index[l]] = PartOf(part, re[l], im[l]);
+}
+
+// The job's cells of columns [first, last) as one sequence of vectors, column after column, taken
+// kChains at a time, so that a column whose rows do not fill whole tiles leaves no tile short; a
+// last tile that the sequence does not fill repeats its last vector.
 void EvaluateTiles(const HornerJob& job, int first, int last, double* HWY_RESTRICT values) {
   const hn::ScalableTag<double> d;
+  const hn::RebindToSigned<decltype(d)> di;
   using V = hn::Vec<decltype(d)>;
   const int lanes = static_cast<int>(hn::Lanes(d));
-  const int tile = kChains * lanes;
   const GridGeometry& g = *job.geometry;
-  const int N = g.size;
-  for (int i = first; i < last; ++i) {
-    const double* modulus = g.modulus + static_cast<std::ptrdiff_t>(i) * N;
-    double* column = values + static_cast<std::ptrdiff_t>(i) * N;
-    int j0 = 0;
-    for (; j0 + tile <= N; j0 += tile) {
-      V zr[kChains], zi[kChains], ar[kChains], ai[kChains];
+  const int count = job.rows == nullptr ? g.size : job.row_count;
+  if (count <= 0 || first >= last) return;
+  const int per_column = (count + lanes - 1) / lanes;
+  const long total = static_cast<long>(last - first) * per_column;
+  for (long t = 0; t < total; t += kChains) {
+    VectorCells cells[kChains] = {};
+    V zr[kChains], zi[kChains], ar[kChains], ai[kChains];
+#pragma GCC unroll 8
+    for (int c = 0; c < kChains; ++c) {
+      const long slot = t + c < total ? t + c : total - 1;
+      const int i = first + static_cast<int>(slot / per_column);
+      LocateVector(job, count, lanes, i, static_cast<int>(slot % per_column), values, cells[c]);
+      zr[c] = hn::Set(d, g.column[i]);
+      V modulus;
+      if (cells[c].start >= 0) {
+        zi[c] = hn::LoadU(d, g.row + cells[c].start);
+        modulus = hn::LoadU(d, cells[c].modulus + cells[c].start);
+      } else {
+        const auto index = hn::LoadU(di, cells[c].index);
+        zi[c] = hn::GatherIndex(d, g.row, index);
+        modulus = hn::GatherIndex(d, cells[c].modulus, index);
+      }
+      if (job.reflect) Reflect(d, modulus, job.R, zr[c], zi[c]);
+      ar[c] = hn::Zero(d);
+      ai[c] = hn::Zero(d);
+    }
+    for (int k = job.M - 1; k >= 0; --k) {
+      const V pr = hn::Set(d, job.p[k].real());
+      const V pi = hn::Set(d, job.p[k].imag());
 #pragma GCC unroll 8
       for (int c = 0; c < kChains; ++c) {
-        zr[c] = hn::Set(d, g.column[i]);
-        zi[c] = hn::LoadU(d, g.row + j0 + c * lanes);
-        if (job.reflect) Reflect(d, hn::LoadU(d, modulus + j0 + c * lanes), job.R, zr[c], zi[c]);
-        ar[c] = hn::Zero(d);
-        ai[c] = hn::Zero(d);
+        const V re = hn::Sub(hn::Mul(ar[c], zr[c]), hn::Mul(ai[c], zi[c]));
+        const V im = hn::Add(hn::Mul(ar[c], zi[c]), hn::Mul(ai[c], zr[c]));
+        ar[c] = hn::Add(re, pr);
+        ai[c] = hn::Add(im, pi);
       }
-      for (int k = job.M - 1; k >= 0; --k) {
-        const V pr = hn::Set(d, job.p[k].real());
-        const V pi = hn::Set(d, job.p[k].imag());
+      if (k % NAN_CHECK_PERIOD == 0) {
+        auto all_nan = hn::And(hn::IsNaN(ar[0]), hn::IsNaN(ai[0]));
 #pragma GCC unroll 8
-        for (int c = 0; c < kChains; ++c) {
-          const V re = hn::Sub(hn::Mul(ar[c], zr[c]), hn::Mul(ai[c], zi[c]));
-          const V im = hn::Add(hn::Mul(ar[c], zi[c]), hn::Mul(ai[c], zr[c]));
-          ar[c] = hn::Add(re, pr);
-          ai[c] = hn::Add(im, pi);
+        for (int c = 1; c < kChains; ++c) {
+          all_nan = hn::And(all_nan, hn::And(hn::IsNaN(ar[c]), hn::IsNaN(ai[c])));
         }
-        if (k % NAN_CHECK_PERIOD == 0) {
-          auto all_nan = hn::And(hn::IsNaN(ar[0]), hn::IsNaN(ai[0]));
-#pragma GCC unroll 8
-          for (int c = 1; c < kChains; ++c) {
-            all_nan = hn::And(all_nan, hn::And(hn::IsNaN(ar[c]), hn::IsNaN(ai[c])));
-          }
-          if (hn::AllTrue(d, all_nan)) break;
-        }
+        if (hn::AllTrue(d, all_nan)) break;
       }
+    }
 #pragma GCC unroll 8
-      for (int c = 0; c < kChains; ++c)
-        StorePart(d, job.part, ar[c], ai[c], column + j0 + c * lanes);
-    }
-    // Sizes that a tile does not divide (and scalable vectors): the rest one cell at a time.
-    for (; j0 < N; ++j0) {
-      const hn::CappedTag<double, 1> d1;
-      auto zr = hn::Set(d1, g.column[i]);
-      auto zi = hn::Set(d1, g.row[j0]);
-      if (job.reflect) Reflect(d1, hn::Set(d1, modulus[j0]), job.R, zr, zi);
-      auto ar = hn::Zero(d1);
-      auto ai = hn::Zero(d1);
-      for (int k = job.M - 1; k >= 0; --k) {
-        const auto re = hn::Sub(hn::Mul(ar, zr), hn::Mul(ai, zi));
-        const auto im = hn::Add(hn::Mul(ar, zi), hn::Mul(ai, zr));
-        ar = hn::Add(re, hn::Set(d1, job.p[k].real()));
-        ai = hn::Add(im, hn::Set(d1, job.p[k].imag()));
-      }
-      column[j0] = PartOf(job.part, hn::GetLane(ar), hn::GetLane(ai));
-    }
+    for (int c = 0; c < kChains; ++c) StoreCells(d, job.part, ar[c], ai[c], cells[c]);
   }
 }
 

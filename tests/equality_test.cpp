@@ -49,6 +49,21 @@ const Case kCases[] = {
     {"largest square unreflected", {.reflect = false, .half_size = 0x1p1014}, false},
     {"smallest square", {.half_size = DBL_MIN}, false},
     {"infinite square", {.half_size = std::numeric_limits<double>::infinity()}, false},
+    // Real coefficients with P not even: rows whose coordinates are exact negatives take their
+    // values from each other, at every zoom.
+    {"real x", {.x = {-1.0 + 0.1, 0.0}}, false},
+    {"real x, imaginary part -0", {.x = {-0.9, -0.0}, .bands = false}, false},
+    {"real x zoomed in", {.x = {-0.9, 0.0}, .half_size = 0.5}, false},
+    {"real x zoomed far in", {.x = {-0.9, 0.0}, .levels = 70, .half_size = 0x1p-20}, false},
+    {"real x, smallest square", {.x = {-0.9, 0.0}, .half_size = DBL_MIN}, false},
+    {"real x, largest square", {.x = {-0.9, 0.0}, .half_size = 0x1p1014}, false},
+    {"real x, largest square unreflected",
+     {.x = {-0.9, 0.0}, .reflect = false, .half_size = 0x1p1014},
+     false},
+    {"real x overflowing to infinity and NaN",
+     {.x = {-0.9, 0.0}, .M = 800, .reflect = false},
+     false},
+    {"real x, zero radius", {.x = {0.7, 0.0}, .M = 400}, true},
 };
 
 double fast[GRID_SIZE][GRID_SIZE];
@@ -189,6 +204,15 @@ const SizedCase kSizedCases[] = {
     {"phase of overflowed cells", 250, {.x = {-0.5, 0.5}, .M = 3200, .reflect = false}, Part::kArg},
     {"imaginary part on the real axis: zeros stay black", 120, {.x = {-0.9, 0.0}}, Part::kIm},
     {"centre far from the origin", 64, {.half_size = 1e-3, .centre = {1e6, -1e6}}, Part::kRe},
+    // Real coefficients: rows pair up wherever the rows' coordinates are exact negatives.
+    {"real x, odd size", 333, {.x = {-0.9, 0.0}}, Part::kRe},
+    {"real x, centre on the real axis", 200, {.x = {-0.9, 0.0}, .centre = {-0.3, 0.0}}, Part::kRe},
+    {"real x, centre off the axis", 200, {.x = {-0.9, 0.0}, .centre = {0.0, 0.1}}, Part::kRe},
+    {"real x, modulus: no mirror but for Re P", 200, {.x = {-0.9, 0.0}}, Part::kAbs},
+    {"real x overflowing to infinity and NaN",
+     250,
+     {.x = {-0.9, 0.0}, .M = 800, .reflect = false},
+     Part::kRe},
 };
 
 // Ranges of 7 columns (and of 7 positions), last range first: every loop body must write its
@@ -238,8 +262,12 @@ TEST_P(SizedEqualityTest, ValuesAndImageAreBitwiseTheSame) {
 
   FillAxis(square.column, N, s.column.data());
   FillAxis(square.row, N, s.row.data());
-  const GridGeometry geometry = {N, s.column.data(), s.row.data(), s.modulus.data()};
+  GridGeometry geometry = {N, s.column.data(), s.row.data(), s.modulus.data()};
   FillModuli(geometry, 0, N, s.modulus.data());
+  std::vector<int> source(static_cast<std::size_t>(N)), rows(static_cast<std::size_t>(N));
+  geometry.row_source = source.data();
+  geometry.mirror_rows = rows.data();
+  geometry.mirror_row_count = PlanMirror(geometry, source.data(), rows.data());
   const HornerJob job = {&geometry, p_values, settings.M, settings.reflect, POLYNOM_R, c.part};
   const auto differing = [&s] {
     int n = 0;

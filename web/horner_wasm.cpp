@@ -1,6 +1,7 @@
 // The grid kernel on WebAssembly's 128-bit vectors: two cells a vector, several vectors in
 // flight. Takes the place of the x86 kernel in the browser build (SERIES_HAVE_SIMD); the same
-// double operations per cell as the portable kernel, in the same order.
+// double operations per cell as the portable kernel, in the same order. It evaluates every row of
+// its columns, also where the job lists fewer (which the kernels' contract allows).
 #include <wasm_simd128.h>
 
 #include <cstddef>
