@@ -1,0 +1,111 @@
+#include "fuzz/differential.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "colouring/gradient.h"
+#include "oracle/oracle.h"
+#include "series/grid.h"
+#include "series/polynomial.h"
+
+namespace {
+
+constexpr int kLargestExponent = 1014;
+constexpr int kExponents = kLargestExponent + 1022 + 2;  // the last one: the infinite square
+
+uint64_t Little(const uint8_t* b, int bytes) {
+  uint64_t v = 0;
+  for (int k = bytes - 1; k >= 0; --k) v = v << 8 | b[k];
+  return v;
+}
+
+void PutLittle(uint64_t v, int bytes, uint8_t* b) {
+  for (int k = 0; k < bytes; ++k) b[k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+double Raw(const uint8_t* b) {
+  const uint64_t bits = Little(b, 8);
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+double Lattice(const uint8_t* b, double origin) {
+  return origin + 0.1 * static_cast<double>(static_cast<int16_t>(Little(b, 2)));
+}
+
+double values_fast[GRID_SIZE][GRID_SIZE];
+double values_slow[GRID_SIZE][GRID_SIZE];
+Color image_fast[GRID_SIZE][GRID_SIZE];
+Color image_slow[GRID_SIZE][GRID_SIZE];
+
+[[noreturn]] void Differ(const char* what, int i, int j) {
+  std::fprintf(stderr, "differential: %s differ first at cell (%d, %d)\n", what, i, j);
+  std::abort();
+}
+
+}  // namespace
+
+DifferentialCase DecodeDifferentialCase(const uint8_t* bytes, size_t size) {
+  uint8_t b[DIFFERENTIAL_INPUT_SIZE] = {};
+  std::memcpy(b, bytes, size < sizeof b ? size : sizeof b);
+  DifferentialCase c{};
+  Settings& s = c.settings;
+  s.bands = (b[0] & 1) != 0;
+  s.border = (b[0] & 2) != 0;
+  s.reflect = (b[0] & 4) != 0;
+  c.zero_radius = (b[0] & 8) != 0;
+  s.M = 1 + static_cast<int>(Little(b + 1, 2) % DIFFERENTIAL_TERM_CAP);
+  s.levels = 2 + static_cast<int>(Little(b + 3, 4) % (1u << 24));
+  const int e = -1022 + static_cast<int>(Little(b + 7, 2) % kExponents);
+  s.half_size = e > kLargestExponent ? std::numeric_limits<double>::infinity() : std::ldexp(1.0, e);
+  switch (b[9] % 4) {
+    case 0: s.x = {Raw(b + 10), Raw(b + 18)}; break;
+    case 1: s.x = {Raw(b + 10), 0.0}; break;
+    case 2: s.x = {Raw(b + 10), -0.0}; break;
+    default: s.x = {Lattice(b + 10, -1.0), Lattice(b + 18, 0.0)}; break;
+  }
+  return c;
+}
+
+void EncodeDifferentialCase(const DifferentialCase& c, uint8_t out[DIFFERENTIAL_INPUT_SIZE]) {
+  const Settings& s = c.settings;
+  std::memset(out, 0, DIFFERENTIAL_INPUT_SIZE);
+  out[0] = static_cast<uint8_t>((s.bands ? 1 : 0) | (s.border ? 2 : 0) | (s.reflect ? 4 : 0) |
+                                (c.zero_radius ? 8 : 0));
+  PutLittle(static_cast<uint64_t>(s.M - 1), 2, out + 1);
+  PutLittle(static_cast<uint64_t>(s.levels - 2), 4, out + 3);
+  const int e = std::isinf(s.half_size) ? kLargestExponent + 1 : std::ilogb(s.half_size);
+  PutLittle(static_cast<uint64_t>(e + 1022), 2, out + 7);
+  uint64_t re;
+  uint64_t im;
+  const double x_re = s.x.real();
+  const double x_im = s.x.imag();
+  std::memcpy(&re, &x_re, sizeof re);
+  std::memcpy(&im, &x_im, sizeof im);
+  PutLittle(re, 8, out + 10);
+  PutLittle(im, 8, out + 18);
+}
+
+int RunDifferential(const uint8_t* bytes, size_t size) {
+  const DifferentialCase c = DecodeDifferentialCase(bytes, size);
+  ApplySettings(c.settings);
+  CalcPolynomial(POLYNOM_K, POLYNOM_M);
+  if (c.zero_radius) POLYNOM_R = 0.0;
+  EvaluateGrid(values_fast);
+  OracleEvaluateGrid(values_slow);
+  for (int i = 0; i < GRID_SIZE; ++i)
+    for (int j = 0; j < GRID_SIZE; ++j)
+      if (std::memcmp(&values_fast[i][j], &values_slow[i][j], sizeof(double)) != 0)
+        Differ("values", i, j);
+  MakeGradient(values_fast, image_fast, BORDER_IS_ON);
+  OracleMakeGradient(values_slow, image_slow, BORDER_IS_ON);
+  for (int i = 0; i < GRID_SIZE; ++i)
+    for (int j = 0; j < GRID_SIZE; ++j)
+      if (std::memcmp(&image_fast[i][j], &image_slow[i][j], sizeof(Color)) != 0)
+        Differ("images", i, j);
+  return 0;
+}
