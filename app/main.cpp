@@ -9,6 +9,7 @@
 
 #include "app/frame.h"
 #include "app/keys.h"
+#include "app/large_pages.h"
 #include "app/state.h"
 #include "display/font.h"
 #include "display/plot.h"
@@ -58,6 +59,7 @@ void SleepUntil(uint32_t deadline) {
 int main() {
   // With a standard descriptor closed and no /dev/null there is nowhere safe to say so.
   if (!OpenStandardDescriptors()) return 1;
+  AskForLargePages();
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     std::fprintf(stderr, "Error in SDL_Init\n");
     return 1;

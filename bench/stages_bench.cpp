@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/large_pages.h"
 #include "app/state.h"
 #include "bench/peak.h"
 #include "colouring/border.h"
@@ -559,6 +560,8 @@ BENCHMARK(SizePicture)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the window does at start-up, so that the stages meet their stores as they do there.
+  AskForLargePages();
   // The recomputation's timing lines would drown the report.
   if (std::freopen("/dev/null", "w", stderr) == nullptr) return 1;
   benchmark::Initialize(&argc, argv);
