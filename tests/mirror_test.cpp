@@ -25,17 +25,19 @@ std::vector<double> Axis(AxisRange axis, int N) {
 
 // Every row that copies takes an earlier row whose coordinate is its exact negation; returns the
 // number that copy.
-int CheckedPairs(const std::vector<double>& row) {
-  const int N = static_cast<int>(row.size());
-  std::vector<int> source(row.size());
-  const int pairs = PairMirroredRows(row.data(), N, source.data());
+int CheckedPairs(const std::vector<double>& coordinates) {
+  const int N = static_cast<int>(coordinates.size());
+  std::vector<int> sources(coordinates.size());
+  const double* row = coordinates.data();
+  int* source = sources.data();
+  const int pairs = PairMirroredRows(row, N, source);
   int copying = 0;
   for (int r = 0; r < N; ++r) {
     if (source[r] == r) continue;
     ++copying;
     EXPECT_LT(source[r], r);
-    EXPECT_EQ(row[static_cast<std::size_t>(source[r])], -row[static_cast<std::size_t>(r)]) << r;
-    EXPECT_EQ(source[static_cast<std::size_t>(source[r])], source[r]) << "a source copies " << r;
+    EXPECT_EQ(row[source[r]], -row[r]) << r;
+    EXPECT_EQ(source[source[r]], source[r]) << "a source copies " << r;
   }
   EXPECT_EQ(copying, pairs);
   return pairs;
