@@ -17,16 +17,21 @@ namespace hn = hwy::HWY_NAMESPACE;
 // chains keep both kinds of unit busy.
 constexpr int kChains = 5;
 
+// The divisions are the costly part of a tile's start at small M: a vector whose cells all lie
+// within the radius needs none, and the careful factor is only formed where some square overflows
+// or underflows. Each cell's factor is still the one the cell-by-cell form takes.
 template <class D, class V>
 HWY_INLINE void Reflect(D d, V modulus, double R, V& zr, V& zi) {
   const V r = hn::Set(d, R);
   const auto beyond = hn::Gt(modulus, r);
+  if (hn::AllFalse(d, beyond)) return;
   const V modulus2 = hn::Mul(modulus, modulus);
-  const V plain = hn::Div(hn::Mul(r, r), modulus2);
-  const V ratio = hn::Div(r, modulus);
-  const V careful = hn::Mul(ratio, ratio);
   const auto extreme = hn::Or(hn::Eq(modulus2, hn::Zero(d)), hn::Eq(modulus2, hn::Inf(d)));
-  const V factor = hn::IfThenElse(extreme, careful, plain);
+  V factor = hn::Div(hn::Mul(r, r), modulus2);
+  if (!hn::AllFalse(d, extreme)) {
+    const V ratio = hn::Div(r, modulus);
+    factor = hn::IfThenElse(extreme, hn::Mul(ratio, ratio), factor);
+  }
   zr = hn::IfThenElse(beyond, hn::Mul(zr, factor), zr);
   zi = hn::IfThenElse(beyond, hn::Mul(zi, factor), zi);
 }
