@@ -52,6 +52,26 @@ RankedCell* RadixSort(RankedCell* entries, RankedCell* spare, int n, RankingTabl
   return from;
 }
 
+// Adds to counts[g] the number of k in [first, last) whose group(k) is g. Neighbouring cells
+// mostly share a group, and incrementing one counter over and over waits on its own last store
+// each time; runs of one group are counted in a register instead.
+template <class Group>
+inline void CountGroups(int first, int last, Group group, uint32_t* counts) {
+  if (first >= last) return;
+  uint32_t current = group(first);
+  uint32_t run = 0;
+  for (int k = first; k < last; ++k) {
+    const uint32_t g = group(k);
+    if (g != current) {
+      counts[current] += run;
+      current = g;
+      run = 0;
+    }
+    ++run;
+  }
+  counts[current] += run;
+}
+
 // The last of `groups` groups starting at or before place p (start <= p < the next one's start).
 int GroupAt(const uint32_t* start, uint32_t p, int groups) {
   int low = 0;
@@ -80,7 +100,12 @@ void SplitByDigit(const Source& source, int shift, int bits, int* places, int fi
   const int groups = 1 << bits;
   const uint64_t mask = static_cast<uint64_t>(groups - 1);
   std::memset(split.start, 0, sizeof(uint32_t) * static_cast<std::size_t>(groups + 1));
-  for (int k = 0; k < source.m; ++k) ++split.start[(source.Key(k) >> shift) & mask];
+  CountGroups(
+      0, source.m,
+      [&source, shift, mask](int k) {
+        return static_cast<uint32_t>((source.Key(k) >> shift) & mask);
+      },
+      split.start);
   uint32_t total = 0;
   for (int g = 0; g <= groups; ++g) {
     const uint32_t size = g < groups ? split.start[g] : 0;
@@ -130,7 +155,9 @@ void SplitKeys(const uint64_t* keys, int cells, int* places, int count, RankingS
       uint32_t* count_of = counts + static_cast<std::size_t>(b) * RANK_GROUPS;
       std::memset(count_of, 0, sizeof(uint32_t) * RANK_GROUPS);
       const int end = block_start(b + 1);
-      for (int k = block_start(b); k < end; ++k) ++count_of[keys[k] >> RANK_TOP_SHIFT];
+      CountGroups(
+          block_start(b), end,
+          [keys](int k) { return static_cast<uint32_t>(keys[k] >> RANK_TOP_SHIFT); }, count_of);
     }
   };
   SpreadLoop(spread, "rank", blocks, histogram);
