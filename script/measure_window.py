@@ -28,6 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import XSession  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+STAGES = ("grid", "gradient")
 
 
 def keys_to_m(m):
@@ -182,9 +183,33 @@ def main():
                       f" IQR {g['q1']:.3f}..{g['q3']:.3f}]  gradient {c['median']:7.3f} ms"
                       f" [{c['min']:.3f}..{c['max']:.3f}]  faults {faults:.0f}"
                       f"  first press: grid {results[key]['first']['grid']:.3f}", flush=True)
+    print_ratios(results, programs, ms, axes)
     if args.json:
         with open(args.json, "w") as f:
             json.dump(results, f, indent=1)
+
+
+def print_ratios(results, programs, ms, axes):
+    """How many times as fast as the straightforward forms (the program named "plain") each
+    other program is, stage by stage, from the medians."""
+    if "plain" not in dict(programs):
+        return
+    print("\ntimes as fast as plain (medians): grid, gradient, whole recomputation")
+    for m in ms:
+        for axis in axes:
+            where = f"M={m} {'x=-0.9' if axis == 'd' else 'x=-1+0.1i'}"
+            plain = results[f"plain {where}"]["samples"]
+            base = {stage: statistics.median(x[stage] for x in plain) for stage in STAGES}
+            for name, _ in programs:
+                if name == "plain":
+                    continue
+                own = results[f"{name} {where}"]["samples"]
+                mine = {stage: statistics.median(x[stage] for x in own) for stage in STAGES}
+                whole = statistics.median(x["grid"] + x["gradient"] for x in own)
+                plain_whole = statistics.median(x["grid"] + x["gradient"] for x in plain)
+                print(f"{name:<10} {where:<18} {base['grid'] / mine['grid']:6.1f}"
+                      f" {base['gradient'] / mine['gradient']:6.1f} {plain_whole / whole:6.1f}"
+                      f"   (whole {whole:.3f} ms)")
 
 
 if __name__ == "__main__":
