@@ -34,16 +34,24 @@ def main(path):
         report = json.load(f)
     runs = {b["name"]: b for b in report["benchmarks"]
             if b.get("run_type") == "iteration" and "AfterGap/" not in b["name"]}
-    ms = {name: b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
+    ms = {name: b["real_time"] * {"s": 1e3, "ms": 1, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
           for name, b in runs.items()}
     peak = runs.get("Peak", {}).get("flops")
     print(report["context"].get("host_name", ""), report["context"].get("num_cpus", ""), "CPUs,",
           report["context"].get("mhz_per_cpu", ""), "MHz")
     if peak:
         print(f"peak without FMA: {peak / 1e9:.1f} Gflop/s")
+    largest = {name.split(":")[1][0]: b["largest_M"] for name, b in runs.items()
+               if name.startswith("LargestMPerFrame/")}
+    runs = {name: b for name, b in runs.items() if not name.startswith("LargestMPerFrame/")}
     if runs:
         stage_table(runs, ms, peak)
     gap_table(report)
+    for x, m in sorted(largest.items()):
+        print(f"\nlargest M whose whole recomputation fits a {FRAME_MS:.0f} ms frame after a drawn "
+              f"frame, x = {WINDOW_X.get(x, x)}: {m:.0f}", end="")
+    if largest:
+        print()
     fits = [int(name.split("/")[1].split(":")[1]) for name in runs
             if name.startswith("Recompute/") and "/x:0/" in name and ms[name] <= FRAME_MS]
     if fits:
