@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render/key_names.h"
+
 namespace {
 
 // Whole text as one finite double: no leading blanks, no trailing characters.
@@ -62,7 +64,12 @@ enum OptionId {
   kMarker,
   kOutput,
   kHelp,
-  kVersion
+  kVersion,
+  kKeys,
+  kFrames,
+  kDrift,
+  kFrom,
+  kPrintSettings
 };
 
 struct OptionSpec {
@@ -84,7 +91,14 @@ constexpr OptionSpec kOptions[] = {
     {"output", 'o', true, kOutput},
     {"help", 'h', false, kHelp},
     {"version", '\0', false, kVersion},
+    {"keys", '\0', true, kKeys},
+    {"frames", '\0', true, kFrames},
+    {"drift", '\0', true, kDrift},
+    {"from", '\0', true, kFrom},
+    {"print-settings", '\0', false, kPrintSettings},
 };
+
+constexpr int kMostFrames = 100000;
 
 // Applies one recognised option, written as `option`; returns the complaint, or "" when its value
 // is good.
@@ -123,8 +137,45 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
     case kMarker: o.marker = true; break;
     case kHelp: o.help = true; break;
     case kVersion: o.version = true; break;
+    case kKeys: {
+      const std::string bad = ReadKeyNames(value, o.keys);
+      if (!bad.empty()) {
+        return Refused(
+            option, value,
+            "'" + bad + "' is not a key; expected key names separated by spaces: " + KEY_NAME_LIST);
+      }
+      break;
+    }
+    case kFrames:
+      if (!ReadInt(value, 1, kMostFrames, o.frames)) {
+        return Refused(option, value,
+                       "expected a whole number from 1 to " + std::to_string(kMostFrames));
+      }
+      break;
+    case kDrift:
+      if (!ReadComplex(value, o.drift))
+        return Refused(option, value, "expected RE,IM, two finite numbers");
+      o.drift_given = true;
+      break;
+    case kFrom:
+      if (value.empty())
+        return Refused(option, value, "expected a file name, or - for standard input");
+      o.from = value;
+      break;
+    case kPrintSettings: o.print_settings = true; break;
   }
   return "";
+}
+
+// The output as the frames need it: a pattern, read into o.pattern.
+std::string CheckFramePattern(RenderOptions& o) {
+  const std::string wanted =
+      "expected a file name with one integer conversion, such as "
+      "film/f%05d.png";
+  if (o.output == "-") return "option --output: cannot use '-' with --frames: " + wanted;
+  const std::string error = ReadFramePattern(o.output, o.pattern);
+  if (error.empty()) return "";
+  return "option --output: cannot use '" + o.output + "' with --frames: " + error + "; " + wanted;
 }
 
 // The options `name` may stand for: the one it names in full, otherwise every one whose name it
@@ -202,8 +253,9 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
 
 }  // namespace
 
-ParsedOptions ParseOptions(int argc, char** argv) {
+ParsedOptions ParseOptions(int argc, char** argv, const RenderOptions& start) {
   ParsedOptions parsed;
+  parsed.options = start;
   bool options_ended = false;
   int next = 1;
   while (next < argc && parsed.error.empty()) {
@@ -218,9 +270,12 @@ ParsedOptions ParseOptions(int argc, char** argv) {
       parsed.error = ReadLetters(word, argc, argv, next, parsed.options);
     }
   }
-  if (parsed.error.empty() && !parsed.options.help && !parsed.options.version &&
-      parsed.options.output.empty()) {
+  RenderOptions& o = parsed.options;
+  if (parsed.error.empty() && !o.help && !o.version && !o.print_settings && o.output.empty()) {
     parsed.error = "option --output is required";
+  }
+  if (parsed.error.empty() && o.frames > 0 && !o.output.empty()) {
+    parsed.error = CheckFramePattern(o);
   }
   return parsed;
 }
@@ -255,11 +310,22 @@ std::string Usage() {
   text += "  --half-size H    plot the square [-H, H) on both axes (default " +
           Shown(start.half_size) + ")\n";
   text += "  --marker         draw the parameter marker as the window does\n";
+  text += "  --keys \"K ...\"   then press these keys as the window would, one a frame, each\n";
+  text += "                   frame drifting x first; names: " + std::string(KEY_NAME_LIST) + "\n";
+  text += "  --drift RE,IM    the velocity of x once the keys are pressed, in place of theirs\n";
+  text += "  --frames K       K pictures, 1 to " + std::to_string(kMostFrames) +
+          ", of the drift that follows: frame f\n";
+  text += "                   is what the window shows f frames later; --output is then a\n";
+  text += "                   pattern with one integer conversion, such as film/f%05d.png\n";
+  text += "  --from PICTURE   start from the settings kept in a PNG that series-render wrote\n";
+  text += "                   (- for standard input); the other options then change them\n";
+  text += "  --print-settings write the settings the run would use, name=value, and exit\n";
   text += "  --output FILE    where to write the PNG; - for standard output (also -o FILE)\n";
   text += "  --help           show this help and exit (also -h)\n";
   text += "  --version        show the version and exit\n";
   text += "\n";
-  text += "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does;\n";
-  text += "the timing of each stage goes to standard error.\n";
+  text += "Every PNG keeps its settings in text chunks, as --print-settings writes them.\n";
+  text += "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does\n";
+  text += "or frames are made; the timing of each stage goes to standard error.\n";
   return text;
 }

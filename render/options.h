@@ -1,17 +1,29 @@
 // The renderer's command line.
 #pragma once
 
+#include <complex>
 #include <string>
+#include <vector>
 
 #include "app/state.h"
+#include "render/frame_pattern.h"
 
-// What to render and where; the settings start as the window's (the velocity is not used).
+// What to render and where; the settings start as the window's, or as the picture of --from left
+// them.
 struct RenderOptions {
   Settings settings = START_SETTINGS;  // half_size from DBL_MIN to 2^1014
   bool marker = false;
   std::string output;  // a file name, or "-" for standard output; required
   bool help = false;
   bool version = false;
+  std::vector<int> keys;  // --keys: SDL key symbols, replayed after the settings, one a frame
+  bool drift_given = false;
+  std::complex<double> drift;  // --drift: the velocity once the keys are replayed, in place of
+                               // the one they left
+  int frames = 0;              // --frames: 1..100000, or 0 for a single picture
+  FramePattern pattern;        // with frames and an output: the output read as a pattern
+  std::string from;            // --from: the picture whose settings are read first; or ""
+  bool print_settings = false;
 };
 
 // The outcome of reading the command line: `error` is empty when `options` can be used, and
@@ -28,9 +40,10 @@ struct ParsedOptions {
 // word that cannot be used (left to right) is the one reported. Complaints name the option as the
 // user wrote it: "unknown option '-x'", "unknown option '-b' in '-hb'", "option '--help' takes no
 // value", "option '-o' needs a value", "option '--no' is ambiguous: it could be ...", or the value
-// messages "option --terms: cannot use '0': expected ...". --output is required unless --help or
-// --version is given.
-ParsedOptions ParseOptions(int argc, char** argv);
+// messages "option --terms: cannot use '0': expected ...". --output is required unless --help,
+// --version or --print-settings is given; with --frames it must be a frame pattern
+// (ReadFramePattern), not "-". The options are applied to `start`, which --from's picture gives.
+ParsedOptions ParseOptions(int argc, char** argv, const RenderOptions& start = RenderOptions{});
 
 // The text of --help.
 std::string Usage();

@@ -1,0 +1,49 @@
+// The settings of a picture as name=value text: the tEXt chunks of every PNG series-render writes,
+// the lines of --print-settings, and what --from reads back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+
+// One setting as text: a chunk's keyword or a line's name, and its value.
+struct SettingText {
+  std::string name;
+  std::string value;
+
+  bool operator==(const SettingText&) const = default;
+};
+
+// What a picture is made from: the window's settings and whether the marker is drawn.
+struct PictureSettings {
+  Settings settings = START_SETTINGS;
+  bool marker = false;
+
+  bool operator==(const PictureSettings&) const = default;
+};
+
+// The settings as text, in this order:
+//   x, velocity    "RE,IM", each part "%.17g", which reads back as the same double (-0 included)
+//   terms, levels  whole numbers
+//   bands, border, reflect, marker   1 or 0
+//   half-size      "%.17g"
+//   low, high      the square's edges, "RE,IM": the least and the greatest coordinate on the real
+//                  axis (the columns) and on the imaginary axis (the rows); derived from the rest
+// Requires `s` within the bounds of app/state.h.
+std::vector<SettingText> SettingsText(const PictureSettings& s);
+
+// The radius estimate as the last setting of a picture's chunks: "radius", "%.17g". Written for
+// the reader; not read back.
+SettingText RadiusText(double radius);
+
+// Reads `text` (the chunks of a picture, in any order) back into `out`. Each setting that
+// SettingsText writes must appear exactly once, except low, high and radius, which may be missing
+// and are otherwise only checked to be well formed (they follow from the others). Names that are
+// not settings are skipped, so chunks of other programs do no harm. Values are read as the command
+// line reads them, with the same bounds. Returns "" and fills `out`, or says what is wrong and
+// leaves `out` as it was.
+std::string ReadSettingsText(const std::vector<SettingText>& text, PictureSettings& out);
+
+// The settings one a line, "name=value\n", for --print-settings.
+std::string SettingsLines(const std::vector<SettingText>& text);
