@@ -19,7 +19,9 @@ struct SpngFree {
 };
 
 std::string SpngError(int error) {
-  return error == SPNG_ESIGNATURE ? "not a PNG" : spng_strerror(error);
+  if (error == SPNG_ESIGNATURE) return "not a PNG";
+  if (error == SPNG_IO_EOF || error == SPNG_EOF) return "a PNG cut short";
+  return std::string("a damaged PNG: ") + spng_strerror(error);
 }
 
 // Every row, through a buffer of one row, so that the whole stream is checked without holding
@@ -59,6 +61,7 @@ std::string ReadAll(int fd, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 std::string ReadPngText(const uint8_t* bytes, std::size_t size, std::vector<SettingText>& text) {
+  if (size == 0) return "an empty file, not a PNG";
   std::unique_ptr<spng_ctx, SpngFree> owner(spng_ctx_new(0));
   spng_ctx* ctx = owner.get();
   if (ctx == nullptr) return "out of memory";

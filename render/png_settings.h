@@ -17,7 +17,7 @@ constexpr uint32_t kMostPngSide = 16384;                     // width and height
 // refused as a whole, wherever the damage is), and collects its text chunks (tEXt, zTXt and
 // iTXt; keyword and text) in the order of the file. An ancillary chunk whose checksum is wrong is
 // dropped, as libspng does; any other fault ends the reading. Returns "" and fills `text`, or the
-// reason ("not a PNG", libspng's words).
+// reason ("not a PNG", "a PNG cut short", "a damaged PNG: " and libspng's words).
 std::string ReadPngText(const uint8_t* bytes, std::size_t size, std::vector<SettingText>& text);
 
 // Reads the file `path` ("-" for standard input; at most kMostPngBytes) and the picture settings

@@ -41,3 +41,43 @@ def read_rgb(data):
         out += row
         previous = row
     return width, height, bytes(out)
+
+
+SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def chunks(data):
+    """(type, body) of each chunk of a PNG, in the order of the file."""
+    assert data[:8] == SIGNATURE, "not a PNG"
+    pos, found = 8, []
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        found.append((kind, data[pos + 8:pos + 8 + length]))
+        pos += 12 + length
+    return found
+
+
+def assemble(parts, broken_crc=()):
+    """A PNG of `parts`, (type, body) pairs, each with its right checksum unless its index is in
+    `broken_crc`."""
+    out = bytearray(SIGNATURE)
+    for k, (kind, body) in enumerate(parts):
+        crc = zlib.crc32(kind + body)
+        if k in broken_crc:
+            crc ^= 1
+        out += struct.pack(">I", len(body)) + kind + body + struct.pack(">I", crc)
+    return bytes(out)
+
+
+def text(data):
+    """The tEXt chunks of a PNG as (keyword, value) pairs of strings, in the order of the file."""
+    pairs = []
+    for kind, body in chunks(data):
+        if kind == b"tEXt":
+            keyword, value = body.split(b"\0", 1)
+            pairs.append((keyword.decode("latin-1"), value.decode("latin-1")))
+    return pairs
+
+
+def text_chunk(keyword, value):
+    return (b"tEXt", keyword.encode("latin-1") + b"\0" + value.encode("latin-1"))
