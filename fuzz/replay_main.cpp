@@ -1,13 +1,17 @@
-// Replays key-storm inputs from files (or every file of a folder), without libFuzzer, so that a
-// crasher can be rerun under any build and debugger.
+// Replays fuzzer inputs from files (or every file of a folder) through the fuzzer's own entry
+// point, without libFuzzer, so that a crasher can be rerun under any build and debugger. Linked
+// with the entry point of one harness: fuzz_target.cpp (the key storm) or png_settings_fuzzer.cpp
+// (the reading of --from).
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "fuzz/key_storm.h"
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -21,7 +25,7 @@ bool Replay(const std::string& path) {
   int c;
   while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
   std::fclose(f);
-  RunKeyStorm(bytes.data(), bytes.size());
+  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   return true;
 }
 
