@@ -1,4 +1,6 @@
-"""Reads an 8-bit RGB PNG into raw bytes, enough to compare the renderer's files with a window."""
+"""PNG files without a library: an 8-bit RGB PNG read into raw bytes (enough to compare the
+renderer's files with a window), chunks taken apart and put together again, and animated PNGs
+written from frames."""
 
 import struct
 import zlib
@@ -81,3 +83,49 @@ def text(data):
 
 def text_chunk(keyword, value):
     return (b"tEXt", keyword.encode("latin-1") + b"\0" + value.encode("latin-1"))
+
+
+def shrunk(rgb, width, height, factor):
+    """`rgb` scaled down by a whole `factor`, keeping the top left pixel of each block, so that
+    the bands stay flat and the colours few."""
+    small_w, small_h = width // factor, height // factor
+    out = bytearray()
+    for y in range(small_h):
+        row = rgb[y * factor * width * 3:(y * factor + 1) * width * 3]
+        for x in range(small_w):
+            out += row[x * factor * 3:x * factor * 3 + 3]
+    return bytes(out), small_w, small_h
+
+
+def animated(frames, width, height, delay_ms):
+    """An animated PNG that loops for ever over `frames` (8-bit RGB, rows from the top), each
+    shown for `delay_ms`; viewers without animation show the first frame. With at most 256
+    colours in all the frames together it is stored with a palette, a byte a pixel."""
+    colours = sorted({rgb[k:k + 3] for rgb in frames for k in range(0, len(rgb), 3)})
+    indexed = len(colours) <= 256
+    index = {c: i for i, c in enumerate(colours)}
+    stride = width if indexed else width * 3
+
+    def image_data(rgb):
+        pixels = bytes(index[rgb[k:k + 3]] for k in range(0, len(rgb), 3)) if indexed else rgb
+        raw = b"".join(b"\0" + pixels[y * stride:(y + 1) * stride] for y in range(height))
+        return zlib.compress(raw, 9)
+
+    def control(sequence):
+        return struct.pack(">IIIIIHHBB", sequence, width, height, 0, 0, delay_ms, 1000, 0, 0)
+
+    parts = [(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3 if indexed else 2, 0, 0, 0))]
+    if indexed:
+        parts.append((b"PLTE", b"".join(colours)))
+    parts.append((b"acTL", struct.pack(">II", len(frames), 0)))
+    sequence = 0
+    for k, rgb in enumerate(frames):
+        parts.append((b"fcTL", control(sequence)))
+        sequence += 1
+        if k == 0:
+            parts.append((b"IDAT", image_data(rgb)))
+        else:
+            parts.append((b"fdAT", struct.pack(">I", sequence) + image_data(rgb)))
+            sequence += 1
+    parts.append((b"IEND", b""))
+    return assemble(parts)
