@@ -90,9 +90,11 @@ struct Listener {
   std::string failure;
 };
 
+// With `all`, the rest too: a last line without its end, from a worker that has ended.
 void PassOnLines(Listener& l, bool all) {
-  const std::size_t end = all ? l.log_bytes.size() : l.log_bytes.rfind('\n') + 1;
-  if (end == 0 || l.log_bytes.empty()) return;
+  const std::size_t last = l.log_bytes.rfind('\n');
+  const std::size_t end = all ? l.log_bytes.size() : (last == std::string::npos ? 0 : last + 1);
+  if (end == 0) return;
   ProgressClear();
   WriteAll(STDERR_FILENO, l.log_bytes.data(), end);
   l.log_bytes.erase(0, end);

@@ -310,8 +310,9 @@ std::string Usage() {
   text += "  --half-size H    plot the square [-H, H) on both axes (default " +
           Shown(start.half_size) + ")\n";
   text += "  --marker         draw the parameter marker as the window does\n";
-  text += "  --keys \"K ...\"   then press these keys as the window would, one a frame, each\n";
-  text += "                   frame drifting x first; names: " + std::string(KEY_NAME_LIST) + "\n";
+  text += "  --keys NAMES     then press these keys as the window would, one a frame, each\n";
+  text += "                   frame drifting x first; the names, separated by spaces:\n";
+  text += "                   " + std::string(KEY_NAME_LIST) + "\n";
   text += "  --drift RE,IM    the velocity of x once the keys are pressed, in place of theirs\n";
   text += "  --frames K       K pictures, 1 to " + std::to_string(kMostFrames) +
           ", of the drift that follows: frame f\n";
