@@ -53,14 +53,22 @@ void RestoreStartSettings() {
   fpscounter = FpsCounter{};
 }
 
-double pixel2x(int i) {
-  return MIN + (static_cast<double>(i) / static_cast<double>(GRID_SIZE)) * (MAX - MIN);
-}
-
-int x2pixel(double x) {
-  const double q = (x - MIN) * static_cast<double>(GRID_SIZE) / (MAX - MIN);
+int AxisIndex(AxisRange axis, int N, double x) {
+  const double q = (x - axis.low) * static_cast<double>(N) / (axis.high - axis.low);
   // Converting a double outside the int range is undefined, so the range is tested first; the
   // bounds are exact doubles and every q strictly between them truncates into the range.
   if (!(q > -2147483649.0 && q < 2147483648.0)) return INT32_MIN;
   return static_cast<int>(q);
+}
+
+AxisRange WindowAxis() {
+  return {MIN, MAX};
+}
+
+double pixel2x(int i) {
+  return AxisCoordinate(WindowAxis(), GRID_SIZE, i);
+}
+
+int x2pixel(double x) {
+  return AxisIndex(WindowAxis(), GRID_SIZE, x);
 }

@@ -4,6 +4,7 @@
 // Each setting stays within the bounds written beside it, which the keyboard commands keep.
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <cstdint>
 
@@ -23,6 +24,11 @@ struct Color {
 
 // Side of the plot in pixels and of every per-pixel grid. Grids are indexed [column][row].
 constexpr int GRID_SIZE = 400;
+
+// The sides a picture of the renderer may have; the window's is GRID_SIZE. At the largest, cell
+// ids (column * N + row) stay below 2^26 and fit the 32 bits the ranking gives them.
+constexpr int MIN_GRID_SIZE = 16;
+constexpr int MAX_GRID_SIZE = 8192;
 
 // Capacity of the coefficient table; POLYNOM_M must stay below it.
 constexpr int P_VALUES_SIZE = 30000;
@@ -45,6 +51,9 @@ struct Settings {
   bool border = true;                       // BORDER_IS_ON
   bool reflect = true;                      // IS_ANALYTICAL_CONTINUATION
   double half_size = 2.0;  // MAX, and MIN = -half_size: the square [-half_size, half_size)
+  // The square's centre: Re for the columns, Im for the rows. The window's is always 0, so
+  // ApplySettings leaves it out and CurrentSettings gives 0; the renderer reads it here.
+  std::complex<double> centre{0.0, 0.0};
 
   bool operator==(const Settings&) const = default;
 };
@@ -100,11 +109,12 @@ extern Color data[GRID_SIZE][GRID_SIZE];
 // Frame stamps; written by the main loop's StampFrame, read by the panel.
 extern FpsCounter fpscounter;
 
-// Writes every setting of `s` into its global (POLYNOM_K to MAX). Requires `s` within the bounds
-// above; nothing is recomputed until the next CalcGrid.
+// Writes every setting of `s` into its global (POLYNOM_K to MAX); the centre has none, the
+// window's square being centred on 0. Requires `s` within the bounds above; nothing is recomputed
+// until the next CalcGrid.
 void ApplySettings(const Settings& s);
 
-// The settings as the globals hold them now; half_size is MAX (MIN is always -MAX).
+// The settings as the globals hold them now; half_size is MAX (MIN is always -MAX), centre 0.
 Settings CurrentSettings();
 
 // Applies START_SETTINGS and puts the frame stamps back to their start, for the programs that run
@@ -112,12 +122,50 @@ Settings CurrentSettings();
 // the image are left as they are; the next recomputation renews them.
 void RestoreStartSettings();
 
-// Coordinate of pixel index i on either axis: MIN + (i / GRID_SIZE) * (MAX - MIN), the one form
-// of it that the grid and the straightforward forms use. No clamping: index 0 gives MIN and index
-// GRID_SIZE gives MAX.
+// One axis of a plotted square: the coordinates of its low and high edge.
+struct AxisRange {
+  double low;
+  double high;
+};
+
+// Coordinate of index i on an axis of N cells: low + (i / N) * (high - low), the one form of it
+// that the window, the renderer and the straightforward forms use. No clamping: index 0 gives low
+// and index N gives high. N >= 1.
+inline double AxisCoordinate(AxisRange axis, int N, int i) {
+  return axis.low + (static_cast<double>(i) / static_cast<double>(N)) * (axis.high - axis.low);
+}
+
+// Index of coordinate x on an axis of N cells: (x - low) * N / (high - low), truncated toward
+// zero. No clamping, so points off the axis give indices outside 0..N-1. A quotient that is NaN or
+// does not fit a signed 32-bit integer gives INT32_MIN, which is off every axis too.
+int AxisIndex(AxisRange axis, int N, double x);
+
+// The square of the window's settings, on either axis: [MIN, MAX].
+AxisRange WindowAxis();
+
+// A plotted square: its columns' axis (real parts) and its rows' axis (imaginary parts).
+struct Square {
+  AxisRange column;
+  AxisRange row;
+};
+
+// The square of `s`: [Re c - h, Re c + h] for the columns and [Im c - h, Im c + h] for the rows,
+// for centre c and half-size h; with centre 0 exactly the window's [MIN, MAX] = [-h, h].
+inline Square SquareOf(const Settings& s) {
+  const double h = s.half_size;
+  return {{s.centre.real() - h, s.centre.real() + h}, {s.centre.imag() - h, s.centre.imag() + h}};
+}
+
+// Whether all four edges of `q` are finite, as every picture's must be.
+inline bool IsFiniteSquare(const Square& q) {
+  return std::isfinite(q.column.low) && std::isfinite(q.column.high) && std::isfinite(q.row.low) &&
+         std::isfinite(q.row.high);
+}
+
+// Coordinate of pixel index i on either axis of the window: AxisCoordinate(WindowAxis(),
+// GRID_SIZE, i), MIN + (i / GRID_SIZE) * (MAX - MIN). Index 0 gives MIN and GRID_SIZE gives MAX.
 double pixel2x(int i);
 
-// Pixel index of coordinate x on either axis: (x - MIN) * GRID_SIZE / (MAX - MIN), truncated toward
-// zero. No clamping, so points off the plot give indices outside 0..GRID_SIZE-1. A quotient that is
-// NaN or does not fit a signed 32-bit integer gives INT32_MIN, which is off the plot too.
+// Pixel index of coordinate x on either axis of the window: AxisIndex(WindowAxis(), GRID_SIZE, x),
+// (x - MIN) * GRID_SIZE / (MAX - MIN) truncated toward zero, or INT32_MIN.
 int x2pixel(double x);

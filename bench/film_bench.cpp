@@ -13,6 +13,7 @@
 #include "render/film.h"
 #include "render/key_names.h"
 #include "render/replay.h"
+#include "render/workers.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ Film MakeFilm(int M, int frames, int workers) {
   ReadKeyNames("Right Up", keys);
   ReplayKeys(keys);
   Film film;
-  film.first = {CurrentSettings(), false};
+  film.first.settings = CurrentSettings();
   film.xs = FilmXs(frames);
   ReadFramePattern(folder + "/f%05d.png", film.pattern);
   film.workers = workers;
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   const int null = open("/dev/null", O_WRONLY);
   if (null < 0 || dup2(null, STDERR_FILENO) < 0) return 1;
   close(null);
-  const int cores = AvailableCores();
+  const int cores = ProcessorCount();
   const std::string all = std::to_string(cores);
   Register(50, 120, 1, "1");
   Register(50, 120 * cores, cores, all);

@@ -31,6 +31,19 @@ def main(path):
         share = f"{100 * flops / peak:.0f} %" if flops and peak else ""
         plain_text = f"{plain:.3f}" if plain else ""
         print(f"| {name:<36} | {ms[name]:>9.3f} | {plain_text:>9} | {ratio:>6} | {rate:>8} | {share:>7} |")
+    for m in (50, 400):
+        small, large = runs.get(f"SizeGrid/N:400/M:{m}"), runs.get(f"SizeGrid/N:4000/M:{m}")
+        if small and large and peak:
+            share_small, share_large = small["flops"] / peak, large["flops"] / peak
+            print(f"\ngrid kernel at M = {m}: {100 * share_small:.0f} % of peak at N = 400, "
+                  f"{100 * share_large:.0f} % at N = 4000 "
+                  f"({100 * (share_large / share_small - 1):+.1f} %)", end="")
+    one = ms.get("SizePicture/N:4000/M:400/threads:1/real_time")
+    everyone = ms.get("SizePicture/N:4000/M:400/threads:0/real_time")
+    if one and everyone:
+        threads = runs["SizePicture/N:4000/M:400/threads:0/real_time"].get("threads", 0)
+        print(f"\npicture at N = 4000, M = 400: {one:.0f} ms on one thread, {everyone:.0f} ms on "
+              f"{threads:.0f}: {one / everyone:.1f} times as fast")
     fits = [int(name.split("/")[1].split(":")[1]) for name in runs
             if name.startswith("Recompute/") and "/x:0/" in name and ms[name] <= FRAME_MS]
     if fits:

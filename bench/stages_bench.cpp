@@ -7,6 +7,8 @@
 #include <complex>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "app/state.h"
 #include "bench/peak.h"
@@ -15,7 +17,10 @@
 #include "display/plot.h"
 #include "oracle/oracle.h"
 #include "oracle/oracle_display.h"
+#include "render/picture.h"
+#include "render/workers.h"
 #include "series/grid.h"
+#include "series/grid_geometry.h"
 #include "series/polynomial.h"
 
 namespace {
@@ -227,6 +232,147 @@ BENCHMARK(DrawOracle)
     ->ArgNames({"M", "x", "reflect"})
     ->Args({50, 0, 1})
     ->Unit(benchmark::kMillisecond);
+
+// Pictures of N by N cells as the renderer makes them: arguments N and M, at the start settings
+// otherwise (x = -1, reflection on, ten bands with borders).
+struct SizedPicture {
+  explicit SizedPicture(const benchmark::State& state)
+      : N(static_cast<int>(state.range(0))),
+        cells(static_cast<std::size_t>(N) * static_cast<std::size_t>(N)),
+        column(static_cast<std::size_t>(N)),
+        row(static_cast<std::size_t>(N)),
+        modulus(cells),
+        values(cells),
+        keys(cells),
+        entries(cells),
+        spare(cells),
+        group_band(RANK_GROUPS),
+        marks(new bool[cells]),
+        image(cells),
+        tables(new RankingTables()) {
+    settings.M = static_cast<int>(state.range(1));
+    CalcPolynomial(settings.x, settings.M);
+    square = SquareOf(settings);
+    FillAxis(square.column, N, column.data());
+    FillAxis(square.row, N, row.data());
+    geometry = {N, column.data(), row.data(), modulus.data()};
+    FillModuli(geometry, 0, N, modulus.data());
+    job = {&geometry, p_values, settings.M, settings.reflect, POLYNOM_R, Part::kRe};
+    EvaluateColumns(job, 0, N, values.data());
+  }
+  GradientStore Store() {
+    return {N,
+            keys.data(),
+            {entries.data(), spare.data(), tables.get()},
+            group_band.data(),
+            marks.get()};
+  }
+  Colouring Colours() const { return {settings.bands, settings.levels, settings.border}; }
+
+  Settings settings = START_SETTINGS;
+  int N;
+  std::size_t cells;
+  std::vector<double> column, row, modulus, values;
+  std::vector<uint64_t> keys;
+  std::vector<RankedCell> entries, spare;
+  std::vector<uint8_t> group_band;
+  std::unique_ptr<bool[]> marks;
+  std::vector<Color> image;
+  std::unique_ptr<RankingTables> tables;
+  Square square;
+  GridGeometry geometry;
+  HornerJob job;
+};
+
+void SizeCounters(benchmark::State& state, bool flops) {
+  const double cells = static_cast<double>(state.range(0)) * static_cast<double>(state.range(0));
+  if (flops) {
+    state.counters["flops"] = benchmark::Counter(8.0 * cells * static_cast<double>(state.range(1)),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+  }
+  state.counters["cells"] =
+      benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The grid kernel alone, on one thread, over a square whose geometry is built.
+void SizeGrid(benchmark::State& state) {
+  SizedPicture p(state);
+  for (auto _ : state) {
+    EvaluateColumns(p.job, 0, p.N, p.values.data());
+    benchmark::ClobberMemory();
+  }
+  SizeCounters(state, true);
+}
+
+void SizeGridOracle(benchmark::State& state) {
+  SizedPicture p(state);
+  const OracleJob job = {p.square,           p.N,       p_values, p.settings.M,
+                         p.settings.reflect, POLYNOM_R, Part::kRe};
+  for (auto _ : state) {
+    OracleEvaluate(job, p.values.data());
+    benchmark::ClobberMemory();
+  }
+  SizeCounters(state, true);
+}
+
+// Ranking, colouring and the border pass, on one thread.
+void SizeGradient(benchmark::State& state) {
+  SizedPicture p(state);
+  GradientStore store = p.Store();
+  for (auto _ : state) {
+    ColourPicture(p.values.data(), p.Colours(), store, ONE_THREAD, p.image.data());
+    benchmark::ClobberMemory();
+  }
+  SizeCounters(state, false);
+}
+
+void SizeGradientOracle(benchmark::State& state) {
+  SizedPicture p(state);
+  for (auto _ : state) {
+    OracleColour(p.values.data(), p.N, p.Colours(), p.image.data());
+    benchmark::ClobberMemory();
+  }
+  SizeCounters(state, false);
+}
+
+// A whole picture as series-render makes it, from the coefficients to the RGB image (the PNG
+// left out), on a number of threads (0: one per processor); wall-clock time.
+void SizePicture(benchmark::State& state) {
+  const int N = static_cast<int>(state.range(0));
+  Workers workers = {state.range(2) > 0 ? static_cast<int>(state.range(2)) : ProcessorCount()};
+  PictureStores stores;
+  if (!ClaimPictureStores(N, workers.threads, stores)) {
+    state.SkipWithError("cannot claim the picture's stores");
+    return;
+  }
+  PictureSpec spec = {START_SETTINGS, N, Part::kRe, false};
+  spec.settings.M = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    RenderPicture(spec, stores, WorkerSpread(workers));
+    benchmark::ClobberMemory();
+  }
+  ReleasePictureStores(stores);
+  state.counters["threads"] = workers.threads;
+}
+
+void SizeArguments(benchmark::internal::Benchmark* b, int64_t largest_n) {
+  b->ArgNames({"N", "M"})->Unit(benchmark::kMillisecond);
+  for (int64_t m : {50, 400})
+    for (int64_t n : {400, 1000, 2000, 4000}) {
+      if (n <= largest_n) b->Args({n, m});
+    }
+}
+
+BENCHMARK(SizeGrid)->Apply([](auto* b) { SizeArguments(b, 4000); });
+BENCHMARK(SizeGridOracle)->Apply([](auto* b) { SizeArguments(b, 1000); });
+BENCHMARK(SizeGradient)->Apply([](auto* b) { SizeArguments(b, 4000); });
+BENCHMARK(SizeGradientOracle)->Apply([](auto* b) { SizeArguments(b, 1000); });
+BENCHMARK(SizePicture)
+    ->ArgNames({"N", "M", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Args({4000, 400, 1})
+    ->Args({4000, 400, 0});
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "colouring/vector_clones.h"
@@ -19,10 +20,16 @@ inline uint32_t OrderKey(const Color& c) {
 
 struct DarkenTable {
   uint8_t byte[256];
-  DarkenTable() {
+  constexpr DarkenTable() : byte() {
     for (int v = 0; v < 256; ++v) byte[v] = DarkenByte(static_cast<uint8_t>(v));
   }
 };
+
+constexpr DarkenTable kDarken;
+
+[[gnu::always_inline]] inline void LoadKeys(const Color* column, int N, uint32_t* keys) {
+  for (int j = 0; j < N; ++j) keys[j] = OrderKey(column[j]);
+}
 
 }  // namespace
 
@@ -30,43 +37,62 @@ bool ColorGreater(const Color& x, const Color& y) {
   return OrderKey(x) > OrderKey(y);
 }
 
-uint8_t DarkenByte(uint8_t v) {
-  return static_cast<uint8_t>(static_cast<double>(v) / 1.1);
-}
-
 // A cell is marked when the greatest key of its 3 by 3 neighbourhood exceeds its own: the cell
 // itself never does, and cells off the grid count as key 0, which exceeds nothing, so this is the
-// same as comparing with each neighbour. The maximum is taken across columns, then along rows.
-SERIES_VECTOR_CLONES void DarkenBorders(Color image[GRID_SIZE][GRID_SIZE]) {
-  static uint32_t key[GRID_SIZE][GRID_SIZE];
-  static uint32_t across[GRID_SIZE][GRID_SIZE + 2];  // one zero cell above and below each column
-  static bool marked[GRID_SIZE][GRID_SIZE];
-  static const DarkenTable darken;
-  for (int i = 0; i < GRID_SIZE; ++i) {
-    for (int j = 0; j < GRID_SIZE; ++j) key[i][j] = OrderKey(image[i][j]);
-  }
-  for (int i = 0; i < GRID_SIZE; ++i) {
-    const uint32_t* left = i > 0 ? key[i - 1] : key[i];
-    const uint32_t* right = i + 1 < GRID_SIZE ? key[i + 1] : key[i];
-    uint32_t* out = across[i] + 1;
-    for (int j = 0; j < GRID_SIZE; ++j) out[j] = std::max(key[i][j], std::max(left[j], right[j]));
-    across[i][0] = 0;
-    across[i][GRID_SIZE + 1] = 0;
-  }
-  // The marks in one pass that vectorises, then the darkening of the marked cells, which are few.
-  for (int i = 0; i < GRID_SIZE; ++i) {
-    const uint32_t* a = across[i];
-    for (int j = 0; j < GRID_SIZE; ++j) {
-      marked[i][j] = std::max(a[j], std::max(a[j + 1], a[j + 2])) > key[i][j];
+// same as comparing with each neighbour. The maximum is taken across columns, then along rows;
+// the keys of three columns are kept at hand, each column's made once.
+SERIES_VECTOR_CLONES void MarkBorders(const Color* image, int N, int first, int last, bool* marks) {
+  if (first >= last) return;
+  uint32_t keys[3][MAX_GRID_SIZE];
+  uint32_t across[MAX_GRID_SIZE + 2];  // one zero cell above and below the column
+  uint32_t* left = keys[0];
+  uint32_t* centre = keys[1];
+  uint32_t* right = keys[2];
+  const auto column = [image, N](int i) { return image + static_cast<std::ptrdiff_t>(i) * N; };
+  if (first > 0) LoadKeys(column(first - 1), N, left);
+  LoadKeys(column(first), N, centre);
+  across[0] = 0;
+  across[N + 1] = 0;
+  for (int i = first; i < last; ++i) {
+    if (i + 1 < N) LoadKeys(column(i + 1), N, right);
+    const uint32_t* l = i > 0 ? left : centre;
+    const uint32_t* r = i + 1 < N ? right : centre;
+    uint32_t* out = across + 1;
+    for (int j = 0; j < N; ++j) out[j] = std::max(centre[j], std::max(l[j], r[j]));
+    bool* mark = marks + static_cast<std::ptrdiff_t>(i) * N;
+    for (int j = 0; j < N; ++j) {
+      mark[j] = std::max(across[j], std::max(across[j + 1], across[j + 2])) > centre[j];
     }
+    uint32_t* const old_left = left;
+    left = centre;
+    centre = right;
+    right = old_left;
   }
-  for (int i = 0; i < GRID_SIZE; ++i) {
-    for (int j = 0; j < GRID_SIZE; ++j) {
-      if (!marked[i][j]) continue;
-      Color& c = image[i][j];
-      c.r = darken.byte[c.r];
-      c.g = darken.byte[c.g];
-      c.b = darken.byte[c.b];
-    }
+}
+
+SERIES_VECTOR_CLONES void DarkenMarked(const bool* marks, int N, int first, int last,
+                                       Color* image) {
+  const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(last) * N;
+  for (std::ptrdiff_t c = static_cast<std::ptrdiff_t>(first) * N; c < end; ++c) {
+    if (!marks[c]) continue;
+    Color& colour = image[c];
+    colour.r = kDarken.byte[colour.r];
+    colour.g = kDarken.byte[colour.g];
+    colour.b = kDarken.byte[colour.b];
   }
+}
+
+void DarkenAllBorders(Color* image, int N, bool* marks, const Spread& spread) {
+  // Every mark is made before any cell is darkened: marks read the neighbouring columns.
+  auto mark = [image, N, marks](int first, int last) { MarkBorders(image, N, first, last, marks); };
+  SpreadLoop(spread, "border", N, mark);
+  auto darken = [image, N, marks](int first, int last) {
+    DarkenMarked(marks, N, first, last, image);
+  };
+  SpreadLoop(spread, "border", N, darken);
+}
+
+void DarkenBorders(Color image[GRID_SIZE][GRID_SIZE]) {
+  static bool marks[GRID_SIZE * GRID_SIZE];
+  DarkenAllBorders(&image[0][0], GRID_SIZE, marks, ONE_THREAD);
 }

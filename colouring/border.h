@@ -4,6 +4,7 @@
 // order of the cells never matters.
 #pragma once
 
+#include "app/spread.h"
 #include "app/state.h"
 
 // Colour order: by r, then g, then b, as unsigned bytes; `a` takes no part.
@@ -11,8 +12,22 @@ bool ColorGreater(const Color& x, const Color& y);
 
 // A darkened byte: the whole part of v / 1.1, the quotient rounded to double first
 // (22 gives 20, 110 gives 99, 1 gives 0).
-uint8_t DarkenByte(uint8_t v);
+constexpr uint8_t DarkenByte(uint8_t v) {
+  return static_cast<uint8_t>(static_cast<double>(v) / 1.1);
+}
 
-// Marks every cell that has a neighbour (of its up to 8) of greater colour, then darkens r, g and b
-// of every marked cell; `a` is not changed. Cells off the grid are not neighbours.
+// Marks of columns [first, last) of an N by N image (column i at image + i * N): marks[i * N + j]
+// is whether cell (i, j) has a neighbour (of its up to 8) of greater colour. Cells off the grid
+// are not neighbours. Reads columns first - 1 .. last of the image, writes only those marks.
+// N <= MAX_GRID_SIZE.
+void MarkBorders(const Color* image, int N, int first, int last, bool* marks);
+
+// Darkens r, g and b of every marked cell of columns [first, last); `a` is not changed.
+void DarkenMarked(const bool* marks, int N, int first, int last, Color* image);
+
+// The border pass over a whole N by N image: every mark, then every darkening, each spread over
+// columns; `marks` has room for N * N.
+void DarkenAllBorders(Color* image, int N, bool* marks, const Spread& spread);
+
+// The border pass over the window's image, with its own static marks, on the calling thread.
 void DarkenBorders(Color image[GRID_SIZE][GRID_SIZE]);

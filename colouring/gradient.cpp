@@ -1,12 +1,13 @@
 #include "colouring/gradient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "app/timing.h"
 #include "colouring/border.h"
-#include "colouring/ranking.h"
 
 namespace {
 
@@ -20,22 +21,24 @@ inline double BandIndex(int k, int n, double steps) {
   return std::round((static_cast<double>(k) / static_cast<double>(n)) * steps);
 }
 
-// Positions of one band form a run, since the band index never falls as k grows; each run is
-// found from an estimate of its end, corrected by the exact band test, so the work is per band,
-// not per cell.
-void ColourBandRuns(const uint32_t* cells, int n, int L, Color* image) {
+// Positions [first, last) of the n sorted cells in their bands' colours. Positions of one band
+// form a run, since the band index never falls as k grows; each run is found from an estimate of
+// its end, corrected by the exact band test, so the work is per band, not per cell, and a range
+// may begin anywhere inside a run.
+void ColourBandRuns(const RankedCell* sorted, int n, int L, int first, int last, Color* image) {
   const double steps = static_cast<double>(L - 1);
-  int k = 0;
-  while (k < n) {
+  int k = first;
+  while (k < last) {
     const double band = BandIndex(k, n, steps);
     // The band ends where (k / n) * steps reaches band + 0.5.
     const double estimate = std::ceil((band + 0.5) * static_cast<double>(n) / steps);
     int end =
         static_cast<int>(std::clamp(estimate, static_cast<double>(k + 1), static_cast<double>(n)));
     while (end > k + 1 && BandIndex(end - 1, n, steps) != band) --end;
-    while (end < n && BandIndex(end, n, steps) == band) ++end;
+    while (end < last && BandIndex(end, n, steps) == band) ++end;
+    end = std::min(end, last);
     const Color colour = RampColor(band / steps);
-    for (; k < end; ++k) image[cells[k]] = colour;
+    for (; k < end; ++k) image[sorted[k].cell] = colour;
   }
 }
 
@@ -48,71 +51,64 @@ int BandStart(int b, int n, double steps) {
   return k;
 }
 
+// Marks a group that holds a band-start cell; the rest of its entry is the bands below it.
+constexpr uint8_t kHasStart = 0x80;
+static_assert(MAX_RANK_QUERIES + 1 < kHasStart);
+
 // With few bands no full ranking is needed: a cell's band is the number of band starts at or
 // before its rank, that is, the number of cells standing at band starts that it does not precede.
 // A table over the top 16 key bits gives that number outright for every cell outside the few
 // groups that hold such a cell; only cells in those groups are compared, with those cells only.
-void ColourBandsByThresholds(const uint64_t* keys, int n, int L, Color* image) {
-  // Marks a group that holds a band-start cell; the rest of the entry is the bands below it.
-  constexpr uint8_t kHasStart = 0x80;
-  static_assert(MAX_RANK_QUERIES + 1 < kHasStart);
-  static uint8_t group_band[1 << 16];
+struct BandStarts {
+  int count;
+  RankedCell at[MAX_RANK_QUERIES];
+  Color colours[MAX_RANK_QUERIES + 2];
+};
+
+void FindBandStarts(const uint64_t* keys, int cells, int n, int L, GradientStore& store,
+                    const Spread& spread, BandStarts& s) {
   const double steps = static_cast<double>(L - 1);
-  int starts[MAX_RANK_QUERIES];
-  int count = 0;
+  int starts[MAX_RANK_QUERIES] = {};
+  s.count = 0;
   for (int b = 1; b < L; ++b) {
     const int start = BandStart(b, n, steps);
-    if (start < n) starts[count++] = start;
+    if (start < n) starts[s.count++] = start;
   }
-  RankedCell at[MAX_RANK_QUERIES];
-  CellsAtRanks(keys, starts, count, at);
-  Color colours[MAX_RANK_QUERIES + 2];
+  CellsAtRanks(keys, cells, starts, s.count, store.ranking, spread, s.at);
   // Starts are in band order and only trailing bands can lack one, so the count is the band.
-  for (int b = 0; b < L; ++b) colours[b] = RampColor(static_cast<double>(b) / steps);
-  colours[L].a = 0;  // black, for the unranked cells, which alone have group 0
+  for (int b = 0; b < L; ++b) s.colours[b] = RampColor(static_cast<double>(b) / steps);
+  s.colours[L] = Color();
+  s.colours[L].a = 0;  // black, for the unranked cells, which alone have group 0
   // Band starts lie in ascending groups, so one walk over the groups counts those below each.
-  for (int g = 0, q = 0; g < (1 << 16); ++g) {
+  for (int g = 0, q = 0; g < RANK_GROUPS; ++g) {
     const int below = q;
-    while (q < count && static_cast<int>(at[q].key >> 48) == g) ++q;
-    group_band[g] = static_cast<uint8_t>(below | (q > below ? kHasStart : 0));
+    while (q < s.count && static_cast<int>(s.at[q].key >> RANK_TOP_SHIFT) == g) ++q;
+    store.group_band[g] = static_cast<uint8_t>(below | (q > below ? kHasStart : 0));
   }
-  group_band[0] = static_cast<uint8_t>(L);
-  for (int c = 0; c < CELL_COUNT; ++c) {
+  store.group_band[0] = static_cast<uint8_t>(L);
+}
+
+// Cells [first, last) by the band starts; writes the unranked ones black too.
+void ColourByBandStarts(const uint64_t* keys, const BandStarts& s, const uint8_t* group_band,
+                        int first, int last, Color* image) {
+  for (int c = first; c < last; ++c) {
     const uint64_t key = keys[c];
-    const uint8_t entry = group_band[key >> 48];
+    const uint8_t entry = group_band[key >> RANK_TOP_SHIFT];
     int band = entry & ~kHasStart;
     if ((entry & kHasStart) != 0) {
-      for (int q = band; q < count && (at[q].key >> 48) == (key >> 48); ++q) {
-        band += NotBefore(key, static_cast<uint32_t>(c), at[q]);
+      for (int q = band; q < s.count && (s.at[q].key >> RANK_TOP_SHIFT) == (key >> RANK_TOP_SHIFT);
+           ++q) {
+        band += NotBefore(key, static_cast<uint32_t>(c), s.at[q]);
       }
     }
-    image[c] = colours[band];
+    image[c] = s.colours[band];
   }
 }
 
 // Without bands every position has its own t.
-void ColourRamp(const uint32_t* cells, int n, Color* image) {
-  for (int k = 0; k < n; ++k) {
-    image[cells[k]] = RampColor(static_cast<double>(k) / static_cast<double>(n));
-  }
-}
-
-// Writes every cell: the n ranked ones by band starts when there are few bands (which writes the
-// unranked ones black too), otherwise from the full ranking over a black image.
-void ColourCells(const uint64_t* keys, int n, bool banded, int L, Color* cells) {
-  if (n > 0 && banded && L - 1 <= MAX_RANK_QUERIES) {
-    ColourBandsByThresholds(keys, n, L, cells);
-    return;
-  }
-  Color black;
-  black.a = 0;
-  std::fill(cells, cells + CELL_COUNT, black);
-  if (n == 0) return;
-  const uint32_t* ranked = RankCells(keys);
-  if (banded) {
-    ColourBandRuns(ranked, n, L, cells);
-  } else {
-    ColourRamp(ranked, n, cells);
+void ColourRamp(const RankedCell* sorted, int n, int first, int last, Color* image) {
+  for (int k = first; k < last; ++k) {
+    image[sorted[k].cell] = RampColor(static_cast<double>(k) / static_cast<double>(n));
   }
 }
 
@@ -129,13 +125,67 @@ double BandT(double t, int L) {
   return std::round(t * steps) / steps;
 }
 
+void ColourPicture(const double* values, const Colouring& c, GradientStore& store,
+                   const Spread& spread, Color* image) {
+  const int N = store.size;
+  const int cells = N * N;
+  const int L = c.levels;
+  std::atomic<int> ranked{0};
+  auto keys = [values, N, &store, &ranked](int first, int last) {
+    ranked += RankingKeys(values, first * N, last * N, store.keys);
+  };
+  SpreadLoop(spread, "rank", N, keys);
+  const int n = ranked.load();
+  if (n > 0 && c.bands && L - 1 <= MAX_RANK_QUERIES) {
+    BandStarts starts;
+    FindBandStarts(store.keys, cells, n, L, store, spread, starts);
+    auto colour = [N, &store, &starts, image](int first, int last) {
+      ColourByBandStarts(store.keys, starts, store.group_band, first * N, last * N, image);
+    };
+    SpreadLoop(spread, "colour", N, colour);
+  } else {
+    auto black = [N, image](int first, int last) {
+      Color none;
+      none.a = 0;
+      std::fill(image + first * N, image + last * N, none);
+    };
+    SpreadLoop(spread, "colour", N, black);
+    if (n > 0) {
+      // Otherwise the image stays black.
+      const RankedCell* sorted = RankCells(store.keys, cells, store.ranking);
+      auto colour = [&c, sorted, n, L, image](int first, int last) {
+        if (c.bands) {
+          ColourBandRuns(sorted, n, L, first, last, image);
+        } else {
+          ColourRamp(sorted, n, first, last, image);
+        }
+      };
+      SpreadLoop(spread, "colour", n, colour);
+    }
+  }
+  if (c.border) DarkenAllBorders(image, N, store.marks, spread);
+}
+
 void MakeGradient(const double values[GRID_SIZE][GRID_SIZE], Color image[GRID_SIZE][GRID_SIZE],
                   bool border_on) {
-  // The cells' ranking keys; static so that a recomputation allocates nothing.
-  static uint64_t keys[CELL_COUNT];
+  constexpr int kCells = GRID_SIZE * GRID_SIZE;
+  static uint64_t keys[kCells];
+  static RankedCell entries[kCells];
+  static RankedCell spare[kCells];
+  static RankingTables tables;
+  static uint8_t group_band[RANK_GROUPS];
+  static bool marks[kCells];
+  static GradientStore store = {GRID_SIZE, keys, {entries, spare, &tables}, group_band, marks};
+  // The sorting buffers are written in full once, at the first colouring: which of them a
+  // picture needs varies, and the program's memory use should not grow later when one is first
+  // needed.
+  static bool claimed = false;
+  if (!claimed) {
+    std::memset(entries, 0, sizeof entries);
+    std::memset(spare, 0, sizeof spare);
+    claimed = true;
+  }
   const std::clock_t start = std::clock();
-  const int n = RankingKeys(values, keys);
-  ColourCells(keys, n, LEVELS_IS_ON, LEVELS, &image[0][0]);
-  if (border_on) DarkenBorders(image);
+  ColourPicture(&values[0][0], {LEVELS_IS_ON, LEVELS, border_on}, store, ONE_THREAD, &image[0][0]);
   WriteStageTime("Calc gradient: %lf\n", start);
 }

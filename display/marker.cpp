@@ -5,13 +5,23 @@
 
 #include "app/state.h"
 
+int MarkerHalfWidth(int N) {
+  // round(3 N / 400) in integers, halves away from zero: 3 at the window's 400.
+  return (3 * N + GRID_SIZE / 2) / GRID_SIZE;
+}
+
+CellRect PictureMarkerCells(std::complex<double> x, const Square& square, int N) {
+  const int64_t cx = AxisIndex(square.column, N, x.real());
+  const int64_t cy = AxisIndex(square.row, N, -x.imag());
+  const int64_t half = MarkerHalfWidth(N);
+  const int64_t last = N - 1;
+  // Clipping first keeps every bound within 0..N-1 (or one past), so they fit an int.
+  return {static_cast<int>(std::clamp<int64_t>(cx - half, 0, last + 1)),
+          static_cast<int>(std::clamp<int64_t>(cy - half, 0, last + 1)),
+          static_cast<int>(std::clamp<int64_t>(cx + half, -1, last)),
+          static_cast<int>(std::clamp<int64_t>(cy + half, -1, last))};
+}
+
 CellRect MarkerCells(std::complex<double> x) {
-  const int64_t cx = x2pixel(x.real());
-  const int64_t cy = x2pixel(-x.imag());
-  const int64_t last = GRID_SIZE - 1;
-  // Clipping first keeps every bound within 0..399 (or one past), so they fit an int.
-  return {static_cast<int>(std::clamp<int64_t>(cx - 3, 0, last + 1)),
-          static_cast<int>(std::clamp<int64_t>(cy - 3, 0, last + 1)),
-          static_cast<int>(std::clamp<int64_t>(cx + 3, -1, last)),
-          static_cast<int>(std::clamp<int64_t>(cy + 3, -1, last))};
+  return PictureMarkerCells(x, {WindowAxis(), WindowAxis()}, GRID_SIZE);
 }

@@ -10,20 +10,33 @@ struct CellRect {
   int x0, y0, x1, y1;
 };
 
-// The cells of the 7 by 7 marker for parameter x, clipped to the plot (0..399 on both axes):
-// centred on column x2pixel(Re x) and row x2pixel(-Im x). The row comes from the negated
-// imaginary part while plot rows grow with it, so off the real axis the marker stands at the
-// mirror image of x. The bounds are formed in 64 bits: a centre of INT32_MIN (x far away) gives
-// an empty rectangle, never an overflow.
+// The marker's half-width on an N by N picture: round(3 N / 400), 3 for the window's plot.
+int MarkerHalfWidth(int N);
+
+// The cells of the marker for parameter x on an N by N picture of `square`, clipped to the
+// picture (0..N-1 on both axes): a square of side 2 * MarkerHalfWidth(N) + 1 centred on the
+// column where the column coordinate is Re x and the row where the row coordinate is -Im x, each
+// by AxisIndex. The row comes from the negated imaginary part while rows grow with it, so off the
+// real axis the marker stands at the mirror image of x. The bounds are formed in 64 bits: a centre
+// of INT32_MIN (x far away) gives an empty rectangle, never an overflow.
+CellRect PictureMarkerCells(std::complex<double> x, const Square& square, int N);
+
+// The cells of the window's 7 by 7 marker for parameter x, clipped to the plot (0..399 on both
+// axes): centred on column x2pixel(Re x) and row x2pixel(-Im x).
 CellRect MarkerCells(std::complex<double> x);
 
-// Draws the marker for parameter x through `put`, called as put(column, row, bg_color) for each
-// cell of MarkerCells(x), column by column: the one drawing of it, for the window, the image and
-// the straightforward frame alike.
+// Draws `cells` through `put`, called as put(column, row, bg_color) for each cell, column by
+// column: the one drawing of the marker, for the window, the images and the straightforward
+// frame alike.
 template <class Put>
-void DrawMarker(std::complex<double> x, Put put) {
-  const CellRect cells = MarkerCells(x);
+void DrawMarkerCells(const CellRect& cells, Put put) {
   for (int column = cells.x0; column <= cells.x1; ++column) {
     for (int row = cells.y0; row <= cells.y1; ++row) put(column, row, bg_color);
   }
+}
+
+// The window's marker for parameter x: DrawMarkerCells(MarkerCells(x), put).
+template <class Put>
+void DrawMarker(std::complex<double> x, Put put) {
+  DrawMarkerCells(MarkerCells(x), put);
 }

@@ -14,10 +14,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "png_corpus")
 
 PICTURES = {
-    "tiny-square": ["--half-size", "1e-300"],
-    "one-term": ["--terms", "1", "--no-border", "--marker"],
+    "tiny": ["--size", "16"],
+    "tiny-square": ["--size", "24", "--half-size", "1e-300"],
+    "phase": ["--size", "32", "--part", "arg", "--center", "0.5,-0.5", "--marker"],
+    "one-term": ["--size", "48", "--terms", "1", "--no-border", "--part", "abs"],
+    "drifting": ["--size", "64", "--keys", "Right Up d", "--x", "-0.5,0.5", "--levels", "4"],
     "start": [],
-    "drifting": ["--keys", "Right Up d", "--x", "-0.5,0.5", "--levels", "4"],
 }
 
 
@@ -29,7 +31,7 @@ def main(render):
     for name, args in PICTURES.items():
         made[name] = subprocess.run([render, *args, "--output", "-"], capture_output=True,
                                     check=True).stdout
-    base = made["tiny-square"]
+    base = made["tiny"]
     parts = png.chunks(base)
     texts = [k for k, (kind, _) in enumerate(parts) if kind == b"tEXt"]
     others = [p for p in parts if p[0] != b"tEXt"]

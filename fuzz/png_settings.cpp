@@ -27,26 +27,30 @@ bool SameBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void CheckSettings(const PictureSettings& p) {
+void CheckSettings(const PictureSpec& p) {
   const Settings& s = p.settings;
   Check(std::isfinite(s.x.real()) && std::isfinite(s.x.imag()), "x finite");
   Check(std::isfinite(s.velocity.real()) && std::isfinite(s.velocity.imag()), "velocity finite");
   Check(s.M >= 1 && s.M <= MAX_TERMS, "M within 1..MAX_TERMS");
   Check(s.levels >= 2, "at least two levels");
   Check(s.half_size >= DBL_MIN && s.half_size <= std::ldexp(1.0, 1014), "half-size in bounds");
-  PictureSettings again;
+  Check(IsFiniteSquare(SquareOf(s)), "the square's edges finite");
+  Check(p.size >= MIN_GRID_SIZE && p.size <= MAX_GRID_SIZE, "size within its bounds");
+  PictureSpec again;
   Check(ReadSettingsText(SettingsText(p), again).empty(), "its own text reads back");
   Check(again == p, "the same settings from their own text");
   Check(SameBits(again.settings.x.real(), s.x.real()) &&
             SameBits(again.settings.x.imag(), s.x.imag()) &&
             SameBits(again.settings.velocity.real(), s.velocity.real()) &&
             SameBits(again.settings.velocity.imag(), s.velocity.imag()) &&
-            SameBits(again.settings.half_size, s.half_size),
+            SameBits(again.settings.half_size, s.half_size) &&
+            SameBits(again.settings.centre.real(), s.centre.real()) &&
+            SameBits(again.settings.centre.imag(), s.centre.imag()),
         "the same bits from their own text");
 }
 
 void ReadPng(const uint8_t* bytes, size_t size) {
-  PictureSettings read;
+  PictureSpec read;
   if (ReadPngSettingsFromBytes(bytes, size, read).empty()) CheckSettings(read);
 }
 
@@ -94,7 +98,7 @@ int RunPngSettings(const uint8_t* bytes, size_t size) {
     const std::vector<uint8_t> mended = WithChecksumsMadeRight(bytes, size);
     ReadPng(mended.data(), mended.size());
   } else {
-    PictureSettings read;
+    PictureSpec read;
     if (ReadSettingsText(Lines(bytes, size), read).empty()) CheckSettings(read);
   }
   return 0;

@@ -1,11 +1,13 @@
 // The straightforward forms of the grid evaluation, the ranking and colouring, and the border
-// pass: cell by cell, a comparison sort, nine comparisons a cell. The program's fast forms must
-// give bitwise the same results; the tests and benchmarks compare against these.
+// pass: cell by cell, a comparison sort, nine comparisons a cell, at any size. The program's fast
+// forms must give bitwise the same results; the tests and benchmarks compare against these.
 #pragma once
 
 #include <complex>
 
 #include "app/state.h"
+#include "colouring/gradient.h"
+#include "series/part.h"
 
 // z itself when |z| <= R; otherwise its mirror image in the circle of radius R, z * R^2 / |z|^2.
 // The factor is (R*R) / (|z|*|z|), except where |z|*|z| overflows or underflows to 0: there it is
@@ -13,13 +15,30 @@
 // reflect to the same bits with the moduli of the square's geometry.
 std::complex<double> ReflectIntoDisc(std::complex<double> z, double R);
 
-// Re P over the grid from the current settings, p_values and POLYNOM_R, cell by cell.
-void OracleEvaluateGrid(double values[GRID_SIZE][GRID_SIZE]);
+// A picture's grid: N by N cells of `square`, P with M terms p_0 .. p_{M-1}.
+struct OracleJob {
+  Square square;
+  int N;
+  const std::complex<double>* p;
+  int M;
+  bool reflect;
+  double R;
+  Part part;
+};
 
-// Ranking by std::sort on (value, column, row), then the ramp, bands and (with border_on) the
-// border pass; no timing line.
+// The job's part of P at every cell into values (N * N, [column][row]), cell by cell, each
+// coordinate formed on its own by AxisCoordinate.
+void OracleEvaluate(const OracleJob& job, double* values);
+
+// Ranking by std::sort on (value, column, row), then the ramp, bands and (with c.border) the
+// border pass, over N by N cells.
+void OracleColour(const double* values, int N, const Colouring& c, Color* image);
+
+// Marks with up to nine colour comparisons per cell, then darkens, over N by N cells.
+void OracleDarken(Color* image, int N);
+
+// The window's forms: its settings, p_values and POLYNOM_R at GRID_SIZE, Re P.
+void OracleEvaluateGrid(double values[GRID_SIZE][GRID_SIZE]);
 void OracleMakeGradient(const double values[GRID_SIZE][GRID_SIZE],
                         Color image[GRID_SIZE][GRID_SIZE], bool border_on);
-
-// Marks with up to nine colour comparisons per cell, then darkens.
 void OracleDarkenBorders(Color image[GRID_SIZE][GRID_SIZE]);

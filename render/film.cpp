@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -17,17 +16,27 @@
 #include <cstring>
 #include <new>
 
+#include "app/spread.h"
+#include "render/memory.h"
 #include "render/output_file.h"
-#include "render/picture.h"
+#include "render/png_file.h"
 #include "render/progress.h"
+#include "render/settings_text.h"
 
 namespace {
+
+enum class FrameOutcome : int64_t {
+  kWritten,
+  kNotWritten,  // the reason is the system's
+  kNoMemory,    // the worker could not claim its stores; it takes no frame
+};
 
 // What a worker says of each frame it has finished. 256 bytes, less than PIPE_BUF, so that each
 // report goes through the one pipe of all workers in one piece.
 struct FrameReport {
   int64_t frame;
-  char reason[248];  // "" when the frame was written; otherwise why not, cut to fit
+  FrameOutcome outcome;
+  char reason[240];  // why a frame was not written, cut to fit
 };
 static_assert(sizeof(FrameReport) == 256);
 
@@ -52,6 +61,14 @@ void MakeFolder(const std::string& name) {
   if (stat(folder.c_str(), &st) != 0 && errno == ENOENT) mkdir(folder.c_str(), 0777);
 }
 
+bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string& reason) {
+  FrameReport report = {};
+  report.frame = frame;
+  report.outcome = outcome;
+  std::snprintf(report.reason, sizeof report.reason, "%s", reason.c_str());
+  return WriteAll(reports, &report, sizeof report).empty();
+}
+
 [[noreturn]] void RunWorker(const Film& film, FilmCounter& counter, pid_t parent, int reports,
                             int log) {
   // Ends with the parent, through the ending signal that removes a half written frame.
@@ -61,19 +78,27 @@ void MakeFolder(const std::string& name) {
   signal(SIGPIPE, SIG_IGN);
   if (dup2(log, STDERR_FILENO) < 0) _exit(1);
   close(log);
+  const int N = film.first.size;
+  PictureStores stores;
+  if (!ClaimPictureStores(N, 1, stores)) {
+    Report(reports, -1, FrameOutcome::kNoMemory, ByteCount(PictureBytes(N)));
+    _exit(0);
+  }
   const int64_t frames = static_cast<int64_t>(film.xs.size());
   while (!counter.stop.load()) {
     const int64_t f = counter.next.fetch_add(1);
     if (f >= frames) break;
-    PictureSettings s = film.first;
-    s.settings.x = film.xs[static_cast<std::size_t>(f)];
+    PictureSpec spec = film.first;
+    spec.settings.x = film.xs[static_cast<std::size_t>(f)];
+    RenderPicture(spec, stores, ONE_THREAD);
+    std::vector<SettingText> text = SettingsText(spec);
+    text.push_back(RadiusText(POLYNOM_R));
     const std::string name = FrameName(film.pattern, f);
     MakeFolder(name);
-    const std::string reason = WritePicture(name, s);
-    FrameReport report = {};
-    report.frame = f;
-    std::snprintf(report.reason, sizeof report.reason, "%s", reason.c_str());
-    if (!WriteAll(reports, &report, sizeof report).empty() || !reason.empty()) break;
+    const std::string reason = WritePng(name, stores.rgb, N, N, text);
+    const FrameOutcome outcome =
+        reason.empty() ? FrameOutcome::kWritten : FrameOutcome::kNotWritten;
+    if (!Report(reports, f, outcome, reason) || !reason.empty()) break;
   }
   // Nothing of the parent's is to be flushed or destroyed twice.
   _exit(0);
@@ -106,12 +131,18 @@ void TakeReports(Listener& l, const Film& film, FilmCounter& counter) {
     std::memcpy(&report, l.report_bytes.data(), sizeof report);
     l.report_bytes.erase(0, sizeof report);
     report.reason[sizeof report.reason - 1] = '\0';
-    if (report.reason[0] == '\0') {
+    if (report.outcome == FrameOutcome::kWritten) {
       ++l.done;
-    } else if (l.failure.empty()) {
-      l.failure = "cannot write '" + FrameName(film.pattern, report.frame) + "': " + report.reason;
-      counter.stop.store(true);
+      continue;
     }
+    if (!l.failure.empty()) continue;
+    const int N = film.first.size;
+    l.failure =
+        report.outcome == FrameOutcome::kNoMemory
+            ? "cannot claim the " + std::string(report.reason) + " of memory a " +
+                  std::to_string(N) + "x" + std::to_string(N) + " picture needs"
+            : "cannot write '" + FrameName(film.pattern, report.frame) + "': " + report.reason;
+    counter.stop.store(true);
   }
 }
 
@@ -160,14 +191,6 @@ std::string WorkerEnd(int status) {
 
 }  // namespace
 
-int AvailableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count < 1 ? 1 : count;
-}
-
 std::string RenderFilm(const Film& film) {
   const int64_t frames = static_cast<int64_t>(film.xs.size());
   const int workers = static_cast<int>(film.workers < frames ? film.workers : frames);
@@ -184,7 +207,6 @@ std::string RenderFilm(const Film& film) {
     close(reports[1]);
     return "cannot make a pipe: " + Reason(error);
   }
-  ProgressBegin("frames", frames);
   std::vector<pid_t> started;
   std::string failure;
   const pid_t parent = getpid();
@@ -204,6 +226,8 @@ std::string RenderFilm(const Film& film) {
   }
   close(reports[1]);
   close(log[1]);
+  // Only now: the workers start with no bar of this process's on their copy of the terminal.
+  ProgressBegin("frames", frames);
   Listener listener;
   listener.reports = reports[0];
   listener.log = log[0];

@@ -1,51 +1,15 @@
 #include "render/options.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cfloat>
-#include <climits>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "render/key_names.h"
+#include "render/values.h"
 
 namespace {
-
-// Whole text as one finite double: no leading blanks, no trailing characters.
-bool ReadDouble(const std::string& text, double& out) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v)) return false;
-  out = v;
-  return true;
-}
-
-bool ReadInt(const std::string& text, long low, long high, int& out) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || errno == ERANGE || v < low || v > high) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
-bool ReadComplex(const std::string& text, std::complex<double>& out) {
-  const std::size_t comma = text.find(',');
-  if (comma == std::string::npos) return false;
-  double re = 0.0;
-  double im = 0.0;
-  if (!ReadDouble(text.substr(0, comma), re) || !ReadDouble(text.substr(comma + 1), im)) {
-    return false;
-  }
-  out = {re, im};
-  return true;
-}
 
 // `option` as the user wrote it: "--terms", an abbreviation such as "--te", or "-o".
 std::string Refused(const std::string& option, const std::string& value,
@@ -61,6 +25,10 @@ enum OptionId {
   kNoBorder,
   kNoReflect,
   kHalfSize,
+  kCenter,
+  kSize,
+  kPart,
+  kThreads,
   kMarker,
   kOutput,
   kHelp,
@@ -87,6 +55,10 @@ constexpr OptionSpec kOptions[] = {
     {"no-border", '\0', false, kNoBorder},
     {"no-reflect", '\0', false, kNoReflect},
     {"half-size", '\0', true, kHalfSize},
+    {"center", '\0', true, kCenter},
+    {"size", '\0', true, kSize},
+    {"part", '\0', true, kPart},
+    {"threads", '\0', true, kThreads},
     {"marker", '\0', false, kMarker},
     {"output", 'o', true, kOutput},
     {"help", 'h', false, kHelp},
@@ -100,32 +72,42 @@ constexpr OptionSpec kOptions[] = {
 
 constexpr int kMostFrames = 100000;
 
+// The options read so far, and how the last --center and --half-size were written, for the check
+// of the square once every option is read.
+struct Reading {
+  RenderOptions options;
+  std::string centre_option;
+  std::string centre_value;
+  std::string half_size_option;
+  std::string half_size_value;
+};
+
+// `wanted`, the complaint of a value reader (render/values.h), as the option's complaint.
+std::string Checked(const std::string& option, const std::string& value,
+                    const std::string& wanted) {
+  return wanted.empty() ? "" : Refused(option, value, wanted);
+}
+
 // Applies one recognised option, written as `option`; returns the complaint, or "" when its value
 // is good.
 std::string Apply(OptionId id, const std::string& option, const std::string& value,
-                  RenderOptions& o) {
+                  Reading& reading) {
+  RenderOptions& o = reading.options;
   switch (id) {
-    case kX:
-      if (!ReadComplex(value, o.settings.x))
-        return Refused(option, value, "expected RE,IM, two finite numbers");
-      break;
-    case kTerms:
-      if (!ReadInt(value, 1, MAX_TERMS, o.settings.M)) {
-        return Refused(option, value,
-                       "expected a whole number from 1 to " + std::to_string(MAX_TERMS));
-      }
-      break;
-    case kLevels:
-      if (!ReadInt(value, 2, INT_MAX, o.settings.levels)) {
-        return Refused(option, value, "expected a whole number of at least 2");
-      }
-      break;
+    case kX: return Checked(option, value, ReadPairValue(value, o.settings.x));
+    case kTerms: return Checked(option, value, ReadTermsValue(value, o.settings.M));
+    case kLevels: return Checked(option, value, ReadLevelsValue(value, o.settings.levels));
     case kHalfSize:
-      if (!ReadDouble(value, o.settings.half_size) || o.settings.half_size < DBL_MIN ||
-          o.settings.half_size > std::ldexp(1.0, 1014)) {
-        return Refused(option, value, "expected a number from 2.2250738585072014e-308 to 2^1014");
-      }
-      break;
+      reading.half_size_option = option;
+      reading.half_size_value = value;
+      return Checked(option, value, ReadHalfSizeValue(value, o.settings.half_size));
+    case kCenter:
+      reading.centre_option = option;
+      reading.centre_value = value;
+      return Checked(option, value, ReadPairValue(value, o.settings.centre));
+    case kSize: return Checked(option, value, ReadSizeValue(value, o.size));
+    case kPart: return Checked(option, value, ReadPartValue(value, o.part));
+    case kThreads: return Checked(option, value, ReadWholeValue(value, 1, MAX_THREADS, o.threads));
     case kOutput:
       if (value.empty())
         return Refused(option, value, "expected a file name, or - for standard output");
@@ -146,17 +128,8 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       }
       break;
     }
-    case kFrames:
-      if (!ReadInt(value, 1, kMostFrames, o.frames)) {
-        return Refused(option, value,
-                       "expected a whole number from 1 to " + std::to_string(kMostFrames));
-      }
-      break;
-    case kDrift:
-      if (!ReadComplex(value, o.drift))
-        return Refused(option, value, "expected RE,IM, two finite numbers");
-      o.drift_given = true;
-      break;
+    case kFrames: return Checked(option, value, ReadWholeValue(value, 1, kMostFrames, o.frames));
+    case kDrift: o.drift_given = true; return Checked(option, value, ReadPairValue(value, o.drift));
     case kFrom:
       if (value.empty())
         return Refused(option, value, "expected a file name, or - for standard input");
@@ -165,17 +138,6 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
     case kPrintSettings: o.print_settings = true; break;
   }
   return "";
-}
-
-// The output as the frames need it: a pattern, read into o.pattern.
-std::string CheckFramePattern(RenderOptions& o) {
-  const std::string wanted =
-      "expected a file name with one integer conversion, such as "
-      "film/f%05d.png";
-  if (o.output == "-") return "option --output: cannot use '-' with --frames: " + wanted;
-  const std::string error = ReadFramePattern(o.output, o.pattern);
-  if (error.empty()) return "";
-  return "option --output: cannot use '" + o.output + "' with --frames: " + error + "; " + wanted;
 }
 
 // The options `name` may stand for: the one it names in full, otherwise every one whose name it
@@ -203,7 +165,7 @@ std::string Ambiguous(const std::string& option, const std::vector<const OptionS
 // One word that begins with "--" but is not "--" itself: "--name", "--name=value", or "--name"
 // followed by its value as the next word, whatever that word looks like (so "--output --x" writes
 // to a file named "--x"). `next` moves past a value taken from the next word.
-std::string ReadLong(const std::string& word, int argc, char** argv, int& next, RenderOptions& o) {
+std::string ReadLong(const std::string& word, int argc, char** argv, int& next, Reading& o) {
   const std::size_t equals = word.find('=');
   const std::string option = word.substr(0, equals);
   const std::vector<const OptionSpec*> found = Candidates(std::string_view(option).substr(2));
@@ -223,8 +185,7 @@ std::string ReadLong(const std::string& word, int argc, char** argv, int& next, 
 // One word of single-dash options, such as "-h", "-o FILE", "-oFILE" or the bundle "-hoFILE": the
 // letters up to one that takes a value, which is the rest of the word or else the next word.
 // Complaints name the letter at fault and, for a bundle, the word it came from.
-std::string ReadLetters(const std::string& word, int argc, char** argv, int& next,
-                        RenderOptions& o) {
+std::string ReadLetters(const std::string& word, int argc, char** argv, int& next, Reading& o) {
   const std::string in = word.size() > 2 ? " in '" + word + "'" : "";
   for (std::size_t k = 1; k < word.size(); ++k) {
     const unsigned char letter = static_cast<unsigned char>(word[k]);
@@ -251,33 +212,61 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
   return "";
 }
 
+// The complaint about a square whose edges are not all finite, or "": it names the --center given,
+// or else the --half-size (the centre then comes from the start, --from's picture).
+std::string CheckSquare(const Reading& reading) {
+  if (IsFiniteSquare(SquareOf(reading.options.settings))) return "";
+  // The half-size's shortest text that reads back as the same double.
+  char half_size[32];
+  const std::to_chars_result written = std::to_chars(half_size, half_size + sizeof half_size - 1,
+                                                     reading.options.settings.half_size);
+  *written.ptr = '\0';
+  const bool centre_given = !reading.centre_option.empty();
+  return Refused(
+      centre_given ? reading.centre_option : reading.half_size_option,
+      centre_given ? reading.centre_value : reading.half_size_value,
+      std::string("the square's edges, centre +- half-size ") + half_size + ", must be finite");
+}
+
+// The output as the frames need it: a pattern, read into o.pattern.
+std::string CheckFramePattern(RenderOptions& o) {
+  const std::string wanted =
+      "expected a file name with one integer conversion, such as "
+      "film/f%05d.png";
+  if (o.output == "-") return "option --output: cannot use '-' with --frames: " + wanted;
+  const std::string error = ReadFramePattern(o.output, o.pattern);
+  if (error.empty()) return "";
+  return "option --output: cannot use '" + o.output + "' with --frames: " + error + "; " + wanted;
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, char** argv, const RenderOptions& start) {
-  ParsedOptions parsed;
-  parsed.options = start;
+  Reading reading;
+  reading.options = start;
+  std::string error;
   bool options_ended = false;
   int next = 1;
-  while (next < argc && parsed.error.empty()) {
+  while (next < argc && error.empty()) {
     const std::string word = argv[next++];
     if (!options_ended && word == "--") {
       options_ended = true;
     } else if (options_ended || word.size() < 2 || word[0] != '-') {
-      parsed.error = "unexpected argument '" + word + "'";
+      error = "unexpected argument '" + word + "'";
     } else if (word[1] == '-') {
-      parsed.error = ReadLong(word, argc, argv, next, parsed.options);
+      error = ReadLong(word, argc, argv, next, reading);
     } else {
-      parsed.error = ReadLetters(word, argc, argv, next, parsed.options);
+      error = ReadLetters(word, argc, argv, next, reading);
     }
   }
-  RenderOptions& o = parsed.options;
-  if (parsed.error.empty() && !o.help && !o.version && !o.print_settings && o.output.empty()) {
-    parsed.error = "option --output is required";
+  // Only a centre can push an edge past the largest double: the half-size alone stays below it.
+  if (error.empty()) error = CheckSquare(reading);
+  RenderOptions& o = reading.options;
+  if (error.empty() && !o.help && !o.version && !o.print_settings && o.output.empty()) {
+    error = "option --output is required";
   }
-  if (parsed.error.empty() && o.frames > 0 && !o.output.empty()) {
-    parsed.error = CheckFramePattern(o);
-  }
-  return parsed;
+  if (error.empty() && o.frames > 0 && !o.output.empty()) error = CheckFramePattern(o);
+  return {reading.options, error};
 }
 
 namespace {
@@ -295,8 +284,8 @@ std::string Usage() {
   const Settings& start = START_SETTINGS;
   const std::string side = std::to_string(GRID_SIZE);
   std::string text = "Usage: series-render [OPTION]... --output FILE\n";
-  text += "Writes the plot of the series explorer for the given settings as a " + side + "x" +
-          side + " PNG.\n";
+  text += "Writes the plot of the series explorer for the given settings as a PNG: by default\n";
+  text += "the window's own " + side + "x" + side + " picture of Re P.\n";
   text += "\n";
   text += "  --x RE,IM        the parameter x (default " + Shown(start.x.real()) + "," +
           Shown(start.x.imag()) + ")\n";
@@ -307,8 +296,19 @@ std::string Usage() {
   text += "  --no-bands       a smooth ramp instead of bands\n";
   text += "  --no-border      no darkened band borders\n";
   text += "  --no-reflect     no reflection of far points into the disc of convergence\n";
-  text += "  --half-size H    plot the square [-H, H) on both axes (default " +
+  text += "  --half-size H    plot the square [c - H, c + H) on both axes (default " +
           Shown(start.half_size) + ")\n";
+  text += "  --center RE,IM   the square's centre c: RE on the columns, IM on the rows\n";
+  text += "                   (default " + Shown(start.centre.real()) + "," +
+          Shown(start.centre.imag()) + ")\n";
+  text += "  --size N         an N x N picture of the same square, " +
+          std::to_string(MIN_GRID_SIZE) + " to " + std::to_string(MAX_GRID_SIZE) + " (default " +
+          side + ")\n";
+  text += "  --part PART      which part of P is ranked: re (default), im, abs (|P|) or arg\n";
+  text += "                   (arg P, from -pi to pi: a phase portrait)\n";
+  text += "  --threads K      compute on K threads, 1 to " + std::to_string(MAX_THREADS) +
+          " (default: one per processor);\n";
+  text += "                   with --frames, K worker processes of one thread each\n";
   text += "  --marker         draw the parameter marker as the window does\n";
   text += "  --keys NAMES     then press these keys as the window would, one a frame, each\n";
   text += "                   frame drifting x first; the names, separated by spaces:\n";
@@ -327,6 +327,11 @@ std::string Usage() {
   text += "\n";
   text += "Every PNG keeps its settings in text chunks, as --print-settings writes them.\n";
   text += "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does\n";
-  text += "or frames are made; the timing of each stage goes to standard error.\n";
+  text += "or frames are made;\n";
+  text += "the timing of each stage goes to standard error (processor time, summed over the\n";
+  text += "threads), and on a terminal a progress bar while a picture takes more than a second.\n";
+  text += "Before any work the picture's memory is checked against what the system has\n";
+  text += "available (MemAvailable); the environment variable SERIES_RENDER_MEMORY_LIMIT, a\n";
+  text += "number of bytes, lowers that limit. A picture that does not fit ends with status 1.\n";
   return text;
 }

@@ -7,11 +7,17 @@
 
 #include "app/state.h"
 #include "render/frame_pattern.h"
+#include "series/part.h"
 
 // What to render and where; the settings start as the window's, or as the picture of --from left
 // them.
 struct RenderOptions {
-  Settings settings = START_SETTINGS;  // half_size from DBL_MIN to 2^1014
+  Settings settings = START_SETTINGS;  // half_size from DBL_MIN to 2^1014; centre +- half_size
+                                       // finite on both axes
+  int size = GRID_SIZE;                // MIN_GRID_SIZE..MAX_GRID_SIZE
+  Part part = Part::kRe;
+  int threads = 0;  // 1..MAX_THREADS, or 0 for one per processor the program may run on; with
+                    // --frames, the number of worker processes
   bool marker = false;
   std::string output;  // a file name, or "-" for standard output; required
   bool help = false;
@@ -25,6 +31,9 @@ struct RenderOptions {
   std::string from;            // --from: the picture whose settings are read first; or ""
   bool print_settings = false;
 };
+
+// The most threads --threads takes.
+constexpr int MAX_THREADS = 1024;
 
 // The outcome of reading the command line: `error` is empty when `options` can be used, and
 // otherwise says which option and which value could not be used.
@@ -42,7 +51,10 @@ struct ParsedOptions {
 // value", "option '-o' needs a value", "option '--no' is ambiguous: it could be ...", or the value
 // messages "option --terms: cannot use '0': expected ...". --output is required unless --help,
 // --version or --print-settings is given; with --frames it must be a frame pattern
-// (ReadFramePattern), not "-". The options are applied to `start`, which --from's picture gives.
+// (ReadFramePattern), not "-". A centre whose square (centre +- half-size, as the last --center
+// and --half-size leave them) has an edge that is not finite is refused by the --center given, or
+// by --half-size when the centre comes from `start`. The options are applied to `start`, which
+// --from's picture gives.
 ParsedOptions ParseOptions(int argc, char** argv, const RenderOptions& start = RenderOptions{});
 
 // The text of --help.

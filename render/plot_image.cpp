@@ -1,22 +1,41 @@
 #include "render/plot_image.h"
 
+#include <algorithm>
+
 #include "app/state.h"
 #include "display/marker.h"
 
 namespace {
 
-void Put(uint8_t* rgb, int x, int y, const Color& c) {
-  uint8_t* p = rgb + 3 * static_cast<std::size_t>(y * GRID_SIZE + x);
+void Put(uint8_t* rgb, int N, int x, int y, const Color& c) {
+  uint8_t* p = rgb + 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(N) +
+                          static_cast<std::size_t>(x));
   p[0] = c.r;
   p[1] = c.g;
   p[2] = c.b;
 }
 
+// Rows taken together: the image is stored by columns, so a block of rows reads each column's
+// stretch of them as one cache line or two.
+constexpr int kRowBlock = 16;
+
 }  // namespace
 
-void PlotToRgb(bool marker, uint8_t* rgb) {
-  for (int x = 0; x < GRID_SIZE; ++x) {
-    for (int y = 0; y < GRID_SIZE; ++y) Put(rgb, x, y, data[x][y]);
+void ImageRowsToRgb(const Color* image, int N, int first, int last, uint8_t* rgb) {
+  for (int y0 = first; y0 < last; y0 += kRowBlock) {
+    const int y1 = std::min(last, y0 + kRowBlock);
+    for (int x = 0; x < N; ++x) {
+      const Color* column = image + static_cast<std::size_t>(x) * static_cast<std::size_t>(N);
+      for (int y = y0; y < y1; ++y) Put(rgb, N, x, y, column[y]);
+    }
   }
-  if (marker) DrawMarker(POLYNOM_K, [rgb](int x, int y, const Color& c) { Put(rgb, x, y, c); });
+}
+
+void DrawMarkerOnRgb(const CellRect& cells, int N, uint8_t* rgb) {
+  DrawMarkerCells(cells, [rgb, N](int x, int y, const Color& c) { Put(rgb, N, x, y, c); });
+}
+
+void PlotToRgb(bool marker, uint8_t* rgb) {
+  ImageRowsToRgb(&data[0][0], GRID_SIZE, 0, GRID_SIZE, rgb);
+  if (marker) DrawMarkerOnRgb(MarkerCells(POLYNOM_K), GRID_SIZE, rgb);
 }

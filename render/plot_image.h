@@ -1,13 +1,22 @@
 // The plot as a screen image, without a window: what DrawGrid puts in the window's left 400 by
-// 400 pixels, as 8-bit RGB rows from the top, each row from the left.
+// 400 pixels, and the renderer's pictures of any size, as 8-bit RGB rows from the top, each row
+// from the left.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "app/state.h"
+#include "display/marker.h"
 
 constexpr std::size_t PLOT_RGB_SIZE = std::size_t{GRID_SIZE} * GRID_SIZE * 3;
+
+// Rows [first, last) of an N by N image ([column][row]) into `rgb` (3 * N * N bytes), pixel
+// (x, y) at byte 3 * (y * N + x).
+void ImageRowsToRgb(const Color* image, int N, int first, int last, uint8_t* rgb);
+
+// The marker's cells in bg_color on top of an N by N RGB image.
+void DrawMarkerOnRgb(const CellRect& cells, int N, uint8_t* rgb);
 
 // Writes `data` into `rgb` (PLOT_RGB_SIZE bytes), pixel (x, y) at byte 3 * (y * GRID_SIZE + x),
 // and with `marker` the parameter marker in bg_color on top, exactly as the window shows it.

@@ -32,7 +32,7 @@ int SetText(spng_ctx* ctx, const std::vector<SettingText>& text) {
 }
 
 std::string Encode(const uint8_t* rgb, int width, int height, const std::vector<SettingText>& text,
-                   std::vector<uint8_t>& png) {
+                   void (*rows_done)(int64_t), std::vector<uint8_t>& png) {
   std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!ctx) return "out of memory";
   spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
@@ -43,9 +43,19 @@ std::string Encode(const uint8_t* rgb, int width, int height, const std::vector<
   ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
   int error = spng_set_ihdr(ctx.get(), &ihdr);
   if (error == 0) error = SetText(ctx.get(), text);
-  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
-  if (error == 0)
-    error = spng_encode_image(ctx.get(), rgb, size, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  // Row by row, so that a large picture's encoding can be followed; the bytes are the same as
+  // those of the whole image at once.
+  if (error == 0) {
+    error = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
+                              SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+  }
+  const std::size_t stride = static_cast<std::size_t>(width) * 3;
+  for (int y = 0; error == 0 && y < height; ++y) {
+    error = spng_encode_row(ctx.get(), rgb + static_cast<std::size_t>(y) * stride, stride);
+    if (rows_done != nullptr) rows_done(y + 1);
+  }
+  // The last row ends the image.
+  if (error == SPNG_EOI) error = 0;
   if (error != 0) return spng_strerror(error);
   std::size_t length = 0;
   void* buffer = spng_get_png_buffer(ctx.get(), &length, &error);
@@ -58,9 +68,9 @@ std::string Encode(const uint8_t* rgb, int width, int height, const std::vector<
 }  // namespace
 
 std::string WritePng(const std::string& path, const uint8_t* rgb, int width, int height,
-                     const std::vector<SettingText>& text) {
+                     const std::vector<SettingText>& text, void (*rows_done)(int64_t)) {
   std::vector<uint8_t> png;
-  const std::string reason = Encode(rgb, width, height, text, png);
+  const std::string reason = Encode(rgb, width, height, text, rows_done, png);
   if (!reason.empty()) return reason;
   return path == "-" ? WriteAll(STDOUT_FILENO, png.data(), png.size()) : WriteOutput(path, png);
 }

@@ -1,17 +1,31 @@
-// Evaluation of the truncated series over the plot grid, and the recomputation of the picture.
+// Evaluation of the truncated series over a grid, and the window's recomputation of the picture.
 //
-// Invariant: cell [i][j] of a value grid is Re P at re = pixel2x(i), im = pixel2x(j), after the
-// optional reflection into the disc of radius POLYNOM_R; P = p_0 + p_1 z + ... + p_{M-1} z^{M-1}.
+// Invariant: cell [i][j] of a value grid is the job's part of P at re = column[i], im = row[j] of
+// its geometry, after the optional reflection into the disc of radius R;
+// P = p_0 + p_1 z + ... + p_{M-1} z^{M-1}. The window's grid is Re P at pixel2x(i), pixel2x(j).
 #pragma once
 
+#include "app/spread.h"
 #include "app/state.h"
+#include "series/horner.h"
 
-// Fills `values` with Re P over the grid for the current POLYNOM_M, MIN, MAX, POLYNOM_R and
-// IS_ANALYTICAL_CONTINUATION, reading p_values[0..M-1] as they stand. Overflow is stored as it
-// comes, as infinities or NaN. Requires 1 <= POLYNOM_M <= MAX_TERMS.
+// Columns [first, last) of `values` (N * N for the job's geometry) by the build's kernel: the
+// SIMD one where there is one, else the portable one. Overflow is stored as it comes, as
+// infinities or NaN. Requires 1 <= job.M <= MAX_TERMS and the job's p_0 .. p_{M-1}.
+void EvaluateColumns(const HornerJob& job, int first, int last, double* values);
+
+// Every column of `values`, spread over columns as `spread` decides.
+void EvaluateAllColumns(const HornerJob& job, double* values, const Spread& spread);
+
+// The window's job: its geometry, p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION, POLYNOM_R, Re.
+HornerJob WindowJob();
+
+// Fills `values` with Re P over the window's grid for the current POLYNOM_M, MIN, MAX, POLYNOM_R
+// and IS_ANALYTICAL_CONTINUATION, reading p_values[0..M-1] as they stand, on the calling thread.
+// Requires 1 <= POLYNOM_M <= MAX_TERMS.
 void EvaluateGrid(double values[GRID_SIZE][GRID_SIZE]);
 
-// The one recomputation of the picture: CalcPolynomial for POLYNOM_K and POLYNOM_M, the grid into
-// its own static value grid, "Calc grid: %lf\n" (the coefficients' time included), then
+// The one recomputation of the window's picture: CalcPolynomial for POLYNOM_K and POLYNOM_M, the
+// grid into its own static value grid, "Calc grid: %lf\n" (the coefficients' time included), then
 // MakeGradient into `data` with BORDER_IS_ON. Requires 1 <= POLYNOM_M <= MAX_TERMS.
 void CalcGrid();

@@ -1,19 +1,27 @@
 // What the grid evaluation needs of the plotted square alone: the cells' coordinates and moduli.
 //
-// Invariant: the geometry returned by CurrentGeometry() belongs to the current MIN and MAX; it is
-// rebuilt only when either changed, so a change of x or M costs no modulus.
+// Invariant: a geometry's tables belong to one square and one size N; the caller owns them. The
+// window's, from CurrentGeometry(), belongs to the current MIN and MAX and is rebuilt only when
+// either changed, so a change of x or M costs no modulus.
 #pragma once
 
 #include "app/state.h"
 
+// A view of the tables of one square at N by N cells, [column][row] like every grid.
 struct GridGeometry {
-  double low;                            // MIN when built
-  double high;                           // MAX when built
-  double coordinate[GRID_SIZE];          // pixel2x of each index, on either axis
-  double modulus[GRID_SIZE][GRID_SIZE];  // |coordinate[i] + i coordinate[j]|, [column][row]
+  int size;               // N, 1..MAX_GRID_SIZE
+  const double* column;   // N coordinates, the real parts of the columns
+  const double* row;      // N coordinates, the imaginary parts of the rows (may be `column`)
+  const double* modulus;  // N * N: modulus[i * N + j] = |column[i] + i row[j]|
 };
 
-// The geometry of the current square, built on the first call and after MIN or MAX changed.
-// Coordinates come from pixel2x and moduli from the standard library's complex modulus, exactly
-// as a cell-by-cell evaluation takes them.
+// coordinates[i] = AxisCoordinate(axis, N, i) for i in 0..N-1.
+void FillAxis(AxisRange axis, int N, double* coordinates);
+
+// The moduli of columns [first, last) of g, by the standard library's complex modulus, exactly as
+// a cell-by-cell evaluation takes them, into `modulus` (N * N, the table g.modulus views).
+void FillModuli(const GridGeometry& g, int first, int last, double* modulus);
+
+// The geometry of the window's square at GRID_SIZE, in static tables (one coordinate table for
+// both axes), built on the first call and after MIN or MAX changed.
 const GridGeometry& CurrentGeometry();

@@ -1,14 +1,15 @@
-// The grid's inner loop: Re P at every cell, several cells at a time.
+// The grid's inner loop: a part of P at every cell, several cells at a time.
 //
 // Invariant: every kernel performs, for every cell, exactly the double operations of the
 // cell-by-cell form and in its order (reflection, then Horner's scheme from p_{M-1} down to p_0,
-// each step (acc.re * z.re - acc.im * z.im) + p.re and (acc.re * z.im + acc.im * z.re) + p.im),
-// so that every value is bitwise the same. Only the grouping of cells differs.
+// each step (acc.re * z.re - acc.im * z.im) + p.re and (acc.re * z.im + acc.im * z.re) + p.im,
+// then PartOf), so that every value is bitwise the same. Only the grouping of cells differs.
 #pragma once
 
 #include <complex>
 
 #include "series/grid_geometry.h"
+#include "series/part.h"
 
 struct HornerJob {
   const GridGeometry* geometry;
@@ -16,14 +17,19 @@ struct HornerJob {
   int M;                          // >= 1
   bool reflect;                   // reflect cells beyond R into the disc
   double R;                       // radius for the reflection
+  Part part = Part::kRe;          // what is stored of each cell's P
 };
 
+// Both kernels fill columns [first, last) of `values` (N * N doubles for the geometry's N, column
+// i at values + i * N) and nothing else, so that ranges of columns may be given to different
+// threads. 0 <= first <= last <= N.
+
 // Plain C++, for any CPU: tiles of cells that the compiler may vectorise at the baseline ISA.
-void EvaluateGridPortable(const HornerJob& job, double values[GRID_SIZE][GRID_SIZE]);
+void EvaluateColumnsPortable(const HornerJob& job, int first, int last, double* values);
 
 // The widest vectors the running CPU has, chosen at run time by Highway. Only where Highway was
 // found at build time (SERIES_HAVE_SIMD is 1); otherwise the portable kernel serves.
-void EvaluateGridSimd(const HornerJob& job, double values[GRID_SIZE][GRID_SIZE]);
+void EvaluateColumnsSimd(const HornerJob& job, int first, int last, double* values);
 
 // How often (in terms) a tile checks whether all its accumulators are NaN in both parts; from
 // there every further step gives NaN again, so the rest of the terms can't change the result.

@@ -14,7 +14,8 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Vectors in flight per tile: one Horner step is a multiply, a subtraction and an addition deep,
 // about nine cycles, while the four multiplies and four additions of a vector take two; five
-// chains keep both kinds of unit busy. 5 * lanes divides the 400 rows for 1, 2, 4, 8 lanes.
+// chains keep both kinds of unit busy. 5 * lanes divides the window's 400 rows for 1, 2, 4, 8
+// lanes; other sizes end a column one cell at a time.
 constexpr int kChains = 5;
 
 template <class D, class V>
@@ -31,23 +32,44 @@ HWY_INLINE void Reflect(D d, V modulus, double R, V& zr, V& zi) {
   zi = hn::IfThenElse(beyond, hn::Mul(zi, factor), zi);
 }
 
-void EvaluateTiles(const HornerJob& job, double* HWY_RESTRICT values) {
+// Stores a tile's part of P: Re and Im straight from the vectors, |P| and arg P cell by cell
+// from both, through the same PartOf as every other form.
+template <class D, class V>
+HWY_INLINE void StorePart(D d, Part part, V ar, V ai, double* HWY_RESTRICT out) {
+  if (part == Part::kRe) {
+    hn::StoreU(ar, d, out);
+    return;
+  }
+  if (part == Part::kIm) {
+    hn::StoreU(ai, d, out);
+    return;
+  }
+  HWY_ALIGN double re[HWY_MAX_BYTES / sizeof(double)];
+  HWY_ALIGN double im[HWY_MAX_BYTES / sizeof(double)];
+  hn::Store(ar, d, re);
+  hn::Store(ai, d, im);
+  const size_t lanes = hn::Lanes(d);
+  for (size_t l = 0; l < lanes; ++l) out[l] = PartOf(part, re[l], im[l]);
+}
+
+void EvaluateTiles(const HornerJob& job, int first, int last, double* HWY_RESTRICT values) {
   const hn::ScalableTag<double> d;
   using V = hn::Vec<decltype(d)>;
   const int lanes = static_cast<int>(hn::Lanes(d));
   const int tile = kChains * lanes;
   const GridGeometry& g = *job.geometry;
-  for (int i = 0; i < GRID_SIZE; ++i) {
-    double* column = values + static_cast<size_t>(i) * GRID_SIZE;
+  const int N = g.size;
+  for (int i = first; i < last; ++i) {
+    const double* modulus = g.modulus + static_cast<std::ptrdiff_t>(i) * N;
+    double* column = values + static_cast<std::ptrdiff_t>(i) * N;
     int j0 = 0;
-    for (; j0 + tile <= GRID_SIZE; j0 += tile) {
+    for (; j0 + tile <= N; j0 += tile) {
       V zr[kChains], zi[kChains], ar[kChains], ai[kChains];
 #pragma GCC unroll 8
       for (int c = 0; c < kChains; ++c) {
-        zr[c] = hn::Set(d, g.coordinate[i]);
-        zi[c] = hn::LoadU(d, g.coordinate + j0 + c * lanes);
-        if (job.reflect)
-          Reflect(d, hn::LoadU(d, &g.modulus[i][j0 + c * lanes]), job.R, zr[c], zi[c]);
+        zr[c] = hn::Set(d, g.column[i]);
+        zi[c] = hn::LoadU(d, g.row + j0 + c * lanes);
+        if (job.reflect) Reflect(d, hn::LoadU(d, modulus + j0 + c * lanes), job.R, zr[c], zi[c]);
         ar[c] = hn::Zero(d);
         ai[c] = hn::Zero(d);
       }
@@ -71,14 +93,15 @@ void EvaluateTiles(const HornerJob& job, double* HWY_RESTRICT values) {
         }
       }
 #pragma GCC unroll 8
-      for (int c = 0; c < kChains; ++c) hn::StoreU(ar[c], d, column + j0 + c * lanes);
+      for (int c = 0; c < kChains; ++c)
+        StorePart(d, job.part, ar[c], ai[c], column + j0 + c * lanes);
     }
-    // Vector lengths that do not divide the column (scalable vectors): the rest one cell at a time.
-    for (; j0 < GRID_SIZE; ++j0) {
+    // Sizes that a tile does not divide (and scalable vectors): the rest one cell at a time.
+    for (; j0 < N; ++j0) {
       const hn::CappedTag<double, 1> d1;
-      auto zr = hn::Set(d1, g.coordinate[i]);
-      auto zi = hn::Set(d1, g.coordinate[j0]);
-      if (job.reflect) Reflect(d1, hn::Set(d1, g.modulus[i][j0]), job.R, zr, zi);
+      auto zr = hn::Set(d1, g.column[i]);
+      auto zi = hn::Set(d1, g.row[j0]);
+      if (job.reflect) Reflect(d1, hn::Set(d1, modulus[j0]), job.R, zr, zi);
       auto ar = hn::Zero(d1);
       auto ai = hn::Zero(d1);
       for (int k = job.M - 1; k >= 0; --k) {
@@ -87,7 +110,7 @@ void EvaluateTiles(const HornerJob& job, double* HWY_RESTRICT values) {
         ar = hn::Add(re, hn::Set(d1, job.p[k].real()));
         ai = hn::Add(im, hn::Set(d1, job.p[k].imag()));
       }
-      column[j0] = hn::GetLane(ar);
+      column[j0] = PartOf(job.part, hn::GetLane(ar), hn::GetLane(ai));
     }
   }
 }
@@ -101,7 +124,7 @@ namespace series_simd {
 HWY_EXPORT(EvaluateTiles);
 }  // namespace series_simd
 
-void EvaluateGridSimd(const HornerJob& job, double values[GRID_SIZE][GRID_SIZE]) {
-  HWY_DYNAMIC_DISPATCH(series_simd::EvaluateTiles)(job, &values[0][0]);
+void EvaluateColumnsSimd(const HornerJob& job, int first, int last, double* values) {
+  HWY_DYNAMIC_DISPATCH(series_simd::EvaluateTiles)(job, first, last, values);
 }
 #endif

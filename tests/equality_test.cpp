@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "colouring/border.h"
 #include "colouring/gradient.h"
 #include "fixture.h"
 #include "oracle/oracle.h"
 #include "series/grid.h"
+#include "series/grid_geometry.h"
 #include "series/horner.h"
 #include "series/polynomial.h"
 
@@ -80,11 +83,11 @@ TEST_P(EqualityTest, GridValuesAreBitwiseTheSame) {
   EvaluateGrid(fast);
   EXPECT_EQ(DifferingCells(), 0);
   std::memset(fast, 0, sizeof fast);
-  EvaluateGridPortable(Job(), fast);
+  EvaluateColumnsPortable(Job(), 0, GRID_SIZE, &fast[0][0]);
   EXPECT_EQ(DifferingCells(), 0) << "portable kernel";
 #if SERIES_HAVE_SIMD
   std::memset(fast, 0, sizeof fast);
-  EvaluateGridSimd(Job(), fast);
+  EvaluateColumnsSimd(Job(), 0, GRID_SIZE, &fast[0][0]);
   EXPECT_EQ(DifferingCells(), 0) << "SIMD kernel";
 #endif
 }
@@ -149,6 +152,161 @@ TEST(ColouringEqualityTest, SyntheticGrids) {
         << c.name << " " << c.levels;
   }
   LEVELS = 10;
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of other sizes, centres and parts: the stages as the renderer runs them, with their
+// loops cut into uneven ranges taken in reverse order, against the straightforward forms.
+struct SizedCase {
+  const char* name;
+  int N;
+  Settings settings;  // what differs from the start settings
+  Part part;
+};
+
+void PrintTo(const SizedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const SizedCase kSizedCases[] = {
+    {"smallest size", 16, {}, Part::kRe},
+    {"odd size, phase portrait off centre",
+     333,
+     {.half_size = 0.25, .centre = {-0.3, 0.6}},
+     Part::kArg},
+    {"odd size, imaginary part, smooth ramp", 333, {.x = {-0.5, 0.5}, .bands = false}, Part::kIm},
+    {"modulus, many bands: the full ranking in bands",
+     1000,
+     {.levels = 70, .half_size = 0.3, .centre = {0.62, -0.78}},
+     Part::kAbs},
+    {"modulus of overflowed cells: infinities and NaN",
+     250,
+     {.x = {-0.5, 0.5}, .M = 3200, .reflect = false},
+     Part::kAbs},
+    {"phase of overflowed cells", 250, {.x = {-0.5, 0.5}, .M = 3200, .reflect = false}, Part::kArg},
+    {"imaginary part on the real axis: zeros stay black", 120, {.x = {-0.9, 0.0}}, Part::kIm},
+    {"centre far from the origin", 64, {.half_size = 1e-3, .centre = {1e6, -1e6}}, Part::kRe},
+};
+
+// Ranges of 7 columns (and of 7 positions), last range first: every loop body must write its
+// range alone, and no result may depend on the ranges.
+void RunChopped(const Spread&, const char*, int count, RangeWork work, void* context) {
+  for (int last = count; last > 0; last -= 7) work(context, last - 7 > 0 ? last - 7 : 0, last);
+}
+constexpr Spread kChopped = {&RunChopped, nullptr};
+
+struct SizedStores {
+  explicit SizedStores(int N)
+      : cells(static_cast<std::size_t>(N) * static_cast<std::size_t>(N)),
+        column(static_cast<std::size_t>(N)),
+        row(static_cast<std::size_t>(N)),
+        modulus(cells),
+        values(cells),
+        expected(cells),
+        keys(cells),
+        entries(cells),
+        spare(cells),
+        group_band(RANK_GROUPS),
+        marks(new bool[cells]),
+        image(cells),
+        expected_image(cells),
+        tables(new RankingTables()) {}
+  std::size_t cells;
+  std::vector<double> column, row, modulus, values, expected;
+  std::vector<uint64_t> keys;
+  std::vector<RankedCell> entries, spare;
+  std::vector<uint8_t> group_band;
+  std::unique_ptr<bool[]> marks;
+  std::vector<Color> image, expected_image;
+  std::unique_ptr<RankingTables> tables;
+};
+
+class SizedEqualityTest : public CoreTest, public testing::WithParamInterface<SizedCase> {};
+
+TEST_P(SizedEqualityTest, ValuesAndImageAreBitwiseTheSame) {
+  const SizedCase& c = GetParam();
+  const int N = c.N;
+  SizedStores s(N);
+  const Settings& settings = c.settings;
+  CapturedStderr([&] { CalcPolynomial(settings.x, settings.M); });
+  const Square square = SquareOf(settings);
+  OracleEvaluate({square, N, p_values, settings.M, settings.reflect, POLYNOM_R, c.part},
+                 s.expected.data());
+
+  FillAxis(square.column, N, s.column.data());
+  FillAxis(square.row, N, s.row.data());
+  const GridGeometry geometry = {N, s.column.data(), s.row.data(), s.modulus.data()};
+  FillModuli(geometry, 0, N, s.modulus.data());
+  const HornerJob job = {&geometry, p_values, settings.M, settings.reflect, POLYNOM_R, c.part};
+  const auto differing = [&s] {
+    int n = 0;
+    for (std::size_t k = 0; k < s.cells; ++k)
+      n += std::memcmp(&s.values[k], &s.expected[k], sizeof(double)) != 0;
+    return n;
+  };
+  EvaluateAllColumns(job, s.values.data(), kChopped);
+  EXPECT_EQ(differing(), 0) << "the build's kernel";
+  std::fill(s.values.begin(), s.values.end(), 0.0);
+  EvaluateColumnsPortable(job, 0, N, s.values.data());
+  EXPECT_EQ(differing(), 0) << "portable kernel";
+#if SERIES_HAVE_SIMD
+  std::fill(s.values.begin(), s.values.end(), 0.0);
+  EvaluateColumnsSimd(job, 0, N, s.values.data());
+  EXPECT_EQ(differing(), 0) << "SIMD kernel";
+#endif
+
+  GradientStore store = {N,
+                         s.keys.data(),
+                         {s.entries.data(), s.spare.data(), s.tables.get()},
+                         s.group_band.data(),
+                         s.marks.get()};
+  const Colouring colouring = {settings.bands, settings.levels, settings.border};
+  ColourPicture(s.expected.data(), colouring, store, kChopped, s.image.data());
+  OracleColour(s.expected.data(), N, colouring, s.expected_image.data());
+  EXPECT_EQ(std::memcmp(s.image.data(), s.expected_image.data(), s.cells * sizeof(Color)), 0);
+  int ranked = 0;
+  for (const Color& colour : s.expected_image) ranked += colour.r != 0 || colour.g != 0;
+  EXPECT_GT(ranked, 0) << "a picture with nothing ranked would test little";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SizedEqualityTest, testing::ValuesIn(kSizedCases),
+                         [](const testing::TestParamInfo<SizedCase>& test) {
+                           std::string name = test.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// At the window's size, centre and part, the stages as the renderer runs them are the window's.
+TEST(SizedEqualityTest, WindowSizeIsTheWindowsPicture) {
+  RestoreStartSettings();
+  for (const Settings& settings :
+       {Settings{}, Settings{.x = {-0.5, 0.5}, .bands = false}, Settings{.half_size = 0.5}}) {
+    ApplySettings(settings);
+    CapturedStderr(CalcGrid);
+    SizedStores s(GRID_SIZE);
+    const Square square = SquareOf(settings);
+    FillAxis(square.column, GRID_SIZE, s.column.data());
+    FillAxis(square.row, GRID_SIZE, s.row.data());
+    const GridGeometry geometry = {GRID_SIZE, s.column.data(), s.row.data(), s.modulus.data()};
+    FillModuli(geometry, 0, GRID_SIZE, s.modulus.data());
+    const HornerJob job = {&geometry, p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION, POLYNOM_R};
+    EvaluateAllColumns(job, s.values.data(), kChopped);
+    EvaluateGrid(fast);
+    EXPECT_EQ(std::memcmp(s.values.data(), fast, sizeof fast), 0);
+    GradientStore store = {GRID_SIZE,
+                           s.keys.data(),
+                           {s.entries.data(), s.spare.data(), s.tables.get()},
+                           s.group_band.data(),
+                           s.marks.get()};
+    ColourPicture(s.values.data(), {LEVELS_IS_ON, LEVELS, BORDER_IS_ON}, store, kChopped,
+                  s.image.data());
+    EXPECT_EQ(std::memcmp(s.image.data(), data, sizeof data), 0);
+  }
+  RestoreStartSettings();
 }
 
 }  // namespace

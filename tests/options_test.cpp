@@ -37,6 +37,10 @@ TEST(ParseOptionsTest, DefaultsAreTheWindowsStartSettings) {
   EXPECT_TRUE(o.settings.border);
   EXPECT_TRUE(o.settings.reflect);
   EXPECT_EQ(o.settings.half_size, 2.0);
+  EXPECT_EQ(o.settings.centre, std::complex<double>(0.0, 0.0));
+  EXPECT_EQ(o.size, 400);
+  EXPECT_EQ(o.part, Part::kRe);
+  EXPECT_EQ(o.threads, 0);
   EXPECT_FALSE(o.marker);
   EXPECT_EQ(o.output, "plot.png");
   EXPECT_FALSE(o.help);
@@ -46,6 +50,56 @@ TEST(ParseOptionsTest, DefaultsAreTheWindowsStartSettings) {
   EXPECT_EQ(o.frames, 0);
   EXPECT_EQ(o.from, "");
   EXPECT_FALSE(o.print_settings);
+}
+
+// The options of a picture's size, centre, part and threads, in each spelling.
+TEST(ParseOptionsTest, SizeCentrePartAndThreads) {
+  const struct {
+    std::vector<std::string> words;
+    int size;
+    std::complex<double> centre;
+    Part part;
+    int threads;
+  } cases[] = {
+      {{"--size", "2000", "--center", "-0.3,0.6", "--part", "arg", "--threads", "3"},
+       2000,
+       {-0.3, 0.6},
+       Part::kArg,
+       3},
+      {{"--size=16", "--center=1e-300,-5", "--part=im", "--threads=1"},
+       16,
+       {1e-300, -5.0},
+       Part::kIm,
+       1},
+      {{"--si", "8192", "--c", "0,0", "--pa", "abs", "--th", "1024"},
+       8192,
+       {0.0, 0.0},
+       Part::kAbs,
+       1024},
+      {{"--part", "abs", "--part", "re", "--size", "17", "--size", "333"},
+       333,
+       {0.0, 0.0},
+       Part::kRe,
+       0},
+      // The half-size may come after the centre; the square is checked once both are known.
+      {{"--center", "1e308,0", "--half-size", "1e305"}, 400, {1e308, 0.0}, Part::kRe, 0},
+      {{"--half-size", "1e-300", "--center", "-1.7976931348623157e308,1"},
+       400,
+       {-1.7976931348623157e308, 1.0},
+       Part::kRe,
+       0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = c.words;
+    words.insert(words.end(), {"-o", "plot.png"});
+    SCOPED_TRACE(Joined(words));
+    const ParsedOptions parsed = Parse(words);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.size, c.size);
+    EXPECT_EQ(parsed.options.settings.centre, c.centre);
+    EXPECT_EQ(parsed.options.part, c.part);
+    EXPECT_EQ(parsed.options.threads, c.threads);
+  }
 }
 
 // Every option changed at once, in the spellings getopt_long accepts.
@@ -157,6 +211,14 @@ TEST(ParseOptionsTest, KeysFramesDriftFromAndPrintSettings) {
   EXPECT_EQ(parsed.options.settings.x, std::complex<double>(1.0, 2.0));
   EXPECT_TRUE(parsed.options.marker);
   EXPECT_TRUE(parsed.options.print_settings);
+  // A centre from the start that a --half-size pushes past the largest double is blamed on it.
+  start.settings.centre = {1.797e308, 0.0};
+  const std::vector<std::string> wide = {"series-render", "--half-size", "1e305", "-o", "f"};
+  argv.clear();
+  for (const std::string& word : wide) argv.push_back(const_cast<char*>(word.c_str()));
+  EXPECT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), start).error,
+            "option --half-size: cannot use '1e305': the square's edges, centre +- half-size "
+            "1e+305, must be finite");
   // --print-settings needs no output; a later --keys replaces an earlier one; "" is no key; "%%"
   // is a percent sign, and without --frames a name is only a name.
   EXPECT_EQ(Parse({"--print-settings", "--frames", "3"}).error, "");
@@ -227,6 +289,40 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
       {{"--output", ""},
        "option --output: cannot use '': expected a file name, or - for standard output"},
       {{"-o", ""}, "option -o: cannot use '': expected a file name, or - for standard output"},
+      {{"-o", "f", "--size", "15"},
+       "option --size: cannot use '15': expected a whole number from 16 to 8192"},
+      {{"-o", "f", "--size", "8193"},
+       "option --size: cannot use '8193': expected a whole number from 16 to 8192"},
+      {{"-o", "f", "--size", "4e3"},
+       "option --size: cannot use '4e3': expected a whole number from 16 to 8192"},
+      {{"-o", "f", "--si="}, "option --si: cannot use '': expected a whole number from 16 to 8192"},
+      {{"-o", "f", "--center", "1"},
+       "option --center: cannot use '1': expected RE,IM, two finite numbers"},
+      {{"-o", "f", "--center", "nan,0"},
+       "option --center: cannot use 'nan,0': expected RE,IM, two finite numbers"},
+      {{"-o", "f", "--center", "0,1e400"},
+       "option --center: cannot use '0,1e400': expected RE,IM, two finite numbers"},
+      {{"-o", "f", "--center", "1.797e308,0", "--half-size", "1e305"},
+       "option --center: cannot use '1.797e308,0': the square's edges, centre +- half-size "
+       "1e+305, must be finite"},
+      {{"-o", "f", "--half-size", "1.5e305", "--c", "0,-1.797e308"},
+       "option --c: cannot use '0,-1.797e308': the square's edges, centre +- half-size 1.5e+305, "
+       "must be finite"},
+      // Only the last centre and half-size count, as for every option.
+      {{"-o", "f", "--center", "0,0", "--center", "1.797e308,1", "--half-size", "1e305"},
+       "option --center: cannot use '1.797e308,1': the square's edges, centre +- half-size "
+       "1e+305, must be finite"},
+      {{"-o", "f", "--part", "real"},
+       "option --part: cannot use 'real': expected re, im, abs or arg"},
+      {{"-o", "f", "--part", "RE"}, "option --part: cannot use 'RE': expected re, im, abs or arg"},
+      {{"-o", "f", "--part", ""}, "option --part: cannot use '': expected re, im, abs or arg"},
+      {{"-o", "f", "--threads", "0"},
+       "option --threads: cannot use '0': expected a whole number from 1 to 1024"},
+      {{"-o", "f", "--threads", "-2"},
+       "option --threads: cannot use '-2': expected a whole number from 1 to 1024"},
+      {{"-o", "f", "--threads", "1025"},
+       "option --threads: cannot use '1025': expected a whole number from 1 to 1024"},
+      {{"-o", "f", "--t", "2"}, "option '--t' is ambiguous: it could be --terms or --threads"},
       {{"-ho", ""}, "option -o: cannot use '': expected a file name, or - for standard output"},
       {{"-o", "f", "--keys", "d x"},
        "option --keys: cannot use 'd x': 'x' is not a key; expected key names separated by "
@@ -253,6 +349,7 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
       {{"-o", "f", "--print-settings=1"}, "option '--print-settings' takes no value"},
       {{"--frames", "3"}, "option --output is required"},
       {{"--fr", "3"}, "option '--fr' is ambiguous: it could be --frames or --from"},
+      {{"--p", "re"}, "option '--p' is ambiguous: it could be --part or --print-settings"},
       {{"--frames", "3", "-o", "-"},
        "option --output: cannot use '-' with --frames: expected a file name with one integer "
        "conversion, such as film/f%05d.png"},

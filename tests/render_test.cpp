@@ -2,6 +2,7 @@
 #include <spng.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,7 +11,10 @@
 #include <vector>
 
 #include "fixture.h"
+#include "render/memory.h"
+#include "render/picture.h"
 #include "render/plot_image.h"
+#include "render/workers.h"
 #include "series/grid.h"
 
 #ifndef SERIES_RENDER
@@ -96,6 +100,101 @@ TEST_F(RenderTest, PlotImageIsScreenOrderedWithTheMarkerOnTop) {
   EXPECT_EQ(marker, 49);
   const uint8_t* centre = rgb + 3 * (200 * 400 + 100);
   EXPECT_EQ(centre[1], bg_color.g);
+}
+
+// A picture made on any number of threads is the one-thread picture, and at the window's size,
+// centre and part it is the window's.
+TEST_F(RenderTest, ThreadsMakeTheOneThreadPicture) {
+  const PictureSpec specs[] = {
+      {{}, GRID_SIZE, Part::kRe, true},
+      {{.x = {-0.5, 0.5}, .bands = false, .half_size = 1.5}, GRID_SIZE, Part::kRe, true},
+      {{.half_size = 0.25, .centre = {-0.3, 0.6}}, 333, Part::kArg, true},
+      {{.x = {0.2, -0.7}, .M = 120, .bands = false}, 257, Part::kIm, false},
+      {{.x = {0.2, -0.7}, .levels = 70, .centre = {0.5, 0.5}}, 301, Part::kAbs, false},
+      {{.x = {-0.5, 0.5}, .M = 3200, .reflect = false}, 64, Part::kArg, true},
+  };
+  for (const PictureSpec& spec : specs) {
+    SCOPED_TRACE(std::to_string(spec.size) + " " + std::to_string(static_cast<int>(spec.part)));
+    const std::size_t bytes = 3 * static_cast<std::size_t>(spec.size * spec.size);
+    std::vector<uint8_t> one;
+    // The stores' ranking blocks follow the threads they are claimed for (and 40 is more than
+    // the most blocks); a picture is also made with more blocks than threads.
+    for (const auto& [claimed_for, threads] :
+         {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}, std::pair{8, 8}, std::pair{15, 15},
+          std::pair{40, 1}, std::pair{1, 7}}) {
+      PictureStores stores;
+      ASSERT_TRUE(ClaimPictureStores(spec.size, claimed_for, stores));
+      Workers workers = {threads};
+      std::fill(stores.rgb, stores.rgb + bytes, uint8_t{0x55});
+      CapturedStderr([&] { RenderPicture(spec, stores, WorkerSpread(workers)); });
+      if (one.empty()) {
+        one.assign(stores.rgb, stores.rgb + bytes);
+      } else {
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), stores.rgb))
+            << threads << " threads, " << stores.blocks << " blocks";
+      }
+      ReleasePictureStores(stores);
+    }
+    if (spec.size == GRID_SIZE && spec.settings.centre == std::complex<double>(0.0, 0.0)) {
+      static uint8_t expected[PLOT_RGB_SIZE];
+      ApplySettings(spec.settings);
+      CapturedStderr(CalcGrid);
+      PlotToRgb(spec.marker, expected);
+      EXPECT_TRUE(std::equal(one.begin(), one.end(), expected)) << "the window's picture";
+    }
+  }
+}
+
+TEST(MemoryLimitTest, AvailableMemoryAndTheVariable) {
+  const std::string meminfo =
+      "MemTotal:       24000000 kB\nMemFree:        20000000 kB\n"
+      "MemAvailable:   22000000 kB\nBuffers:          100000 kB\n";
+  const struct {
+    std::string meminfo;
+    const char* variable;
+    bool known;
+    uint64_t bytes;
+    bool from_variable;
+    bool error;
+  } cases[] = {
+      {meminfo, nullptr, true, 22000000ull * 1024, false, false},
+      {meminfo, "1000000", true, 1000000, true, false},
+      {meminfo, "0", true, 0, true, false},
+      // The variable lowers the limit, never raises it.
+      {meminfo, "99999999999999", true, 22000000ull * 1024, false, false},
+      {"", nullptr, false, 0, false, false},
+      {"", "4096", true, 4096, true, false},
+      // A kernel without MemAvailable, or a line of another name, gives no limit.
+      {"MemFree: 100 kB\nXMemAvailable: 5 kB\n", nullptr, false, 0, false, false},
+      {meminfo, "", false, 0, false, true},
+      {meminfo, "12k", false, 0, false, true},
+      {meminfo, "-1", false, 0, false, true},
+      {meminfo, " 1", false, 0, false, true},
+      {meminfo, "99999999999999999999", false, 0, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.meminfo + " / " + (c.variable ? c.variable : "(unset)"));
+    const MemoryLimit limit = ReadMemoryLimit(c.meminfo, c.variable);
+    EXPECT_EQ(!limit.error.empty(), c.error) << limit.error;
+    EXPECT_EQ(limit.known, c.known);
+    EXPECT_EQ(limit.bytes, c.bytes);
+    EXPECT_EQ(limit.from_variable, c.from_variable);
+  }
+  EXPECT_EQ(ReadMemoryLimit(meminfo, "x").error,
+            "SERIES_RENDER_MEMORY_LIMIT: cannot use 'x': expected a whole number of bytes");
+  EXPECT_EQ(ByteCount(512), "512 B");
+  EXPECT_EQ(ByteCount(3 * 1024), "3.0 KiB");
+  EXPECT_EQ(ByteCount(5ull * 1024 * 1024 * 1024 + 200 * 1024 * 1024), "5.2 GiB");
+}
+
+// The memory counted for a picture covers what claiming its stores takes: about 4 GiB at the
+// largest size, growing as N * N.
+TEST(MemoryLimitTest, PictureBytesGrowAsTheCells) {
+  EXPECT_GT(PictureBytes(8192), 3ull << 30);
+  EXPECT_LT(PictureBytes(8192), 6ull << 30);
+  const uint64_t per_cell = (PictureBytes(2000) - PictureBytes(1000)) / (3ull * 1000 * 1000);
+  EXPECT_GE(per_cell, 2 * sizeof(double) + 2 * sizeof(RankedCell) + sizeof(Color) + 3);
+  EXPECT_GT(PictureBytes(400), 400ull * 400 * per_cell);
 }
 
 }  // namespace

@@ -180,4 +180,56 @@ TEST_F(StateTest, MarkerOfFarParameterIsEmpty) {
   EXPECT_GT(off.x0, off.x1);
 }
 
+TEST_F(StateTest, PictureMarkerScalesWithTheSizeAndFollowsTheCentre) {
+  const Square window = {WindowAxis(), WindowAxis()};
+  const Square off_centre = SquareOf({.half_size = 0.5, .centre = {-1.0, 0.25}});
+  const struct {
+    std::complex<double> x;
+    Square square;
+    int N;
+    CellRect cells;
+  } cases[] = {
+      // The window's square at 400 is the window's marker.
+      {{-1.0, 0.5}, window, 400, {97, 147, 103, 153}},
+      // Half-width round(3 N / 400): 6 at 800, 2 at 200 (1.5 rounds up), 0 at 16, 61 at 8192.
+      {{-1.0, 0.0}, window, 800, {194, 394, 206, 406}},
+      {{-1.0, 0.0}, window, 200, {48, 98, 52, 102}},
+      {{-1.0, 0.0}, window, 16, {4, 8, 4, 8}},
+      {{0.0, 0.0}, window, 8192, {4035, 4035, 4157, 4157}},
+      // Centre (-1, 0.25), half-size 0.5: columns from -1.5, rows from -0.25; x = -1 - 0.5i
+      // stands where the row coordinate is 0.5, three quarters down.
+      {{-1.0, -0.5}, off_centre, 400, {197, 297, 203, 303}},
+      // x = -1 + 0.25i is mirrored to the row coordinate -0.25: the top row, clipped.
+      {{-1.0, 0.25}, off_centre, 400, {197, 0, 203, 3}},
+  };
+  for (const auto& c : cases) {
+    const CellRect r = PictureMarkerCells(c.x, c.square, c.N);
+    EXPECT_EQ(r.x0, c.cells.x0) << c.x << " " << c.N;
+    EXPECT_EQ(r.y0, c.cells.y0) << c.x << " " << c.N;
+    EXPECT_EQ(r.x1, c.cells.x1) << c.x << " " << c.N;
+    EXPECT_EQ(r.y1, c.cells.y1) << c.x << " " << c.N;
+  }
+}
+
+TEST_F(StateTest, SquareOfTheCentreAndHalfSize) {
+  // The default centre gives the window's own [MIN, MAX] on both axes, bit for bit.
+  const Square start = SquareOf(START_SETTINGS);
+  EXPECT_EQ(start.column.low, MIN);
+  EXPECT_EQ(start.column.high, MAX);
+  EXPECT_EQ(start.row.low, MIN);
+  EXPECT_EQ(start.row.high, MAX);
+  const Square moved = SquareOf({.half_size = 0.25, .centre = {-0.3, 0.6}});
+  EXPECT_EQ(moved.column.low, -0.3 - 0.25);
+  EXPECT_EQ(moved.column.high, -0.3 + 0.25);
+  EXPECT_EQ(moved.row.low, 0.6 - 0.25);
+  EXPECT_EQ(moved.row.high, 0.6 + 0.25);
+  // Coordinates of the window's axis are pixel2x's, index for index.
+  for (int i = 0; i <= GRID_SIZE; ++i)
+    ASSERT_EQ(AxisCoordinate(WindowAxis(), GRID_SIZE, i), pixel2x(i));
+  EXPECT_EQ(AxisCoordinate(moved.row, 1000, 500), 0.6 - 0.25 + 0.5 * ((0.6 + 0.25) - (0.6 - 0.25)));
+  EXPECT_EQ(AxisIndex(moved.column, 1000, -0.3 + 0.0002), 500);
+  EXPECT_EQ(AxisIndex(moved.column, 1000, -0.5512), -2);
+  EXPECT_EQ(AxisIndex(moved.column, 1000, 1e300), INT32_MIN);
+}
+
 }  // namespace

@@ -3,16 +3,17 @@
 // double operations per cell as the portable kernel, in the same order.
 #include <wasm_simd128.h>
 
+#include <cstddef>
+
 #include "series/horner.h"
 #include "series/reflection.h"
 
 namespace {
 
 // Vectors in flight per tile: enough independent chains to cover the latency of one Horner
-// step. 2 * kChains divides the 400 rows of a column.
+// step. 2 * kChains divides the window's 400 rows; other sizes end a column one cell at a time.
 constexpr int kChains = 8;
 constexpr int kTile = 2 * kChains;
-static_assert(GRID_SIZE % kTile == 0);
 
 bool AllNaN(const v128_t ar[kChains], const v128_t ai[kChains]) {
   v128_t nan = wasm_v128_and(wasm_f64x2_ne(ar[0], ar[0]), wasm_f64x2_ne(ai[0], ai[0]));
@@ -25,17 +26,21 @@ bool AllNaN(const v128_t ar[kChains], const v128_t ai[kChains]) {
 
 }  // namespace
 
-void EvaluateGridSimd(const HornerJob& job, double values[GRID_SIZE][GRID_SIZE]) {
+void EvaluateColumnsSimd(const HornerJob& job, int first, int last, double* values) {
   const GridGeometry& g = *job.geometry;
-  for (int i = 0; i < GRID_SIZE; ++i) {
-    for (int j0 = 0; j0 < GRID_SIZE; j0 += kTile) {
+  const int N = g.size;
+  for (int i = first; i < last; ++i) {
+    const double* modulus = g.modulus + static_cast<std::ptrdiff_t>(i) * N;
+    double* column = values + static_cast<std::ptrdiff_t>(i) * N;
+    int j0 = 0;
+    for (; j0 + kTile <= N; j0 += kTile) {
       v128_t zr[kChains], zi[kChains], ar[kChains], ai[kChains];
       for (int c = 0; c < kChains; ++c) {
         double re[2], im[2];
         for (int l = 0; l < 2; ++l) {
           const int j = j0 + 2 * c + l;
-          std::complex<double> z(g.coordinate[i], g.coordinate[j]);
-          if (job.reflect) z = ReflectWithModulus(z, g.modulus[i][j], job.R);
+          std::complex<double> z(g.column[i], g.row[j]);
+          if (job.reflect) z = ReflectWithModulus(z, modulus[j], job.R);
           re[l] = z.real();
           im[l] = z.imag();
         }
@@ -57,7 +62,31 @@ void EvaluateGridSimd(const HornerJob& job, double values[GRID_SIZE][GRID_SIZE])
         }
         if (k % NAN_CHECK_PERIOD == 0 && AllNaN(ar, ai)) break;
       }
-      for (int c = 0; c < kChains; ++c) wasm_v128_store(&values[i][j0 + 2 * c], ar[c]);
+      for (int c = 0; c < kChains; ++c) {
+        if (job.part == Part::kRe) {
+          wasm_v128_store(column + j0 + 2 * c, ar[c]);
+        } else if (job.part == Part::kIm) {
+          wasm_v128_store(column + j0 + 2 * c, ai[c]);
+        } else {
+          double re[2], im[2];
+          wasm_v128_store(re, ar[c]);
+          wasm_v128_store(im, ai[c]);
+          for (int l = 0; l < 2; ++l) column[j0 + 2 * c + l] = PartOf(job.part, re[l], im[l]);
+        }
+      }
+    }
+    for (; j0 < N; ++j0) {
+      std::complex<double> z(g.column[i], g.row[j0]);
+      if (job.reflect) z = ReflectWithModulus(z, modulus[j0], job.R);
+      double ar = 0.0;
+      double ai = 0.0;
+      for (int k = job.M - 1; k >= 0; --k) {
+        const double re = ar * z.real() - ai * z.imag();
+        const double im = ar * z.imag() + ai * z.real();
+        ar = re + job.p[k].real();
+        ai = im + job.p[k].imag();
+      }
+      column[j0] = PartOf(job.part, ar, ai);
     }
   }
 }

@@ -120,6 +120,40 @@ class FilmTest(Folder):
                 self.assertEqual(sorted(os.listdir(self.folder)),
                                  sorted(name(f) for f in range(17)))
 
+    def test_frames_of_any_size_centre_and_part(self):
+        args = ("--size", "96", "--center", "-0.25,0.5", "--half-size", "1.5", "--part", "im",
+                "--marker", "--drift", "0.03,-0.02")
+        self.film("f%d.png", *args, "--frames", "6", "--threads", "3")
+        for f in range(6):
+            data = read(self.path(f"f{f}.png"))
+            chunks = settings(data)
+            self.assertEqual((chunks["size"], chunks["center"], chunks["part"]),
+                             ("96", "-0.25,0.5", "im"))
+            self.assertEqual(png.read_rgb(data)[:2], (96, 96))
+            self.assertEqual(data, single_picture(*args, "--x", chunks["x"]))
+
+    def test_workers_are_as_many_as_the_memory_holds(self):
+        # Room for one picture of 2000 x 2000 and not two: the film is made by one worker.
+        needed = None
+        probe = run("--size", "2000", "--output", self.path("probe.png"),
+                    env=dict(os.environ, SERIES_RENDER_MEMORY_LIMIT="1000"))
+        needed = re.search(r"needs ([\d.]+) (MiB|GiB)", probe.stderr.decode())
+        self.assertIsNotNone(needed, probe.stderr)
+        one = float(needed.group(1)) * (2 ** 20 if needed.group(2) == "MiB" else 2 ** 30)
+        limit = dict(os.environ, SERIES_RENDER_MEMORY_LIMIT=str(int(one * 1.6)))
+        result = run("--size", "2000", "--terms", "5", "--frames", "3", "--drift", "0.1,0",
+                     "--output", self.path("big%d.png"), env=limit)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["big0.png", "big1.png", "big2.png"])
+        # Without room for one, nothing starts.
+        small = dict(os.environ, SERIES_RENDER_MEMORY_LIMIT=str(int(one * 0.5)))
+        result = run("--size", "2000", "--frames", "3", "--output", self.path("none%d.png"),
+                     env=small)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertRegex(result.stderr.decode(), r"a 2000x2000 picture needs .* of memory, but "
+                                                 r"only .* is available")
+        self.assertFalse([n for n in os.listdir(self.folder) if n.startswith("none")])
+
     def test_one_frame_and_a_missing_folder(self):
         self.film("new/f%d.png", "--frames", "1", "--x", "0.5,0.5")
         self.assertEqual(os.listdir(self.path("new")), ["f0.png"])
@@ -143,6 +177,20 @@ class FilmTest(Folder):
         self.assertIn("series-render: the drift carries x past the largest double by frame 1",
                       result.stderr.decode())
         self.assertEqual(os.listdir(self.folder), [])
+        cases = [
+            (["--from", self.path("fast.png"), "--keys", "d d"],
+             "the drift carries x past the largest double"),
+            (["--center", "1.797e308,0", "--half-size", "1e304", "--keys", "- - - -"],
+             "the keys carry the square's edges, centre +- half-size, past the largest double"),
+        ]
+        fast = run("--x", "1.7e308,0", "--drift", "1.7e308,0", "--output", self.path("fast.png"))
+        self.assertEqual(fast.returncode, 0, fast.stderr)
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = run(*args, "--output", self.path("refused.png"))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(), f"series-render: {message}\n")
+                self.assertEqual(os.listdir(self.folder), ["fast.png"])
 
     def test_progress_bar_counts_frames_and_leaves_whole_timing_lines(self):
         leader, follower = pty.openpty()
@@ -202,8 +250,14 @@ class SettingsTest(Folder):
         self.assertEqual(png.text(data), [
             ("x", "-0.5,0.25"), ("velocity", "0,0"), ("terms", "7"), ("levels", "3"),
             ("bands", "0"), ("border", "1"), ("reflect", "1"), ("marker", "1"),
-            ("half-size", "0.75"), ("low", "-0.75,-0.75"), ("high", "0.75,0.75"),
-            ("radius", settings(data)["radius"])])
+            ("half-size", "0.75"), ("center", "0,0"), ("size", "400"), ("part", "re"),
+            ("low", "-0.75,-0.75"), ("high", "0.75,0.75"), ("radius", settings(data)["radius"])])
+        data = single_picture("--size", "48", "--center", "0.5,-0.25", "--half-size", "0.5",
+                              "--part", "abs")
+        self.assertEqual(
+            [(k, v) for k, v in png.text(data) if k in ("center", "size", "part", "low", "high")],
+            [("center", "0.5,-0.25"), ("size", "48"), ("part", "abs"), ("low", "0,-0.75"),
+             ("high", "1,0.25")])
         self.assertRegex(settings(data)["radius"], r"^\d\.\d+(e[+-]\d+)?$")
         result = run("--x", "-0.5,0.25", "--terms", "7", "--output", self.path("p.png"))
         shown = re.fullmatch(r"Radius : (\d+\.\d{3})\n", result.stdout.decode()).group(1)
@@ -217,6 +271,9 @@ class SettingsTest(Folder):
              "--half-size", "0.5", "--x", "0.1,-0.30000000000000004"],
             ["--keys", "d Up Right w", "--terms", "33"],
             ["--x", "-0,-0", "--drift", "-1e-300,5e-324", "--half-size", "1e-300"],
+            ["--size", "64", "--center", "0.3,-0.2", "--half-size", "0.7", "--part", "arg",
+             "--marker"],
+            ["--size", "16", "--part", "im", "--keys", "- -", "--center", "-1e-9,1e9"],
         ]
         for args in cases:
             with self.subTest(args=args):
@@ -272,8 +329,8 @@ class SettingsTest(Folder):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.decode(),
                          "x=-0.96999999999999997,0\nvelocity=0.02,0\nterms=100\nlevels=10\n"
-                         "bands=1\nborder=1\nreflect=1\nmarker=0\nhalf-size=2\nlow=-2,-2\n"
-                         "high=2,2\n")
+                         "bands=1\nborder=1\nreflect=1\nmarker=0\nhalf-size=2\ncenter=0,0\n"
+                         "size=400\npart=re\nlow=-2,-2\nhigh=2,2\n")
         self.assertEqual(result.stderr, b"")
         self.assertEqual(os.listdir(self.folder), [])
 

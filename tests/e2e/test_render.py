@@ -122,6 +122,27 @@ class RenderCommandTest(unittest.TestCase):
             (["--frames", "3", "-o", "f%999d"], "'f%999d' with --frames", "above 255"),
             (["--frames", "3", "-o", "f%"], "'f%' with --frames", "lacks its conversion"),
             (["--frames", "3", "-o", "100%%"], "'100%%' with --frames", "no conversion"),
+            (["--size", "15"], "--size", "'15'"),
+            (["--size", "8193"], "--size", "'8193'"),
+            (["--size", "0"], "--size", "'0'"),
+            (["--size", "400.0"], "--size", "'400.0'"),
+            (["--size", "big"], "--size", "'big'"),
+            (["--center", "1"], "--center", "'1'"),
+            (["--center", "1,2,3"], "--center", "'1,2,3'"),
+            (["--center", "nan,0"], "--center", "'nan,0'"),
+            (["--center", "0,-inf"], "--center", "'0,-inf'"),
+            (["--center", "1e999,0"], "--center", "'1e999,0'"),
+            (["--center", "1.797e308,0", "--half-size", "1e305"], "--center", "must be finite"),
+            (["--half-size", "1e305", "--center", "0,-1.797e308"], "--center", "must be finite"),
+            (["--part", "phase"], "--part", "'phase'"),
+            (["--part", ""], "--part", "''"),
+            (["--part", "Re"], "--part", "'Re'"),
+            (["--threads", "0"], "--threads", "'0'"),
+            (["--threads", "-1"], "--threads", "'-1'"),
+            (["--threads", "1025"], "--threads", "'1025'"),
+            (["--threads", "many"], "--threads", "'many'"),
+            (["--t", "2"], "--terms or --threads", "ambiguous"),
+            (["--p"], "--part or --print-settings", "ambiguous"),
         ]
         pictures = self.bad_pictures()
         for name, reason in pictures:
@@ -190,7 +211,9 @@ class RenderCommandTest(unittest.TestCase):
         self.assertIn("--output", result.stderr.decode())
 
     def test_help_and_version(self):
-        self.assertIn(b"--half-size", run("--help").stdout)
+        for option in (b"--half-size", b"--size N", b"--center RE,IM", b"--part PART",
+                       b"--threads K", b"SERIES_RENDER_MEMORY_LIMIT"):
+            self.assertIn(option, run("--help").stdout)
         self.assertRegex(run("--version").stdout.decode(), r"^series-render \d+\.\d+\.\d+\n$")
         help_text = run("--help").stdout
         self.assertIn(b"-o FILE", help_text)
@@ -226,6 +249,127 @@ class RenderCommandTest(unittest.TestCase):
         result = run("--output", self.out)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(os.listdir(self.folder), ["plot.png"])
+
+
+class PictureSizeTest(unittest.TestCase):
+    """Pictures of any size, centre and part, on any number of threads, within the memory
+    available."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="series-render-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def render(self, name, *args, env=None):
+        out = os.path.join(self.folder, name)
+        result = run(*args, "--output", out, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn(b"\r", result.stderr)  # no progress bar where stderr is no terminal
+        with open(out, "rb") as f:
+            return f.read()
+
+    def test_size_centre_and_part_on_any_number_of_threads(self):
+        args = ["--size", "333", "--center", "-0.3,0.6", "--half-size", "0.25", "--part", "arg",
+                "--marker"]
+        one = self.render("one.png", *args, "--threads", "1")
+        width, height, rgb = png.read_rgb(one)
+        self.assertEqual((width, height, len(rgb)), (333, 333, 333 * 333 * 3))
+        for threads in ("2", "5", "16"):
+            with self.subTest(threads=threads):
+                self.assertEqual(self.render(f"{threads}.png", *args, "--threads", threads), one)
+        self.assertEqual(self.render("all.png", *args), one)
+        # Each part is a picture of its own.
+        parts = {part: self.render(f"{part}.png", "--size", "64", "--part", part)
+                 for part in ("re", "im", "abs", "arg")}
+        self.assertEqual(len(set(parts.values())), 4)
+        self.assertEqual(parts["re"], self.render("default.png", "--size", "64"))
+
+    def test_the_window_s_size_is_the_default(self):
+        self.assertEqual(self.render("a.png", "--size", "400", "--center", "0,0", "--part", "re"),
+                         self.render("b.png"))
+
+    def test_a_picture_beyond_the_memory_limit_is_refused_before_any_work(self):
+        out = os.path.join(self.folder, "plot.png")
+        env = dict(os.environ, SERIES_RENDER_MEMORY_LIMIT="50000000")
+        result = run("--size", "1000", "--output", out, env=env)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertRegex(result.stderr.decode(),
+                         r"^series-render: a 1000x1000 picture needs [0-9.]+ MiB of memory, but "
+                         r"only 47\.7 MiB is available \(SERIES_RENDER_MEMORY_LIMIT\)\n$")
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(os.listdir(self.folder), [])
+        # The largest picture is refused the same way, without a large machine.
+        result = run("--size", "8192", "--output", out,
+                     env=dict(os.environ, SERIES_RENDER_MEMORY_LIMIT="4000000000"))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(b"a 8192x8192 picture needs 3.9 GiB", result.stderr)
+        self.assertEqual(os.listdir(self.folder), [])
+        # Under the limit the picture is made.
+        self.assertEqual(png.read_rgb(self.render("small.png", "--size", "500", env=env))[:2],
+                         (500, 500))
+        for value in ("", "lots", "-1", "1e9"):
+            with self.subTest(value=value):
+                result = run("--output", out, env=dict(os.environ,
+                                                       SERIES_RENDER_MEMORY_LIMIT=value))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(b"SERIES_RENDER_MEMORY_LIMIT: cannot use", result.stderr)
+                self.assertEqual(os.listdir(self.folder), ["small.png"])
+
+    def test_progress_bar_on_a_terminal_is_cleared_before_every_line(self):
+        # A picture of about two seconds, its standard error a terminal in raw mode (no newline
+        # translation), so that the bytes read are the bytes written.
+        import pty
+        import tty
+        master, slave = pty.openpty()
+        tty.setraw(slave)
+        out = os.path.join(self.folder, "plot.png")
+        process = subprocess.Popen([RENDER, "--size", "2000", "--terms", "4000", "--threads", "2",
+                                    "--output", out], stdout=subprocess.PIPE, stderr=slave)
+        os.close(slave)
+        written = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # the terminal's last writer has gone
+                break
+            if not chunk:
+                break
+            written += chunk
+        os.close(master)
+        stdout, _ = process.communicate(timeout=120)
+        self.assertEqual(process.returncode, 0, written)
+        self.assertRegex(stdout.decode(), r"^Radius : ")
+        text = written.decode()
+        bars = re.findall(r"\r(\w+) +\[[#.]{24}\] +\d+%  \d+\.\d s[^\r\n\x1b]*\x1b\[K", text)
+        self.assertIn("grid", bars, text[:400])
+        # Every bar is erased ("\r" and erase to the end of the line) before the next line.
+        lines = re.sub(r"\r\w+ +\[[#.]{24}\][^\r\n\x1b]*\x1b\[K", "", text)
+        lines = lines.replace("\r\x1b[K", "")
+        self.assertEqual([line.split(":")[0] for line in lines.splitlines()],
+                         ["Calc polynom", "Calc grid", "Calc gradient"], repr(text[-300:]))
+        self.assertTrue(text.endswith("\r\x1b[K") or text.endswith("\n"), repr(text[-80:]))
+        with open(out, "rb") as f:
+            self.assertEqual(png.read_rgb(f.read())[:2], (2000, 2000))
+
+
+class AddressLimitTest(unittest.TestCase):
+    """An allocation the system refuses ends the run with a message, not a crash. The limit on
+    address space is set with setrlimit, which the sanitizers' own reservations would exceed."""
+
+    def test_refused_allocation_is_a_clean_failure(self):
+        import resource
+        folder = tempfile.mkdtemp(prefix="series-render-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        out = os.path.join(folder, "plot.png")
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+
+        result = run("--size", "8192", "--output", out, preexec_fn=limit)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr.decode(),
+                         "series-render: cannot claim the 3.9 GiB of memory a 8192x8192 picture "
+                         "needs\n")
+        self.assertEqual(os.listdir(folder), [])
 
 
 ROOT = os.geteuid() == 0

@@ -1,0 +1,22 @@
+// The renderer's threads: the loops of one picture's stages spread over several processors.
+//
+// Invariant: a loop's ranges are handed out in turn to the threads (the calling one among them),
+// each range to one thread, and the call returns only when every range is done; the calling
+// thread alone draws the progress bar. Whatever the number of threads, every stage writes the
+// same results (app/spread.h).
+#pragma once
+
+#include "app/spread.h"
+
+// How many threads a loop may use: threads >= 1.
+struct Workers {
+  int threads;
+};
+
+// A spread that runs each loop on w's threads, the calling thread included, with the loop's
+// phase and its progress on the progress bar (render/progress.h). `w` must outlive the spread's
+// use. Threads that cannot be started are done without: the calling thread always works.
+Spread WorkerSpread(Workers& w);
+
+// One thread per processor the program may run on (its affinity mask), at least 1.
+int ProcessorCount();
