@@ -327,9 +327,9 @@ std::string Usage() {
   text += "\n";
   text += "Every PNG keeps its settings in text chunks, as --print-settings writes them.\n";
   text += "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does\n";
-  text += "or frames are made;\n";
-  text += "the timing of each stage goes to standard error (processor time, summed over the\n";
-  text += "threads), and on a terminal a progress bar while a picture takes more than a second.\n";
+  text += "or frames are made; the timing of each stage goes to standard error (processor time,\n";
+  text += "summed over the threads), and on a terminal a progress bar while a picture or a film\n";
+  text += "takes more than a second.\n";
   text += "Before any work the picture's memory is checked against what the system has\n";
   text += "available (MemAvailable); the environment variable SERIES_RENDER_MEMORY_LIMIT, a\n";
   text += "number of bytes, lowers that limit. A picture that does not fit ends with status 1.\n";
