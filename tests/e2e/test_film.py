@@ -99,11 +99,12 @@ class FilmTest(Folder):
         self.film("one/f%02d.png", *args, prefix=["taskset", "-c", "0"])
         self.film("three/f%02d.png", *args, prefix=["taskset", "-c", "0-2"])
         self.film("all/f%02d.png", *args)
+        self.film("seven/f%02d.png", *args, "--threads", "7")
         for name in sorted(os.listdir(self.path("one"))):
             with self.subTest(name):
                 one = read(self.path("one", name))
-                self.assertEqual(read(self.path("three", name)), one)
-                self.assertEqual(read(self.path("all", name)), one)
+                for folder in ("three", "all", "seven"):
+                    self.assertEqual(read(self.path(folder, name)), one, folder)
         self.assertEqual(len(os.listdir(self.path("one"))), 40)
         self.assertEqual(sorted(os.listdir(self.path("all"))), sorted(os.listdir(self.path("one"))))
 
