@@ -4,6 +4,7 @@
 // Each setting stays within the bounds written beside it, which the keyboard commands keep.
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <cstdint>
 
@@ -153,6 +154,12 @@ struct Square {
 inline Square SquareOf(const Settings& s) {
   const double h = s.half_size;
   return {{s.centre.real() - h, s.centre.real() + h}, {s.centre.imag() - h, s.centre.imag() + h}};
+}
+
+// Whether all four edges of `q` are finite, as every picture's must be.
+inline bool IsFiniteSquare(const Square& q) {
+  return std::isfinite(q.column.low) && std::isfinite(q.column.high) && std::isfinite(q.row.low) &&
+         std::isfinite(q.row.high);
 }
 
 // Coordinate of pixel index i on either axis of the window: AxisCoordinate(WindowAxis(),

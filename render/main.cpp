@@ -2,16 +2,22 @@
 // same picture at another size, centre or part of P.
 #include <unistd.h>
 
+#include <cmath>
+#include <complex>
 #include <cstdio>
 #include <string>
 
 #include "app/state.h"
+#include "render/film.h"
 #include "render/memory.h"
 #include "render/options.h"
 #include "render/output_file.h"
 #include "render/picture.h"
 #include "render/png_file.h"
+#include "render/png_settings.h"
 #include "render/progress.h"
+#include "render/replay.h"
+#include "render/settings_text.h"
 #include "render/workers.h"
 
 #ifndef SERIES_VERSION
@@ -34,48 +40,105 @@ int Print(const std::string& text) {
   return reason.empty() ? 0 : CannotWrite("standard output", reason);
 }
 
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "series-render: %s\n", message.c_str());
+  return 2;
+}
+
+bool IsFinite(std::complex<double> z) {
+  return std::isfinite(z.real()) && std::isfinite(z.imag());
+}
+
 std::string SizeText(int N) {
   return std::to_string(N) + "x" + std::to_string(N);
 }
 
-// Whether an N by N picture fits the memory the run may claim; says why not on standard error.
-bool FitsMemory(int N, int& status) {
+// How many of `wanted` N by N pictures, each with its own stores, fit the memory the run may
+// claim: from 1 to `wanted`, or 0 after saying on standard error why not even one does.
+int PicturesThatFit(int N, int wanted, int& status) {
   const MemoryLimit limit = CurrentMemoryLimit();
   if (!limit.error.empty()) {
     std::fprintf(stderr, "series-render: %s\n", limit.error.c_str());
     status = 2;
-    return false;
+    return 0;
   }
   const uint64_t needed = PictureBytes(N);
-  if (!limit.known || needed <= limit.bytes) return true;
+  if (!limit.known) return wanted;
+  const uint64_t fit = limit.bytes / needed;
+  if (fit >= 1) return fit < static_cast<uint64_t>(wanted) ? static_cast<int>(fit) : wanted;
   std::string message = "series-render: a " + SizeText(N) + " picture needs " + ByteCount(needed) +
                         " of memory, but only " + ByteCount(limit.bytes) + " is available";
   if (limit.from_variable) message += std::string(" (") + MEMORY_LIMIT_VARIABLE + ")";
   std::fprintf(stderr, "%s\n", message.c_str());
   status = 1;
-  return false;
+  return 0;
 }
 
 void EncodedRows(int64_t rows) {
   ProgressUpdate(rows);
 }
 
+// The frames of the drift from `first`, on one worker process per processor (or --threads), as
+// many as the memory holds.
+int MakeFilm(const RenderOptions& o, const PictureSpec& first) {
+  Film film{first, FilmXs(o.frames), o.pattern, 1};
+  for (std::size_t f = 0; f < film.xs.size(); ++f) {
+    if (!IsFinite(film.xs[f])) {
+      return Refuse("the drift carries x past the largest double by frame " + std::to_string(f));
+    }
+  }
+  const int wanted = o.threads > 0 ? o.threads : ProcessorCount();
+  int status = 0;
+  film.workers = PicturesThatFit(first.size, wanted < o.frames ? wanted : o.frames, status);
+  if (film.workers == 0) return status;
+  const std::string failure = RenderFilm(film);
+  if (failure.empty()) return 0;
+  std::fprintf(stderr, "series-render: %s\n", failure.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ParsedOptions parsed = ParseOptions(argc, argv);
+  ParsedOptions parsed = ParseOptions(argc, argv);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "series-render: %s\nTry 'series-render --help' for more information.\n",
                  parsed.error.c_str());
     return 2;
   }
+  if (parsed.options.help) return Print(Usage());
+  if (parsed.options.version) return Print("series-render " SERIES_VERSION "\n");
+  if (!parsed.options.from.empty()) {
+    // The picture's settings are the start; the options, read again over them, change them.
+    RenderOptions start;
+    PictureSpec kept;
+    const std::string error = ReadPngSettings(parsed.options.from, kept);
+    if (!error.empty()) return Refuse("cannot use --from '" + parsed.options.from + "': " + error);
+    start.settings = kept.settings;
+    start.size = kept.size;
+    start.part = kept.part;
+    start.marker = kept.marker;
+    parsed = ParseOptions(argc, argv, start);
+  }
   const RenderOptions& o = parsed.options;
-  if (o.help) return Print(Usage());
-  if (o.version) return Print("series-render " SERIES_VERSION "\n");
+  ApplySettings(o.settings);
+  ReplayKeys(o.keys);
+  if (!IsFinite(POLYNOM_K)) return Refuse("the drift carries x past the largest double");
+  if (o.drift_given) POLYNOM_K_SPEED = o.drift;
+  PictureSpec spec = {CurrentSettings(), o.size, o.part, o.marker};
+  // The window has no centre; the keys scale the square about the one given, and may carry its
+  // edges past the largest double where the centre is far out.
+  spec.settings.centre = o.settings.centre;
+  if (!IsFiniteSquare(SquareOf(spec.settings))) {
+    return Refuse(
+        "the keys carry the square's edges, centre +- half-size, past the largest double");
+  }
+  if (o.print_settings) return Print(SettingsLines(SettingsText(spec)));
+  if (o.frames > 0) return MakeFilm(o, spec);
 
   const int N = o.size;
   int status = 0;
-  if (!FitsMemory(N, status)) return status;
+  if (PicturesThatFit(N, 1, status) == 0) return status;
   Workers workers = {o.threads > 0 ? o.threads : ProcessorCount()};
   PictureStores stores;
   if (!ClaimPictureStores(N, workers.threads, stores)) {
@@ -83,11 +146,12 @@ int main(int argc, char** argv) {
                  ByteCount(PictureBytes(N)).c_str(), SizeText(N).c_str());
     return 1;
   }
-  const PictureSpec spec = {o.settings, N, o.part, o.marker};
   RenderPicture(spec, stores, WorkerSpread(workers));
+  std::vector<SettingText> text = SettingsText(spec);
+  text.push_back(RadiusText(POLYNOM_R));
 
   ProgressBegin("png", N);
-  const std::string reason = WritePng(o.output, stores.rgb, N, N, EncodedRows);
+  const std::string reason = WritePng(o.output, stores.rgb, N, N, text, EncodedRows);
   ProgressClear();
   ReleasePictureStores(stores);
   if (!reason.empty()) {

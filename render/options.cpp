@@ -1,50 +1,15 @@
 #include "render/options.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cfloat>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
+#include "render/key_names.h"
+#include "render/values.h"
+
 namespace {
-
-// Whole text as one finite double: no leading blanks, no trailing characters.
-bool ReadDouble(const std::string& text, double& out) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v)) return false;
-  out = v;
-  return true;
-}
-
-bool ReadInt(const std::string& text, long low, long high, int& out) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || errno == ERANGE || v < low || v > high) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
-bool ReadComplex(const std::string& text, std::complex<double>& out) {
-  const std::size_t comma = text.find(',');
-  if (comma == std::string::npos) return false;
-  double re = 0.0;
-  double im = 0.0;
-  if (!ReadDouble(text.substr(0, comma), re) || !ReadDouble(text.substr(comma + 1), im)) {
-    return false;
-  }
-  out = {re, im};
-  return true;
-}
 
 // `option` as the user wrote it: "--terms", an abbreviation such as "--te", or "-o".
 std::string Refused(const std::string& option, const std::string& value,
@@ -67,7 +32,12 @@ enum OptionId {
   kMarker,
   kOutput,
   kHelp,
-  kVersion
+  kVersion,
+  kKeys,
+  kFrames,
+  kDrift,
+  kFrom,
+  kPrintSettings
 };
 
 struct OptionSpec {
@@ -93,23 +63,30 @@ constexpr OptionSpec kOptions[] = {
     {"output", 'o', true, kOutput},
     {"help", 'h', false, kHelp},
     {"version", '\0', false, kVersion},
+    {"keys", '\0', true, kKeys},
+    {"frames", '\0', true, kFrames},
+    {"drift", '\0', true, kDrift},
+    {"from", '\0', true, kFrom},
+    {"print-settings", '\0', false, kPrintSettings},
 };
 
-// The options read so far, and how the last --center was written, for the check of the square
-// once every option is read.
+constexpr int kMostFrames = 100000;
+
+// The options read so far, and how the last --center and --half-size were written, for the check
+// of the square once every option is read.
 struct Reading {
   RenderOptions options;
   std::string centre_option;
   std::string centre_value;
+  std::string half_size_option;
+  std::string half_size_value;
 };
 
-struct PartName {
-  const char* name;
-  Part part;
-};
-
-constexpr PartName kParts[] = {
-    {"re", Part::kRe}, {"im", Part::kIm}, {"abs", Part::kAbs}, {"arg", Part::kArg}};
+// `wanted`, the complaint of a value reader (render/values.h), as the option's complaint.
+std::string Checked(const std::string& option, const std::string& value,
+                    const std::string& wanted) {
+  return wanted.empty() ? "" : Refused(option, value, wanted);
+}
 
 // Applies one recognised option, written as `option`; returns the complaint, or "" when its value
 // is good.
@@ -117,55 +94,20 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
                   Reading& reading) {
   RenderOptions& o = reading.options;
   switch (id) {
-    case kX:
-      if (!ReadComplex(value, o.settings.x))
-        return Refused(option, value, "expected RE,IM, two finite numbers");
-      break;
-    case kTerms:
-      if (!ReadInt(value, 1, MAX_TERMS, o.settings.M)) {
-        return Refused(option, value,
-                       "expected a whole number from 1 to " + std::to_string(MAX_TERMS));
-      }
-      break;
-    case kLevels:
-      if (!ReadInt(value, 2, INT_MAX, o.settings.levels)) {
-        return Refused(option, value, "expected a whole number of at least 2");
-      }
-      break;
+    case kX: return Checked(option, value, ReadPairValue(value, o.settings.x));
+    case kTerms: return Checked(option, value, ReadTermsValue(value, o.settings.M));
+    case kLevels: return Checked(option, value, ReadLevelsValue(value, o.settings.levels));
     case kHalfSize:
-      if (!ReadDouble(value, o.settings.half_size) || o.settings.half_size < DBL_MIN ||
-          o.settings.half_size > std::ldexp(1.0, 1014)) {
-        return Refused(option, value, "expected a number from 2.2250738585072014e-308 to 2^1014");
-      }
-      break;
+      reading.half_size_option = option;
+      reading.half_size_value = value;
+      return Checked(option, value, ReadHalfSizeValue(value, o.settings.half_size));
     case kCenter:
-      if (!ReadComplex(value, o.settings.centre))
-        return Refused(option, value, "expected RE,IM, two finite numbers");
       reading.centre_option = option;
       reading.centre_value = value;
-      break;
-    case kSize:
-      if (!ReadInt(value, MIN_GRID_SIZE, MAX_GRID_SIZE, o.size)) {
-        return Refused(option, value,
-                       "expected a whole number from " + std::to_string(MIN_GRID_SIZE) + " to " +
-                           std::to_string(MAX_GRID_SIZE));
-      }
-      break;
-    case kPart: {
-      const PartName* found = nullptr;
-      for (const PartName& p : kParts) {
-        if (value == p.name) found = &p;
-      }
-      if (found == nullptr) return Refused(option, value, "expected re, im, abs or arg");
-      o.part = found->part;
-      break;
-    }
-    case kThreads:
-      if (!ReadInt(value, 1, MAX_THREADS, o.threads)) {
-        return Refused(option, value,
-                       "expected a whole number from 1 to " + std::to_string(MAX_THREADS));
-      }
-      break;
+      return Checked(option, value, ReadPairValue(value, o.settings.centre));
+    case kSize: return Checked(option, value, ReadSizeValue(value, o.size));
+    case kPart: return Checked(option, value, ReadPartValue(value, o.part));
+    case kThreads: return Checked(option, value, ReadWholeValue(value, 1, MAX_THREADS, o.threads));
     case kOutput:
       if (value.empty())
         return Refused(option, value, "expected a file name, or - for standard output");
@@ -177,6 +119,23 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
     case kMarker: o.marker = true; break;
     case kHelp: o.help = true; break;
     case kVersion: o.version = true; break;
+    case kKeys: {
+      const std::string bad = ReadKeyNames(value, o.keys);
+      if (!bad.empty()) {
+        return Refused(
+            option, value,
+            "'" + bad + "' is not a key; expected key names separated by spaces: " + KEY_NAME_LIST);
+      }
+      break;
+    }
+    case kFrames: return Checked(option, value, ReadWholeValue(value, 1, kMostFrames, o.frames));
+    case kDrift: o.drift_given = true; return Checked(option, value, ReadPairValue(value, o.drift));
+    case kFrom:
+      if (value.empty())
+        return Refused(option, value, "expected a file name, or - for standard input");
+      o.from = value;
+      break;
+    case kPrintSettings: o.print_settings = true; break;
   }
   return "";
 }
@@ -253,27 +212,38 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
   return "";
 }
 
-// The complaint about a square whose edges are not all finite, or "".
+// The complaint about a square whose edges are not all finite, or "": it names the --center given,
+// or else the --half-size (the centre then comes from the start, --from's picture).
 std::string CheckSquare(const Reading& reading) {
-  const Square square = SquareOf(reading.options.settings);
-  if (std::isfinite(square.column.low) && std::isfinite(square.column.high) &&
-      std::isfinite(square.row.low) && std::isfinite(square.row.high)) {
-    return "";
-  }
+  if (IsFiniteSquare(SquareOf(reading.options.settings))) return "";
   // The half-size's shortest text that reads back as the same double.
   char half_size[32];
   const std::to_chars_result written = std::to_chars(half_size, half_size + sizeof half_size - 1,
                                                      reading.options.settings.half_size);
   *written.ptr = '\0';
+  const bool centre_given = !reading.centre_option.empty();
   return Refused(
-      reading.centre_option, reading.centre_value,
+      centre_given ? reading.centre_option : reading.half_size_option,
+      centre_given ? reading.centre_value : reading.half_size_value,
       std::string("the square's edges, centre +- half-size ") + half_size + ", must be finite");
+}
+
+// The output as the frames need it: a pattern, read into o.pattern.
+std::string CheckFramePattern(RenderOptions& o) {
+  const std::string wanted =
+      "expected a file name with one integer conversion, such as "
+      "film/f%05d.png";
+  if (o.output == "-") return "option --output: cannot use '-' with --frames: " + wanted;
+  const std::string error = ReadFramePattern(o.output, o.pattern);
+  if (error.empty()) return "";
+  return "option --output: cannot use '" + o.output + "' with --frames: " + error + "; " + wanted;
 }
 
 }  // namespace
 
-ParsedOptions ParseOptions(int argc, char** argv) {
+ParsedOptions ParseOptions(int argc, char** argv, const RenderOptions& start) {
   Reading reading;
+  reading.options = start;
   std::string error;
   bool options_ended = false;
   int next = 1;
@@ -291,10 +261,11 @@ ParsedOptions ParseOptions(int argc, char** argv) {
   }
   // Only a centre can push an edge past the largest double: the half-size alone stays below it.
   if (error.empty()) error = CheckSquare(reading);
-  const RenderOptions& o = reading.options;
-  if (error.empty() && !o.help && !o.version && o.output.empty()) {
+  RenderOptions& o = reading.options;
+  if (error.empty() && !o.help && !o.version && !o.print_settings && o.output.empty()) {
     error = "option --output is required";
   }
+  if (error.empty() && o.frames > 0 && !o.output.empty()) error = CheckFramePattern(o);
   return {reading.options, error};
 }
 
@@ -336,15 +307,29 @@ std::string Usage() {
   text += "  --part PART      which part of P is ranked: re (default), im, abs (|P|) or arg\n";
   text += "                   (arg P, from -pi to pi: a phase portrait)\n";
   text += "  --threads K      compute on K threads, 1 to " + std::to_string(MAX_THREADS) +
-          " (default: one per processor)\n";
+          " (default: one per processor);\n";
+  text += "                   with --frames, K worker processes of one thread each\n";
   text += "  --marker         draw the parameter marker as the window does\n";
+  text += "  --keys NAMES     then press these keys as the window would, one a frame, each\n";
+  text += "                   frame drifting x first; the names, separated by spaces:\n";
+  text += "                   " + std::string(KEY_NAME_LIST) + "\n";
+  text += "  --drift RE,IM    the velocity of x once the keys are pressed, in place of theirs\n";
+  text += "  --frames K       K pictures, 1 to " + std::to_string(kMostFrames) +
+          ", of the drift that follows: frame f\n";
+  text += "                   is what the window shows f frames later; --output is then a\n";
+  text += "                   pattern with one integer conversion, such as film/f%05d.png\n";
+  text += "  --from PICTURE   start from the settings kept in a PNG that series-render wrote\n";
+  text += "                   (- for standard input); the other options then change them\n";
+  text += "  --print-settings write the settings the run would use, name=value, and exit\n";
   text += "  --output FILE    where to write the PNG; - for standard output (also -o FILE)\n";
   text += "  --help           show this help and exit (also -h)\n";
   text += "  --version        show the version and exit\n";
   text += "\n";
-  text += "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does;\n";
-  text += "the timing of each stage goes to standard error (processor time, summed over the\n";
-  text += "threads), and on a terminal a progress bar while a picture takes more than a second.\n";
+  text += "Every PNG keeps its settings in text chunks, as --print-settings writes them.\n";
+  text += "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does\n";
+  text += "or frames are made; the timing of each stage goes to standard error (processor time,\n";
+  text += "summed over the threads), and on a terminal a progress bar while a picture or a film\n";
+  text += "takes more than a second.\n";
   text += "Before any work the picture's memory is checked against what the system has\n";
   text += "available (MemAvailable); the environment variable SERIES_RENDER_MEMORY_LIMIT, a\n";
   text += "number of bytes, lowers that limit. A picture that does not fit ends with status 1.\n";

@@ -1,22 +1,35 @@
 // The renderer's command line.
 #pragma once
 
+#include <complex>
 #include <string>
+#include <vector>
 
 #include "app/state.h"
+#include "render/frame_pattern.h"
 #include "series/part.h"
 
-// What to render and where; the settings start as the window's (the velocity is not used).
+// What to render and where; the settings start as the window's, or as the picture of --from left
+// them.
 struct RenderOptions {
   Settings settings = START_SETTINGS;  // half_size from DBL_MIN to 2^1014; centre +- half_size
                                        // finite on both axes
   int size = GRID_SIZE;                // MIN_GRID_SIZE..MAX_GRID_SIZE
   Part part = Part::kRe;
-  int threads = 0;  // 1..MAX_THREADS, or 0 for one per processor the program may run on
+  int threads = 0;  // 1..MAX_THREADS, or 0 for one per processor the program may run on; with
+                    // --frames, the number of worker processes
   bool marker = false;
   std::string output;  // a file name, or "-" for standard output; required
   bool help = false;
   bool version = false;
+  std::vector<int> keys;  // --keys: SDL key symbols, replayed after the settings, one a frame
+  bool drift_given = false;
+  std::complex<double> drift;  // --drift: the velocity once the keys are replayed, in place of
+                               // the one they left
+  int frames = 0;              // --frames: 1..100000, or 0 for a single picture
+  FramePattern pattern;        // with frames and an output: the output read as a pattern
+  std::string from;            // --from: the picture whose settings are read first; or ""
+  bool print_settings = false;
 };
 
 // The most threads --threads takes.
@@ -36,10 +49,13 @@ struct ParsedOptions {
 // word that cannot be used (left to right) is the one reported. Complaints name the option as the
 // user wrote it: "unknown option '-x'", "unknown option '-b' in '-hb'", "option '--help' takes no
 // value", "option '-o' needs a value", "option '--no' is ambiguous: it could be ...", or the value
-// messages "option --terms: cannot use '0': expected ...". --output is required unless --help or
-// --version is given. A centre whose square (centre +- half-size, as the last --center and
-// --half-size leave them) has an edge that is not finite is refused by the --center given.
-ParsedOptions ParseOptions(int argc, char** argv);
+// messages "option --terms: cannot use '0': expected ...". --output is required unless --help,
+// --version or --print-settings is given; with --frames it must be a frame pattern
+// (ReadFramePattern), not "-". A centre whose square (centre +- half-size, as the last --center
+// and --half-size leave them) has an edge that is not finite is refused by the --center given, or
+// by --half-size when the centre comes from `start`. The options are applied to `start`, which
+// --from's picture gives.
+ParsedOptions ParseOptions(int argc, char** argv, const RenderOptions& start = RenderOptions{});
 
 // The text of --help.
 std::string Usage();

@@ -12,12 +12,15 @@
 #include "colouring/ranking.h"
 #include "series/part.h"
 
-// What one picture is.
+// What one picture is; made without arguments, the window's picture at start (no marker).
 struct PictureSpec {
-  Settings settings;  // x, M, bands, levels, border, reflection, half-size, centre
-  int size;           // N, MIN_GRID_SIZE..MAX_GRID_SIZE
-  Part part;
-  bool marker;
+  Settings settings = START_SETTINGS;  // x, M, bands, levels, border, reflection, half-size,
+                                       // centre; the velocity is only kept in the PNG's chunks
+  int size = GRID_SIZE;                // N, MIN_GRID_SIZE..MAX_GRID_SIZE
+  Part part = Part::kRe;
+  bool marker = false;
+
+  bool operator==(const PictureSpec&) const = default;
 };
 
 // The stores of an N by N picture. `keys` shares its memory with `modulus`: the moduli are read

@@ -45,6 +45,11 @@ TEST(ParseOptionsTest, DefaultsAreTheWindowsStartSettings) {
   EXPECT_EQ(o.output, "plot.png");
   EXPECT_FALSE(o.help);
   EXPECT_FALSE(o.version);
+  EXPECT_TRUE(o.keys.empty());
+  EXPECT_FALSE(o.drift_given);
+  EXPECT_EQ(o.frames, 0);
+  EXPECT_EQ(o.from, "");
+  EXPECT_FALSE(o.print_settings);
 }
 
 // The options of a picture's size, centre, part and threads, in each spelling.
@@ -66,7 +71,7 @@ TEST(ParseOptionsTest, SizeCentrePartAndThreads) {
        {1e-300, -5.0},
        Part::kIm,
        1},
-      {{"--si", "8192", "--c", "0,0", "--p", "abs", "--th", "1024"},
+      {{"--si", "8192", "--c", "0,0", "--pa", "abs", "--th", "1024"},
        8192,
        {0.0, 0.0},
        Part::kAbs,
@@ -177,6 +182,53 @@ TEST(ParseOptionsTest, ValuesHelpAndVersion) {
             std::complex<double>(-1.0, -2.0));
 }
 
+TEST(ParseOptionsTest, KeysFramesDriftFromAndPrintSettings) {
+  ParsedOptions parsed = Parse({"--keys", "d d 0 [ q Right", "--frames", "300", "--drift=0.5,-0.25",
+                                "--from", "old.png", "--output", "film/f%05d.png"});
+  ASSERT_EQ(parsed.error, "");
+  const RenderOptions& o = parsed.options;
+  EXPECT_EQ(o.keys, (std::vector<int>{100, 100, 48, 91, 113, 275}));
+  EXPECT_EQ(o.frames, 300);
+  EXPECT_TRUE(o.drift_given);
+  EXPECT_EQ(o.drift, std::complex<double>(0.5, -0.25));
+  EXPECT_EQ(o.from, "old.png");
+  EXPECT_EQ(o.output, "film/f%05d.png");
+  EXPECT_EQ(o.pattern.prefix, "film/f");
+  EXPECT_EQ(o.pattern.suffix, ".png");
+  EXPECT_EQ(o.pattern.width, 5);
+  EXPECT_TRUE(o.pattern.zero);
+  // The settings themselves start as the caller says (--from's picture), the options over them.
+  RenderOptions start;
+  start.settings.M = 7;
+  start.settings.x = {0.25, 0.25};
+  start.marker = true;
+  const std::vector<std::string> words = {"series-render", "--x", "1,2", "--print-settings"};
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  parsed = ParseOptions(static_cast<int>(argv.size()), argv.data(), start);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.settings.M, 7);
+  EXPECT_EQ(parsed.options.settings.x, std::complex<double>(1.0, 2.0));
+  EXPECT_TRUE(parsed.options.marker);
+  EXPECT_TRUE(parsed.options.print_settings);
+  // A centre from the start that a --half-size pushes past the largest double is blamed on it.
+  start.settings.centre = {1.797e308, 0.0};
+  const std::vector<std::string> wide = {"series-render", "--half-size", "1e305", "-o", "f"};
+  argv.clear();
+  for (const std::string& word : wide) argv.push_back(const_cast<char*>(word.c_str()));
+  EXPECT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), start).error,
+            "option --half-size: cannot use '1e305': the square's edges, centre +- half-size "
+            "1e+305, must be finite");
+  // --print-settings needs no output; a later --keys replaces an earlier one; "" is no key; "%%"
+  // is a percent sign, and without --frames a name is only a name.
+  EXPECT_EQ(Parse({"--print-settings", "--frames", "3"}).error, "");
+  EXPECT_EQ(Parse({"--keys", "d", "--keys", "Up", "-o", "f"}).options.keys, std::vector<int>{273});
+  EXPECT_TRUE(Parse({"--keys", "", "-o", "f"}).options.keys.empty());
+  EXPECT_EQ(Parse({"--frames=2", "-o", "100%%-%d.png"}).options.pattern.prefix, "100%-");
+  EXPECT_EQ(Parse({"-o", "f%d%s.png"}).error, "");
+  EXPECT_EQ(Parse({"--from", "-", "-o", "-"}).options.from, "-");
+}
+
 struct Refused {
   std::vector<std::string> words;
   std::string error;
@@ -272,6 +324,50 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
        "option --threads: cannot use '1025': expected a whole number from 1 to 1024"},
       {{"-o", "f", "--t", "2"}, "option '--t' is ambiguous: it could be --terms or --threads"},
       {{"-ho", ""}, "option -o: cannot use '': expected a file name, or - for standard output"},
+      {{"-o", "f", "--keys", "d x"},
+       "option --keys: cannot use 'd x': 'x' is not a key; expected key names separated by "
+       "spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"},
+      {{"-o", "f", "--keys", "up"},
+       "option --keys: cannot use 'up': 'up' is not a key; expected key names separated by "
+       "spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"},
+      {{"-o", "f", "--keys=Escape"},
+       "option --keys: cannot use 'Escape': 'Escape' is not a key; expected key names separated "
+       "by spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"},
+      {{"-o", "f", "--keys"}, "option '--keys' needs a value"},
+      {{"-o", "f%d", "--frames", "0"},
+       "option --frames: cannot use '0': expected a whole number from 1 to 100000"},
+      {{"-o", "f%d", "--frames", "100001"},
+       "option --frames: cannot use '100001': expected a whole number from 1 to 100000"},
+      {{"-o", "f%d", "--frames", "3x"},
+       "option --frames: cannot use '3x': expected a whole number from 1 to 100000"},
+      {{"-o", "f%d", "--drift", "1"},
+       "option --drift: cannot use '1': expected RE,IM, two finite numbers"},
+      {{"-o", "f%d", "--drift", "0,nan"},
+       "option --drift: cannot use '0,nan': expected RE,IM, two finite numbers"},
+      {{"-o", "f", "--from", ""},
+       "option --from: cannot use '': expected a file name, or - for standard input"},
+      {{"-o", "f", "--print-settings=1"}, "option '--print-settings' takes no value"},
+      {{"--frames", "3"}, "option --output is required"},
+      {{"--fr", "3"}, "option '--fr' is ambiguous: it could be --frames or --from"},
+      {{"--p", "re"}, "option '--p' is ambiguous: it could be --part or --print-settings"},
+      {{"--frames", "3", "-o", "-"},
+       "option --output: cannot use '-' with --frames: expected a file name with one integer "
+       "conversion, such as film/f%05d.png"},
+      {{"--frames", "3", "-o", "film.png"},
+       "option --output: cannot use 'film.png' with --frames: no conversion; expected a file "
+       "name with one integer conversion, such as film/f%05d.png"},
+      {{"--frames", "3", "-o", "100%%.png"},
+       "option --output: cannot use '100%%.png' with --frames: no conversion; expected a file "
+       "name with one integer conversion, such as film/f%05d.png"},
+      {{"--frames", "3", "-o", "f%d-%d.png"},
+       "option --output: cannot use 'f%d-%d.png' with --frames: a second conversion; expected a "
+       "file name with one integer conversion, such as film/f%05d.png"},
+      {{"-o", "f%s.png", "--frames", "3"},
+       "option --output: cannot use 'f%s.png' with --frames: '%s', which is not a conversion of a "
+       "whole number; expected a file name with one integer conversion, such as film/f%05d.png"},
+      {{"--frames", "3", "-o", "f%ld.png"},
+       "option --output: cannot use 'f%ld.png' with --frames: a length modifier in '%l'; "
+       "expected a file name with one integer conversion, such as film/f%05d.png"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(Joined(c.words));

@@ -102,6 +102,26 @@ class RenderCommandTest(unittest.TestCase):
             (["--te", "0"], "option --te:", "'0'"),
             # --x is the file name here, as getopt takes it; the word at fault is the next one.
             (["--output", "--x", "-1,0"], "'-1' in '-1,0'", "unknown option"),
+            (["--keys", "d x"], "--keys", "'x' is not a key"),
+            (["--keys", "d Escape"], "--keys", "'Escape' is not a key"),
+            (["--keys", "right"], "--keys", "'right' is not a key"),
+            (["--keys", "d,d"], "--keys", "'d,d' is not a key"),
+            (["--frames", "0"], "--frames", "'0'"),
+            (["--frames", "100001"], "--frames", "'100001'"),
+            (["--drift", "1"], "--drift", "'1'"),
+            (["--drift", "0,inf"], "--drift", "'0,inf'"),
+            (["--from", ""], "--from", "''"),
+            (["--fr", "1"], "--frames or --from", "ambiguous"),
+            (["--frames", "3"], "'" + self.out + "' with --frames", "no conversion"),
+            (["--frames", "3", "-o", "-"], "'-' with --frames", "one integer conversion"),
+            (["--frames", "3", "-o", "f%d%d"], "'f%d%d' with --frames", "a second conversion"),
+            (["--frames", "3", "-o", "f%s"], "'f%s' with --frames", "'%s', which is not"),
+            (["--frames", "3", "-o", "f%f"], "'f%f' with --frames", "'%f', which is not"),
+            (["--frames", "3", "-o", "f%lu"], "'f%lu' with --frames", "a length modifier"),
+            (["--frames", "3", "-o", "f%*d"], "'f%*d' with --frames", "given by '*'"),
+            (["--frames", "3", "-o", "f%999d"], "'f%999d' with --frames", "above 255"),
+            (["--frames", "3", "-o", "f%"], "'f%' with --frames", "lacks its conversion"),
+            (["--frames", "3", "-o", "100%%"], "'100%%' with --frames", "no conversion"),
             (["--size", "15"], "--size", "'15'"),
             (["--size", "8193"], "--size", "'8193'"),
             (["--size", "0"], "--size", "'0'"),
@@ -122,7 +142,12 @@ class RenderCommandTest(unittest.TestCase):
             (["--threads", "1025"], "--threads", "'1025'"),
             (["--threads", "many"], "--threads", "'many'"),
             (["--t", "2"], "--terms or --threads", "ambiguous"),
+            (["--p"], "--part or --print-settings", "ambiguous"),
         ]
+        pictures = self.bad_pictures()
+        for name, reason in pictures:
+            path = os.path.join(self.pictures, name)
+            cases.append((["--from", path], f"cannot use --from '{path}': {reason}", ""))
         for args, option, detail in cases:
             with self.subTest(args=args):
                 result = run("--output", self.out, *args)
@@ -130,9 +155,55 @@ class RenderCommandTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 2, message)
                 self.assertIn(option, message)
                 self.assertIn(detail, message)
-                self.assertIn("--help", message)
+                if "--from" not in args:
+                    self.assertIn("--help", message)
                 self.assertEqual(result.stdout, b"")
                 self.assertFolderEmpty()
+
+    def bad_pictures(self):
+        """Writes PNGs that --from must refuse into self.pictures; gives (name, reason) of each."""
+        self.pictures = tempfile.mkdtemp(prefix="series-render-pictures-")
+        self.addCleanup(shutil.rmtree, self.pictures, True)
+        good = run("--output", "-").stdout
+        parts = png.chunks(good)
+        texts = [k for k, (kind, _) in enumerate(parts) if kind == b"tEXt"]
+
+        def with_value(name, value):
+            """The good picture with the value of setting `name` replaced."""
+            def replaced(kind, body):
+                if kind == b"tEXt" and body.split(b"\0")[0] == name.encode():
+                    return png.text_chunk(name, value)
+                return kind, body
+            return png.assemble([replaced(kind, body) for kind, body in parts])
+
+        files = [
+            ("empty.png", b"", "an empty file, not a PNG"),
+            ("words.png", b"This is not a picture.\n" * 20, "not a PNG"),
+            ("signature.png", good[:8], "a PNG cut short"),
+            ("half.png", good[:len(good) // 2], "a PNG cut short"),
+            ("no-end.png", png.assemble(parts[:-1]), "a PNG cut short"),
+            ("header-checksum.png", png.assemble(parts, broken_crc=(0,)),
+             "a damaged PNG: invalid chunk checksum"),
+            ("data-checksum.png", png.assemble(parts, broken_crc=(len(parts) - 2,)),
+             "a damaged PNG: invalid chunk checksum"),
+            ("no-settings.png", png.assemble([p for p in parts if p[0] != b"tEXt"]),
+             "no settings of series-render in it"),
+            ("text-checksum.png", png.assemble(parts, broken_crc=(texts[2],)),
+             "setting terms is missing"),
+            ("one-missing.png", png.assemble([p for k, p in enumerate(parts) if k != texts[8]]),
+             "setting half-size is missing"),
+            ("twice.png", png.assemble(parts[:2] + parts[1:]), "setting x appears twice"),
+            ("terms.png", with_value("terms", "0"), "setting terms: cannot use '0'"),
+            ("x.png", with_value("x", "nan,0"), "setting x: cannot use 'nan,0'"),
+            ("marker.png", with_value("marker", "yes"), "setting marker: cannot use 'yes'"),
+            ("half-size.png", with_value("half-size", "1e999"), "setting half-size: cannot use"),
+        ]
+        for name, data, _ in files:
+            with open(os.path.join(self.pictures, name), "wb") as f:
+                f.write(data)
+        os.mkdir(os.path.join(self.pictures, "folder.png"))
+        return [(name, reason) for name, _, reason in files] + [
+            ("missing.png", "No such file or directory"), ("folder.png", "Is a directory")]
 
     def test_output_is_required(self):
         result = run("--terms", "5")

@@ -105,6 +105,21 @@ class WindowTest(unittest.TestCase):
         shot = self.settled_screenshot(program, window, 2, moved)
         self.assertEqual(differing_pixels(plot_area(shot), moved), 0)
 
+    def test_replayed_keys_give_the_windows_picture(self):
+        # Every command key but the arrows, so that the velocity stays 0 and the frames between
+        # the presses do not matter. No key follows itself: SDL takes a press that comes right
+        # after the release of the same key for the X server's key repeat, and drops it.
+        names = "d w 0 [ ] q ] - = b = l a s 9 d w = d"
+        xdotool = {"[": "bracketleft", "]": "bracketright", "-": "minus", "=": "equal"}
+        program = self.start()
+        window = self.x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        self.x.key(window, *(xdotool.get(name, name) for name in names.split()))
+        replayed = rendered_plot("--keys", names)
+        self.assertNotEqual(replayed, rendered_plot())
+        shot = self.settled_screenshot(program, window, 2, replayed)
+        self.assertEqual(differing_pixels(plot_area(shot), replayed), 0)
+
     def test_escape_recomputes_once_more_and_ends_with_status_0(self):
         program = self.start()
         window = self.x.find_window()

@@ -1,0 +1,48 @@
+#include "render/key_names.h"
+
+#include <SDL_keysym.h>
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+struct KeyName {
+  const char* name;
+  int key;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"a", SDLK_a},         {"d", SDLK_d},      {"w", SDLK_w},           {"s", SDLK_s},
+    {"0", SDLK_0},         {"9", SDLK_9},      {"[", SDLK_LEFTBRACKET}, {"]", SDLK_RIGHTBRACKET},
+    {"-", SDLK_MINUS},     {"=", SDLK_EQUALS}, {"b", SDLK_b},           {"l", SDLK_l},
+    {"q", SDLK_q},         {"Up", SDLK_UP},    {"Down", SDLK_DOWN},     {"Left", SDLK_LEFT},
+    {"Right", SDLK_RIGHT},
+};
+
+}  // namespace
+
+const char* const KEY_NAME_LIST = "a d w s 0 9 [ ] - = b l q Up Down Left Right";
+
+std::string ReadKeyNames(const std::string& text, std::vector<int>& keys) {
+  std::vector<int> read;
+  std::size_t next = 0;
+  while (next < text.size()) {
+    if (text[next] == ' ') {
+      ++next;
+      continue;
+    }
+    const std::size_t end = std::min(text.find(' ', next), text.size());
+    const std::string_view name = std::string_view(text).substr(next, end - next);
+    const KeyName* found = nullptr;
+    for (const KeyName& k : kKeyNames) {
+      if (name == k.name) found = &k;
+    }
+    if (found == nullptr) return std::string(name);
+    read.push_back(found->key);
+    next = end;
+  }
+  keys = std::move(read);
+  return "";
+}

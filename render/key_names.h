@@ -1,0 +1,15 @@
+// The names of the window's command keys, as series-render --keys takes them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The names, space-separated, in the order of the key table: "a d w s 0 9 [ ] - = b l q Up Down
+// Left Right". Escape and the keys without a command have no name.
+extern const char* const KEY_NAME_LIST;
+
+// Reads `text` as key names separated by runs of spaces (leading and trailing spaces allowed, so
+// "" is no key at all) into SDL 1.2 key symbols, in order. Names are case-sensitive. Returns ""
+// and fills `keys`, or returns the first name that is not one of KEY_NAME_LIST and leaves `keys`
+// as it was.
+std::string ReadKeyNames(const std::string& text, std::vector<int>& keys);

@@ -1,0 +1,108 @@
+#include "render/png_settings.h"
+
+#include <fcntl.h>
+#include <spng.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The most bytes of one chunk, and of all the chunks libspng keeps (the text ones among them);
+// libspng wants the second at least as large as the first.
+constexpr std::size_t kMostChunkBytes = std::size_t{1} << 26;
+
+struct SpngFree {
+  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+
+std::string SpngError(int error) {
+  if (error == SPNG_ESIGNATURE) return "not a PNG";
+  if (error == SPNG_IO_EOF || error == SPNG_EOF) return "a PNG cut short";
+  return std::string("a damaged PNG: ") + spng_strerror(error);
+}
+
+// Every row, through a buffer of one row, so that the whole stream is checked without holding
+// the image.
+int DecodeRows(spng_ctx* ctx) {
+  std::size_t image = 0;
+  spng_ihdr ihdr = {};
+  int error = spng_get_ihdr(ctx, &ihdr);
+  if (error == 0) error = spng_decoded_image_size(ctx, SPNG_FMT_PNG, &image);
+  if (error == 0) error = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE);
+  if (error != 0) return error;
+  std::vector<uint8_t> row(image / ihdr.height);
+  do {
+    error = spng_decode_scanline(ctx, row.data(), row.size());
+  } while (error == 0);
+  if (error != SPNG_EOI) return error;
+  // The chunks after the image data, up to the end.
+  return spng_decode_chunks(ctx);
+}
+
+std::string ReadAll(int fd, std::vector<uint8_t>& bytes) {
+  uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) return "";
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::strerror(errno);
+    }
+    if (bytes.size() + static_cast<std::size_t>(n) > kMostPngBytes) {
+      return "larger than " + std::to_string(kMostPngBytes >> 20) + " MiB";
+    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+}
+
+}  // namespace
+
+std::string ReadPngText(const uint8_t* bytes, std::size_t size, std::vector<SettingText>& text) {
+  if (size == 0) return "an empty file, not a PNG";
+  std::unique_ptr<spng_ctx, SpngFree> owner(spng_ctx_new(0));
+  spng_ctx* ctx = owner.get();
+  if (ctx == nullptr) return "out of memory";
+  int error = spng_set_image_limits(ctx, kMostPngSide, kMostPngSide);
+  if (error == 0) error = spng_set_chunk_limits(ctx, kMostChunkBytes, kMostChunkBytes);
+  if (error == 0) error = spng_set_png_buffer(ctx, bytes, size);
+  if (error == 0) error = DecodeRows(ctx);
+  if (error != 0) return SpngError(error);
+  uint32_t count = 0;
+  error = spng_get_text(ctx, nullptr, &count);
+  std::vector<SettingText> read;
+  if (error == 0 && count > 0) {
+    std::vector<spng_text> chunks(count);
+    error = spng_get_text(ctx, chunks.data(), &count);
+    if (error != 0) return SpngError(error);
+    for (uint32_t k = 0; k < count; ++k) {
+      const spng_text& c = chunks[k];
+      read.push_back({std::string(c.keyword, strnlen(c.keyword, sizeof c.keyword)),
+                      std::string(c.text, c.length)});
+    }
+  } else if (error != 0 && error != SPNG_ECHUNKAVAIL) {
+    return SpngError(error);
+  }
+  text = std::move(read);
+  return "";
+}
+
+std::string ReadPngSettingsFromBytes(const uint8_t* bytes, std::size_t size, PictureSpec& out) {
+  std::vector<SettingText> text;
+  const std::string error = ReadPngText(bytes, size, text);
+  return error.empty() ? ReadSettingsText(text, out) : error;
+}
+
+std::string ReadPngSettings(const std::string& path, PictureSpec& out) {
+  const bool standard_input = path == "-";
+  const int fd =
+      standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::vector<uint8_t> bytes;
+  const std::string error = ReadAll(fd, bytes);
+  if (!standard_input) close(fd);
+  if (!error.empty()) return error;
+  return ReadPngSettingsFromBytes(bytes.data(), bytes.size(), out);
+}

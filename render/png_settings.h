@@ -1,0 +1,28 @@
+// Reading the settings back out of a PNG: the file, the PNG library's decoding of all of it, and
+// its text chunks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/settings_text.h"
+
+// Bounds on what is read, so that no file can make the reading take unbounded memory or time.
+constexpr std::size_t kMostPngBytes = std::size_t{1} << 30;  // the whole file
+constexpr uint32_t kMostPngSide = 16384;                     // width and height, in pixels
+
+// Decodes the PNG in `bytes` with libspng, every chunk and every row (so that a damaged file is
+// refused as a whole, wherever the damage is), and collects its text chunks (tEXt, zTXt and
+// iTXt; keyword and text) in the order of the file. An ancillary chunk whose checksum is wrong is
+// dropped, as libspng does; any other fault ends the reading. Returns "" and fills `text`, or the
+// reason ("not a PNG", "a PNG cut short", "a damaged PNG: " and libspng's words).
+std::string ReadPngText(const uint8_t* bytes, std::size_t size, std::vector<SettingText>& text);
+
+// Reads the file `path` ("-" for standard input; at most kMostPngBytes) and the picture settings
+// in its chunks (ReadSettingsText). Returns "" and fills `out`, or the reason.
+std::string ReadPngSettings(const std::string& path, PictureSpec& out);
+
+// ReadPngText and ReadSettingsText over bytes in memory.
+std::string ReadPngSettingsFromBytes(const uint8_t* bytes, std::size_t size, PictureSpec& out);

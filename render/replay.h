@@ -1,0 +1,18 @@
+// The window's frames without a window: its keys replayed and its drift carried on, on the
+// program's own globals, with the window's own command handler and drift.
+#pragma once
+
+#include <complex>
+#include <vector>
+
+// Replays SDL 1.2 key symbols as the window's frame loop handles them, one key a frame: each
+// frame first drifts x by the velocity (DriftParameter, the real part and then the imaginary
+// part) and then handles its key (HandleKey). The flags of the loop are not kept: the picture is
+// computed once, afterwards, by the caller.
+void ReplayKeys(const std::vector<int>& keys);
+
+// The x of each of the `count` frames that follow (count >= 1), as the window would show them
+// with no key pressed: frame 0 is POLYNOM_K as it stands, and each further frame adds the velocity
+// once more by DriftParameter, so that frame f carries exactly the rounding of f drifts. Leaves
+// POLYNOM_K at the last frame's x.
+std::vector<std::complex<double>> FilmXs(int count);

@@ -1,0 +1,44 @@
+// The settings of a picture as name=value text: the tEXt chunks of every PNG series-render writes,
+// the lines of --print-settings, and what --from reads back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render/picture.h"
+
+// One setting as text: a chunk's keyword or a line's name, and its value.
+struct SettingText {
+  std::string name;
+  std::string value;
+
+  bool operator==(const SettingText&) const = default;
+};
+
+// The settings as text, in this order:
+//   x, velocity    "RE,IM", each part "%.17g", which reads back as the same double (-0 included)
+//   terms, levels  whole numbers
+//   bands, border, reflect, marker   1 or 0
+//   half-size      "%.17g"
+//   center         "RE,IM" as x
+//   size           N
+//   part           re, im, abs or arg
+//   low, high      the square's edges, "RE,IM": the least and the greatest coordinate on the real
+//                  axis (the columns) and on the imaginary axis (the rows); derived from the rest
+// Requires `s` within the bounds of app/state.h and render/picture.h.
+std::vector<SettingText> SettingsText(const PictureSpec& s);
+
+// The radius estimate as the last setting of a picture's chunks: "radius", "%.17g". Written for
+// the reader; not read back.
+SettingText RadiusText(double radius);
+
+// Reads `text` (the chunks of a picture, in any order) back into `out`. Each setting that
+// SettingsText writes must appear exactly once, except low, high and radius, which may be missing
+// and are otherwise only checked to be well formed (they follow from the others). Names that are
+// not settings are skipped, so chunks of other programs do no harm. Values are read as the command
+// line reads them (render/values.h), with the same bounds, and the square's edges must be finite.
+// Returns "" and fills `out`, or says what is wrong and leaves `out` as it was.
+std::string ReadSettingsText(const std::vector<SettingText>& text, PictureSpec& out);
+
+// The settings one a line, "name=value\n", for --print-settings.
+std::string SettingsLines(const std::vector<SettingText>& text);

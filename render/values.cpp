@@ -1,0 +1,121 @@
+#include "render/values.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/state.h"
+
+namespace {
+
+struct PartName {
+  const char* name;
+  Part part;
+};
+
+constexpr PartName kParts[] = {
+    {"re", Part::kRe}, {"im", Part::kIm}, {"abs", Part::kAbs}, {"arg", Part::kArg}};
+
+bool StartsWithBlank(const std::string& text) {
+  return text.empty() || std::isspace(static_cast<unsigned char>(text[0]));
+}
+
+bool ReadDouble(const std::string& text, double& out) {
+  if (StartsWithBlank(text)) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool ReadInt(const std::string& text, long low, long high, int& out) {
+  if (StartsWithBlank(text)) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || v < low || v > high) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+std::string ReadPairValue(const std::string& text, std::complex<double>& out) {
+  const std::size_t comma = text.find(',');
+  double re = 0.0;
+  double im = 0.0;
+  if (comma == std::string::npos || !ReadDouble(text.substr(0, comma), re) ||
+      !ReadDouble(text.substr(comma + 1), im)) {
+    return "expected RE,IM, two finite numbers";
+  }
+  out = {re, im};
+  return "";
+}
+
+std::string ReadNumberValue(const std::string& text, double& out) {
+  return ReadDouble(text, out) ? "" : "expected a finite number";
+}
+
+std::string ReadWholeValue(const std::string& text, long low, long high, int& out) {
+  if (ReadInt(text, low, high, out)) return "";
+  return "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+std::string ReadTermsValue(const std::string& text, int& out) {
+  return ReadWholeValue(text, 1, MAX_TERMS, out);
+}
+
+std::string ReadLevelsValue(const std::string& text, int& out) {
+  return ReadInt(text, 2, INT_MAX, out) ? "" : "expected a whole number of at least 2";
+}
+
+std::string ReadHalfSizeValue(const std::string& text, double& out) {
+  double h = 0.0;
+  if (!ReadDouble(text, h) || h < DBL_MIN || h > std::ldexp(1.0, 1014)) {
+    return "expected a number from 2.2250738585072014e-308 to 2^1014";
+  }
+  out = h;
+  return "";
+}
+
+std::string ReadSizeValue(const std::string& text, int& out) {
+  return ReadWholeValue(text, MIN_GRID_SIZE, MAX_GRID_SIZE, out);
+}
+
+std::string ReadPartValue(const std::string& text, Part& out) {
+  for (const PartName& p : kParts) {
+    if (text == p.name) {
+      out = p.part;
+      return "";
+    }
+  }
+  return "expected re, im, abs or arg";
+}
+
+std::string ReadSwitchValue(const std::string& text, bool& out) {
+  if (text != "0" && text != "1") return "expected 1 or 0";
+  out = text == "1";
+  return "";
+}
+
+std::string NumberText(double v) {
+  char text[40];  // "%.17g" of a double takes at most 24 characters
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+std::string PairText(std::complex<double> z) {
+  return NumberText(z.real()) + "," + NumberText(z.imag());
+}
+
+const char* PartText(Part part) {
+  for (const PartName& p : kParts) {
+    if (p.part == part) return p.name;
+  }
+  return "re";
+}

@@ -1,0 +1,38 @@
+// The values of the settings as text: what the command line and a picture's chunks accept for
+// each, and how the chunks write them. One home, so that both read exactly the same texts.
+#pragma once
+
+#include <complex>
+#include <string>
+
+#include "series/part.h"
+
+// Each reader takes the whole text or nothing: no leading blanks, nothing after the value. It
+// returns "" and sets `out`, or says what is wanted ("expected a whole number from 1 to 29999")
+// and leaves `out` as it was.
+
+// Two finite numbers, "RE,IM".
+std::string ReadPairValue(const std::string& text, std::complex<double>& out);
+// A finite number.
+std::string ReadNumberValue(const std::string& text, double& out);
+// A whole number from `low` to `high`.
+std::string ReadWholeValue(const std::string& text, long low, long high, int& out);
+// M: 1..MAX_TERMS.
+std::string ReadTermsValue(const std::string& text, int& out);
+// L: at least 2.
+std::string ReadLevelsValue(const std::string& text, int& out);
+// The half-size: DBL_MIN..2^1014.
+std::string ReadHalfSizeValue(const std::string& text, double& out);
+// N: MIN_GRID_SIZE..MAX_GRID_SIZE.
+std::string ReadSizeValue(const std::string& text, int& out);
+// re, im, abs or arg.
+std::string ReadPartValue(const std::string& text, Part& out);
+// 1 or 0.
+std::string ReadSwitchValue(const std::string& text, bool& out);
+
+// "%.17g": the shortest form printf has that always reads back as the same double (-0 too).
+std::string NumberText(double v);
+// NumberText of each part, "RE,IM".
+std::string PairText(std::complex<double> z);
+// re, im, abs or arg.
+const char* PartText(Part part);

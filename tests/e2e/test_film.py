@@ -1,0 +1,340 @@
+"""series-render's films and settings: keys replayed, frames of the drift on worker processes, and
+pictures that carry their settings and are made again from them."""
+
+import os
+import pty
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import png  # noqa: E402
+
+RENDER = os.environ["SERIES_RENDER"]
+
+
+def run(*args, prefix=(), **kwargs):
+    return subprocess.run([*prefix, RENDER, *args], capture_output=True, **kwargs)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def settings(data):
+    return dict(png.text(data))
+
+
+def pair(text):
+    re_part, im_part = text.split(",")
+    return float(re_part), float(im_part)
+
+
+def pixels(data):
+    return png.read_rgb(data)[2]
+
+
+def single_picture(*args):
+    result = run(*args, "--output", "-")
+    assert result.returncode == 0, result.stderr
+    return result.stdout
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="series-film-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def path(self, *names):
+        return os.path.join(self.folder, *names)
+
+    def film(self, name, *args, prefix=(), **kwargs):
+        result = run(*args, "--output", self.path(name), prefix=prefix, **kwargs)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        return result
+
+
+class FilmTest(Folder):
+    def test_each_frame_holds_the_x_of_its_frame(self):
+        result = self.film("f%03d.png", "--keys", "Right Up", "--frames", "12")
+        self.assertEqual(sorted(os.listdir(self.folder)), [f"f{f:03d}.png" for f in range(12)])
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(sum(line.startswith("Calc gradient: ") for line in lines), 12)
+        self.assertTrue(all(re.fullmatch(r"Calc (polynom|grid|gradient): \d+\.\d+", line)
+                            for line in lines), lines)
+        # Worked out here: Right in the first frame (x does not move yet, the velocity becomes
+        # 0.01), Up in the second (x moves by 0.01 first); then each frame adds 0.01 to each part.
+        re_part, im_part = -1.0 + 0.01, 0.0
+        for f in range(12):
+            with self.subTest(frame=f):
+                data = read(self.path(f"f{f:03d}.png"))
+                chunks = settings(data)
+                self.assertEqual(pair(chunks["x"]), (re_part, im_part))
+                self.assertEqual(chunks["velocity"], "0.01,0.01")
+                if f in (0, 5, 11):
+                    self.assertEqual(pixels(data), pixels(single_picture("--x", chunks["x"])))
+            re_part, im_part = re_part + 0.01, im_part + 0.01
+
+    def test_drift_wins_over_the_velocity_of_the_keys(self):
+        self.film("f%d.png", "--keys", "Right d", "--drift", "0,-0.05", "--frames", "4",
+                  "--terms", "20", "--marker")
+        # Right, then d in the second frame after a drift of 0.01; then --drift's velocity.
+        re_part, im_part = -1.0 + 0.01 + 0.1, 0.0
+        for f in range(4):
+            chunks = settings(read(self.path(f"f{f}.png")))
+            self.assertEqual(pair(chunks["x"]), (re_part, im_part))
+            self.assertEqual((chunks["velocity"], chunks["terms"], chunks["marker"]),
+                             ("0,-0.050000000000000003", "20", "1"))
+            im_part = im_part - 0.05
+
+    def test_several_workers_make_the_frames_one_makes(self):
+        args = ("--keys", "Left Down 0", "--frames", "40", "--no-border")
+        self.film("one/f%02d.png", *args, prefix=["taskset", "-c", "0"])
+        self.film("three/f%02d.png", *args, prefix=["taskset", "-c", "0-2"])
+        self.film("all/f%02d.png", *args)
+        self.film("seven/f%02d.png", *args, "--threads", "7")
+        for name in sorted(os.listdir(self.path("one"))):
+            with self.subTest(name):
+                one = read(self.path("one", name))
+                for folder in ("three", "all", "seven"):
+                    self.assertEqual(read(self.path(folder, name)), one, folder)
+        self.assertEqual(len(os.listdir(self.path("one"))), 40)
+        self.assertEqual(sorted(os.listdir(self.path("all"))), sorted(os.listdir(self.path("one"))))
+
+    def test_patterns_give_the_names_printf_gives(self):
+        # printf's '#' puts no 0x before a 0.
+        cases = [("100%%-%d.png", lambda f: f"100%-{f}.png"), ("f%+.3i", lambda f: f"f+{f:03d}"),
+                 ("%#x.png", lambda f: f"{f:#x}.png" if f else "0.png"),
+                 ("f%-4d|", lambda f: f"f{f:<4d}|")]
+        for pattern, name in cases:
+            with self.subTest(pattern):
+                shutil.rmtree(self.folder)
+                os.mkdir(self.folder)
+                self.film(pattern, "--frames", "17", "--drift", "0.001,0", "--terms", "5")
+                self.assertEqual(sorted(os.listdir(self.folder)),
+                                 sorted(name(f) for f in range(17)))
+
+    def test_frames_of_any_size_centre_and_part(self):
+        args = ("--size", "96", "--center", "-0.25,0.5", "--half-size", "1.5", "--part", "im",
+                "--marker", "--drift", "0.03,-0.02")
+        self.film("f%d.png", *args, "--frames", "6", "--threads", "3")
+        for f in range(6):
+            data = read(self.path(f"f{f}.png"))
+            chunks = settings(data)
+            self.assertEqual((chunks["size"], chunks["center"], chunks["part"]),
+                             ("96", "-0.25,0.5", "im"))
+            self.assertEqual(png.read_rgb(data)[:2], (96, 96))
+            self.assertEqual(data, single_picture(*args, "--x", chunks["x"]))
+
+    def test_workers_are_as_many_as_the_memory_holds(self):
+        # Room for one picture of 2000 x 2000 and not two: the film is made by one worker.
+        needed = None
+        probe = run("--size", "2000", "--output", self.path("probe.png"),
+                    env=dict(os.environ, SERIES_RENDER_MEMORY_LIMIT="1000"))
+        needed = re.search(r"needs ([\d.]+) (MiB|GiB)", probe.stderr.decode())
+        self.assertIsNotNone(needed, probe.stderr)
+        one = float(needed.group(1)) * (2 ** 20 if needed.group(2) == "MiB" else 2 ** 30)
+        limit = dict(os.environ, SERIES_RENDER_MEMORY_LIMIT=str(int(one * 1.6)))
+        result = run("--size", "2000", "--terms", "5", "--frames", "3", "--drift", "0.1,0",
+                     "--output", self.path("big%d.png"), env=limit)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["big0.png", "big1.png", "big2.png"])
+        # Without room for one, nothing starts.
+        small = dict(os.environ, SERIES_RENDER_MEMORY_LIMIT=str(int(one * 0.5)))
+        result = run("--size", "2000", "--frames", "3", "--output", self.path("none%d.png"),
+                     env=small)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertRegex(result.stderr.decode(), r"a 2000x2000 picture needs .* of memory, but "
+                                                 r"only .* is available")
+        self.assertFalse([n for n in os.listdir(self.folder) if n.startswith("none")])
+
+    def test_one_frame_and_a_missing_folder(self):
+        self.film("new/f%d.png", "--frames", "1", "--x", "0.5,0.5")
+        self.assertEqual(os.listdir(self.path("new")), ["f0.png"])
+        data = read(self.path("new", "f0.png"))
+        self.assertEqual(data, single_picture("--x", "0.5,0.5"))
+
+    def test_a_frame_that_cannot_be_written_ends_the_film(self):
+        with open(self.path("file"), "w") as f:
+            f.write("in the way")
+        result = run("--frames", "30", "--output", self.path("file", "f%d.png"))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        message = result.stderr.decode()
+        self.assertRegex(message, r"series-render: cannot write '.*/file/f\d+\.png': "
+                                  r"Not a directory\n$")
+        self.assertEqual(os.listdir(self.folder), ["file"])
+
+    def test_x_that_leaves_the_doubles_is_refused(self):
+        result = run("--drift", "1e308,0", "--x", "1e308,0", "--frames", "3",
+                     "--output", self.path("f%d.png"))
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn("series-render: the drift carries x past the largest double by frame 1",
+                      result.stderr.decode())
+        self.assertEqual(os.listdir(self.folder), [])
+        cases = [
+            (["--from", self.path("fast.png"), "--keys", "d d"],
+             "the drift carries x past the largest double"),
+            (["--center", "1.797e308,0", "--half-size", "1e304", "--keys", "- - - -"],
+             "the keys carry the square's edges, centre +- half-size, past the largest double"),
+        ]
+        fast = run("--x", "1.7e308,0", "--drift", "1.7e308,0", "--output", self.path("fast.png"))
+        self.assertEqual(fast.returncode, 0, fast.stderr)
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = run(*args, "--output", self.path("refused.png"))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(), f"series-render: {message}\n")
+                self.assertEqual(os.listdir(self.folder), ["fast.png"])
+
+    def test_progress_bar_counts_frames_and_leaves_whole_timing_lines(self):
+        leader, follower = pty.openpty()
+        process = subprocess.Popen(
+            ["taskset", "-c", "0", RENDER, "--frames", "150", "--drift", "0.002,0.001",
+             "--output", self.path("f%03d.png")], stdout=subprocess.PIPE, stderr=follower)
+        os.close(follower)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(leader, 65536)
+            except OSError:  # the terminal is gone once the last writer has closed it
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(leader)
+        self.assertEqual(process.wait(60), 0)
+        process.stdout.close()
+        text = shown.decode()
+        bars = re.findall(r"\r(frames [^\r\n]*)\x1b\[K", text)
+        self.assertTrue(bars, text[-500:])
+        self.assertTrue(any(re.search(r"\d+%.*\d+\.\d/s +\d+ s left", bar) for bar in bars), bars)
+        self.assertIsNone(re.search(r"\r[^\r\n]+\x1b\[K$", text), "a bar left standing")
+        # With every bar and erasure taken out, only whole timing lines remain.
+        rest = re.sub(r"\r[^\r\n]*\x1b\[K", "", text).replace("\r\n", "\n")
+        lines = rest.splitlines()
+        self.assertEqual(sum(line.startswith("Calc gradient: ") for line in lines), 150)
+        for line in lines:
+            self.assertRegex(line, r"^Calc (polynom|grid|gradient): \d+\.\d+$")
+
+    def test_ending_the_renderer_ends_its_workers_and_their_half_written_frames(self):
+        process = subprocess.Popen([RENDER, "--terms", "400", "--frames", "100000", "--drift",
+                                    "0.001,0", "--output", self.path("f%06d.png")],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(process.kill)
+        deadline = time.monotonic() + 30
+        while len(os.listdir(self.folder)) < 20 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        with open(f"/proc/{process.pid}/task/{process.pid}/children") as f:
+            workers = [int(pid) for pid in f.read().split()]
+        self.assertGreaterEqual(len(workers), 1)
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(30), -signal.SIGTERM)
+        deadline = time.monotonic() + 30
+        while any(os.path.exists(f"/proc/{pid}") for pid in workers):
+            self.assertLess(time.monotonic(), deadline, "the workers outlived the renderer")
+            time.sleep(0.05)
+        names = os.listdir(self.folder)
+        self.assertEqual([n for n in names if not re.fullmatch(r"f\d{6}\.png", n)], [])
+
+
+class SettingsTest(Folder):
+    def test_every_png_keeps_its_settings(self):
+        data = single_picture("--x", "-0.5,0.25", "--terms", "7", "--levels", "3", "--no-bands",
+                              "--half-size", "0.75", "--marker")
+        self.assertEqual(png.text(data), [
+            ("x", "-0.5,0.25"), ("velocity", "0,0"), ("terms", "7"), ("levels", "3"),
+            ("bands", "0"), ("border", "1"), ("reflect", "1"), ("marker", "1"),
+            ("half-size", "0.75"), ("center", "0,0"), ("size", "400"), ("part", "re"),
+            ("low", "-0.75,-0.75"), ("high", "0.75,0.75"), ("radius", settings(data)["radius"])])
+        data = single_picture("--size", "48", "--center", "0.5,-0.25", "--half-size", "0.5",
+                              "--part", "abs")
+        self.assertEqual(
+            [(k, v) for k, v in png.text(data) if k in ("center", "size", "part", "low", "high")],
+            [("center", "0.5,-0.25"), ("size", "48"), ("part", "abs"), ("low", "0,-0.75"),
+             ("high", "1,0.25")])
+        self.assertRegex(settings(data)["radius"], r"^\d\.\d+(e[+-]\d+)?$")
+        result = run("--x", "-0.5,0.25", "--terms", "7", "--output", self.path("p.png"))
+        shown = re.fullmatch(r"Radius : (\d+\.\d{3})\n", result.stdout.decode()).group(1)
+        self.assertEqual(f"{float(settings(read(self.path('p.png')))['radius']):.3f}", shown)
+
+    def test_from_makes_the_same_picture_again(self):
+        cases = [
+            [],
+            ["--x", "-0.5,0.5", "--marker"],
+            ["--no-bands", "--no-border", "--no-reflect", "--terms", "100", "--levels", "3",
+             "--half-size", "0.5", "--x", "0.1,-0.30000000000000004"],
+            ["--keys", "d Up Right w", "--terms", "33"],
+            ["--x", "-0,-0", "--drift", "-1e-300,5e-324", "--half-size", "1e-300"],
+            ["--size", "64", "--center", "0.3,-0.2", "--half-size", "0.7", "--part", "arg",
+             "--marker"],
+            ["--size", "16", "--part", "im", "--keys", "- -", "--center", "-1e-9,1e9"],
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                first = single_picture(*args)
+                path = self.path("first.png")
+                with open(path, "wb") as f:
+                    f.write(first)
+                again = single_picture("--from", path)
+                self.assertEqual(pixels(again), pixels(first))
+                self.assertEqual(png.text(again), png.text(first))
+                self.assertEqual(again, first)
+                shown = run("--from", path, "--print-settings")
+                self.assertEqual(shown.returncode, 0)
+                self.assertEqual(shown.stdout.decode(),
+                                 "".join(f"{k}={v}\n" for k, v in png.text(first)[:-1]))
+
+    def test_other_options_change_what_from_reads(self):
+        path = self.path("first.png")
+        with open(path, "wb") as f:
+            f.write(single_picture("--x", "-0.5,0.5", "--terms", "20", "--no-bands", "--marker"))
+        changed = single_picture("--terms", "7", "--from", path, "--keys", "l d")
+        self.assertEqual(changed, single_picture("--x", "-0.4,0.5", "--terms", "7", "--marker"))
+        # Standard input serves as well.
+        with open(path, "rb") as f:
+            result = subprocess.run([RENDER, "--from", "-", "--print-settings"], stdin=f,
+                                    capture_output=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"\nterms=20\n", result.stdout)
+
+    def test_settings_are_found_wherever_the_chunks_stand(self):
+        first = single_picture("--x", "0.25,0.5")
+        parts = png.chunks(first)
+        texts = [p for p in parts if p[0] == b"tEXt"]
+        others = [p for p in parts if p[0] != b"tEXt"]
+        moved = png.assemble(others[:-1] + texts + [others[-1]])  # after the image data
+        path = self.path("moved.png")
+        with open(path, "wb") as f:
+            f.write(moved)
+        self.assertEqual(single_picture("--from", path), first)
+
+    def test_a_frame_of_a_film_goes_on_from_where_it_stands(self):
+        self.film("f%d.png", "--keys", "Right Up Up", "--frames", "8")
+        result = run("--from", self.path("f5.png"), "--frames", "3",
+                     "--output", self.path("g%d.png"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for f in range(3):
+            self.assertEqual(read(self.path(f"g{f}.png")), read(self.path(f"f{f + 5}.png")))
+
+    def test_print_settings_is_what_the_run_would_use(self):
+        # x moves by 0.01 in the second frame and by 0.02 in the third.
+        self.assertEqual(-1.0 + 0.01 + 0.02, -0.96999999999999997)
+        result = run("--keys", "Right Right 0", "--frames", "5", "--print-settings")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.decode(),
+                         "x=-0.96999999999999997,0\nvelocity=0.02,0\nterms=100\nlevels=10\n"
+                         "bands=1\nborder=1\nreflect=1\nmarker=0\nhalf-size=2\ncenter=0,0\n"
+                         "size=400\npart=re\nlow=-2,-2\nhigh=2,2\n")
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(os.listdir(self.folder), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

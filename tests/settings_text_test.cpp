@@ -1,0 +1,179 @@
+// The settings as text and back: every value comes back to the last bit, every fault has its
+// reason.
+#include "render/settings_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool SameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void ExpectSameBits(const PictureSpec& a, const PictureSpec& b) {
+  EXPECT_TRUE(SameBits(a.settings.x.real(), b.settings.x.real()));
+  EXPECT_TRUE(SameBits(a.settings.x.imag(), b.settings.x.imag()));
+  EXPECT_TRUE(SameBits(a.settings.velocity.real(), b.settings.velocity.real()));
+  EXPECT_TRUE(SameBits(a.settings.velocity.imag(), b.settings.velocity.imag()));
+  EXPECT_TRUE(SameBits(a.settings.half_size, b.settings.half_size));
+  EXPECT_TRUE(SameBits(a.settings.centre.real(), b.settings.centre.real()));
+  EXPECT_TRUE(SameBits(a.settings.centre.imag(), b.settings.centre.imag()));
+  EXPECT_TRUE(a == b);
+}
+
+std::vector<SettingText> Without(std::vector<SettingText> text, const std::string& name) {
+  std::erase_if(text, [&](const SettingText& t) { return t.name == name; });
+  return text;
+}
+
+std::vector<SettingText> With(std::vector<SettingText> text, const std::string& name,
+                              const std::string& value) {
+  for (SettingText& t : text) {
+    if (t.name == name) t.value = value;
+  }
+  return text;
+}
+
+TEST(SettingsTextTest, StartSettingsInTheirOrder) {
+  std::vector<SettingText> text = SettingsText(PictureSpec{});
+  text.push_back(RadiusText(1e100));
+  EXPECT_EQ(SettingsLines(text),
+            "x=-1,0\nvelocity=0,0\nterms=50\nlevels=10\nbands=1\nborder=1\nreflect=1\n"
+            "marker=0\nhalf-size=2\ncenter=0,0\nsize=400\npart=re\nlow=-2,-2\nhigh=2,2\n"
+            "radius=1e+100\n");
+  const PictureSpec off{{.half_size = 0.5, .centre = {0.25, -1.0}}, 64, Part::kArg, true};
+  EXPECT_EQ(SettingsLines(SettingsText(off)),
+            "x=-1,0\nvelocity=0,0\nterms=50\nlevels=10\nbands=1\nborder=1\nreflect=1\n"
+            "marker=1\nhalf-size=0.5\ncenter=0.25,-1\nsize=64\npart=arg\nlow=-0.25,-1.5\n"
+            "high=0.75,-0.5\n");
+}
+
+TEST(SettingsTextTest, EveryValueComesBackToTheLastBit) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const Settings cases[] = {
+      {},
+      {.x = {0.1 + 0.2, -0.0}, .velocity = {0.01, -3.469446951953614e-18}},
+      {.x = {-0.0, 1e-300}, .velocity = {tiny, -tiny}, .M = 1, .levels = 2},
+      {.x = {DBL_MAX, -DBL_MAX}, .M = MAX_TERMS, .levels = 2147483647, .half_size = DBL_MIN},
+      {.x = {-0.69999999999999973, 0.29000000000000009},
+       .bands = false,
+       .border = false,
+       .reflect = false,
+       .half_size = std::ldexp(1.0, 1014)},
+      {.x = {1.0 / 3.0, 2.0 / 3.0}, .half_size = 0.1},
+      {.half_size = 1e-300, .centre = {-0.0, 1.0 / 3.0}},
+      {.half_size = 1e300, .centre = {-DBL_MAX / 2, DBL_MAX / 2}},
+  };
+  const struct {
+    int size;
+    Part part;
+  } pictures[] = {{400, Part::kRe}, {16, Part::kIm}, {8192, Part::kAbs}, {1000, Part::kArg}};
+  for (const Settings& s : cases) {
+    for (bool marker : {false, true}) {
+      for (const auto& picture : pictures) {
+        const PictureSpec written{s, picture.size, picture.part, marker};
+        std::vector<SettingText> text = SettingsText(written);
+        text.push_back(RadiusText(1e100));
+        PictureSpec read;
+        read.settings.M = 7;
+        ASSERT_EQ(ReadSettingsText(text, read), "") << SettingsLines(text);
+        ExpectSameBits(read, written);
+      }
+    }
+  }
+}
+
+TEST(SettingsTextTest, OrderDoesNotMatterAndOtherChunksAreSkipped) {
+  const PictureSpec written{{.x = {0.5, -0.25}, .M = 7, .bands = false}, 32, Part::kIm, true};
+  std::vector<SettingText> text = SettingsText(written);
+  std::reverse(text.begin(), text.end());
+  text.insert(text.begin(), {"Software", "another program"});
+  text.push_back({"Comment", "x=1,1"});
+  PictureSpec read;
+  ASSERT_EQ(ReadSettingsText(text, read), "");
+  EXPECT_TRUE(read == written);
+  // low, high and the radius are for the reader: they may be missing.
+  text = Without(Without(SettingsText(written), "low"), "high");
+  ASSERT_EQ(ReadSettingsText(text, read), "");
+  EXPECT_TRUE(read == written);
+}
+
+TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
+  const std::vector<SettingText> good = SettingsText(PictureSpec{});
+  std::vector<SettingText> twice = good;
+  twice.push_back({"terms", "50"});
+  const struct {
+    std::vector<SettingText> text;
+    const char* reason;
+  } cases[] = {
+      {{}, "no settings of series-render in it"},
+      {{{"Software", "x"}}, "no settings of series-render in it"},
+      {Without(good, "x"), "setting x is missing"},
+      {Without(good, "velocity"), "setting velocity is missing"},
+      {Without(good, "marker"), "setting marker is missing"},
+      {Without(good, "half-size"), "setting half-size is missing"},
+      {Without(good, "center"), "setting center is missing"},
+      {Without(good, "size"), "setting size is missing"},
+      {Without(good, "part"), "setting part is missing"},
+      {twice, "setting terms appears twice"},
+      {With(good, "x", "1"), "setting x: cannot use '1': expected RE,IM, two finite numbers"},
+      {With(good, "x", "nan,0"),
+       "setting x: cannot use 'nan,0': expected RE,IM, two finite numbers"},
+      {With(good, "x", "inf,0"),
+       "setting x: cannot use 'inf,0': expected RE,IM, two finite numbers"},
+      {With(good, "x", " 1,0"), "setting x: cannot use ' 1,0': expected RE,IM, two finite numbers"},
+      {With(good, "x", "1,0 "), "setting x: cannot use '1,0 ': expected RE,IM, two finite numbers"},
+      {With(good, "velocity", "1,2,3"),
+       "setting velocity: cannot use '1,2,3': expected RE,IM, two finite numbers"},
+      {With(good, "terms", "0"),
+       "setting terms: cannot use '0': expected a whole number from 1 to 29999"},
+      {With(good, "terms", "30000"),
+       "setting terms: cannot use '30000': expected a whole number from 1 to 29999"},
+      {With(good, "terms", "5.0"),
+       "setting terms: cannot use '5.0': expected a whole number from 1 to 29999"},
+      {With(good, "levels", "1"),
+       "setting levels: cannot use '1': expected a whole number of at least 2"},
+      {With(good, "levels", "99999999999"),
+       "setting levels: cannot use '99999999999': expected a whole number of at least 2"},
+      {With(good, "bands", "yes"), "setting bands: cannot use 'yes': expected 1 or 0"},
+      {With(good, "border", "01"), "setting border: cannot use '01': expected 1 or 0"},
+      {With(good, "reflect", ""), "setting reflect: cannot use '': expected 1 or 0"},
+      {With(good, "marker", "2"), "setting marker: cannot use '2': expected 1 or 0"},
+      {With(good, "half-size", "0"),
+       "setting half-size: cannot use '0': expected a number from 2.2250738585072014e-308 to "
+       "2^1014"},
+      {With(good, "half-size", "1e306"),
+       "setting half-size: cannot use '1e306': expected a number from 2.2250738585072014e-308 to "
+       "2^1014"},
+      {With(good, "center", "0"),
+       "setting center: cannot use '0': expected RE,IM, two finite numbers"},
+      {With(good, "size", "15"),
+       "setting size: cannot use '15': expected a whole number from 16 to 8192"},
+      {With(good, "size", "8193"),
+       "setting size: cannot use '8193': expected a whole number from 16 to 8192"},
+      {With(good, "part", "Re"), "setting part: cannot use 'Re': expected re, im, abs or arg"},
+      {With(good, "part", "phase"),
+       "setting part: cannot use 'phase': expected re, im, abs or arg"},
+      {With(With(good, "center", "1.7976931348623157e308,0"), "half-size", "1e300"),
+       "settings center and half-size: the square's edges, centre +- half-size, must be finite"},
+      {With(good, "low", "-2"), "setting low: cannot use '-2': expected RE,IM, two finite numbers"},
+      {With(good, "high", "2,x"),
+       "setting high: cannot use '2,x': expected RE,IM, two finite numbers"},
+      {{good[0], {"radius", "big"}}, "setting radius: cannot use 'big': expected a finite number"},
+  };
+  for (const auto& c : cases) {
+    const PictureSpec before{{.M = 7}, 32, Part::kAbs, true};
+    PictureSpec read = before;
+    EXPECT_EQ(ReadSettingsText(c.text, read), c.reason) << SettingsLines(c.text);
+    EXPECT_TRUE(read == before);
+  }
+}
+
+}  // namespace
