@@ -528,10 +528,10 @@ void SizePicture(benchmark::State& state) {
     state.SkipWithError("cannot claim the picture's stores");
     return;
   }
-  PictureSpec spec = {START_SETTINGS, N, Part::kRe, false};
-  spec.settings.M = static_cast<int>(state.range(1));
+  PictureRequest request = {START_SETTINGS, N, Part::kRe, false};
+  request.settings.M = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    RenderPicture(spec, stores, WorkerSpread(workers));
+    RenderPicture(request, stores, WorkerSpread(workers));
     benchmark::ClobberMemory();
   }
   ReleasePictureStores(stores);

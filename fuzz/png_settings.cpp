@@ -27,7 +27,7 @@ bool SameBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void CheckSettings(const PictureSpec& p) {
+void CheckSettings(const PictureRequest& p) {
   const Settings& s = p.settings;
   Check(std::isfinite(s.x.real()) && std::isfinite(s.x.imag()), "x finite");
   Check(std::isfinite(s.velocity.real()) && std::isfinite(s.velocity.imag()), "velocity finite");
@@ -36,7 +36,7 @@ void CheckSettings(const PictureSpec& p) {
   Check(s.half_size >= DBL_MIN && s.half_size <= std::ldexp(1.0, 1014), "half-size in bounds");
   Check(IsFiniteSquare(SquareOf(s)), "the square's edges finite");
   Check(p.size >= MIN_GRID_SIZE && p.size <= MAX_GRID_SIZE, "size within its bounds");
-  PictureSpec again;
+  PictureRequest again;
   Check(ReadSettingsText(SettingsText(p), again).empty(), "its own text reads back");
   Check(again == p, "the same settings from their own text");
   Check(SameBits(again.settings.x.real(), s.x.real()) &&
@@ -50,7 +50,7 @@ void CheckSettings(const PictureSpec& p) {
 }
 
 void ReadPng(const uint8_t* bytes, size_t size) {
-  PictureSpec read;
+  PictureRequest read;
   if (ReadPngSettingsFromBytes(bytes, size, read).empty()) CheckSettings(read);
 }
 
@@ -98,7 +98,7 @@ int RunPngSettings(const uint8_t* bytes, size_t size) {
     const std::vector<uint8_t> mended = WithChecksumsMadeRight(bytes, size);
     ReadPng(mended.data(), mended.size());
   } else {
-    PictureSpec read;
+    PictureRequest read;
     if (ReadSettingsText(Lines(bytes, size), read).empty()) CheckSettings(read);
   }
   return 0;

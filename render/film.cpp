@@ -88,10 +88,10 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
   while (!counter.stop.load()) {
     const int64_t f = counter.next.fetch_add(1);
     if (f >= frames) break;
-    PictureSpec spec = film.first;
-    spec.settings.x = film.xs[static_cast<std::size_t>(f)];
-    RenderPicture(spec, stores, ONE_THREAD);
-    std::vector<SettingText> text = SettingsText(spec);
+    PictureRequest request = film.first;
+    request.settings.x = film.xs[static_cast<std::size_t>(f)];
+    RenderPicture(request, stores, ONE_THREAD);
+    std::vector<SettingText> text = SettingsText(request);
     text.push_back(RadiusText(POLYNOM_R));
     const std::string name = FrameName(film.pattern, f);
     MakeFolder(name);

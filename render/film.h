@@ -14,7 +14,7 @@
 #include "render/picture.h"
 
 struct Film {
-  PictureSpec first;                     // frame 0; settings.velocity is the film's drift
+  PictureRequest first;                  // frame 0; settings.velocity is the film's drift
   std::vector<std::complex<double>> xs;  // the x of each frame (FilmXs); at least one
   FramePattern pattern;                  // frame f goes to FrameName(pattern, f)
   int workers = 1;                       // processes, 1 or more; never more than frames

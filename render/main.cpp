@@ -80,7 +80,7 @@ void EncodedRows(int64_t rows) {
 
 // The frames of the drift from `first`, on one worker process per processor (or --threads), as
 // many as the memory holds.
-int MakeFilm(const RenderOptions& o, const PictureSpec& first) {
+int MakeFilm(const RenderOptions& o, const PictureRequest& first) {
   Film film{first, FilmXs(o.frames), o.pattern, 1};
   for (std::size_t f = 0; f < film.xs.size(); ++f) {
     if (!IsFinite(film.xs[f])) {
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   if (!parsed.options.from.empty()) {
     // The picture's settings are the start; the options, read again over them, change them.
     RenderOptions start;
-    PictureSpec kept;
+    PictureRequest kept;
     const std::string error = ReadPngSettings(parsed.options.from, kept);
     if (!error.empty()) return Refuse("cannot use --from '" + parsed.options.from + "': " + error);
     start.settings = kept.settings;
@@ -125,16 +125,16 @@ int main(int argc, char** argv) {
   ReplayKeys(o.keys);
   if (!IsFinite(POLYNOM_K)) return Refuse("the drift carries x past the largest double");
   if (o.drift_given) POLYNOM_K_SPEED = o.drift;
-  PictureSpec spec = {CurrentSettings(), o.size, o.part, o.marker};
+  PictureRequest request = {CurrentSettings(), o.size, o.part, o.marker};
   // The window has no centre; the keys scale the square about the one given, and may carry its
   // edges past the largest double where the centre is far out.
-  spec.settings.centre = o.settings.centre;
-  if (!IsFiniteSquare(SquareOf(spec.settings))) {
+  request.settings.centre = o.settings.centre;
+  if (!IsFiniteSquare(SquareOf(request.settings))) {
     return Refuse(
         "the keys carry the square's edges, centre +- half-size, past the largest double");
   }
-  if (o.print_settings) return Print(SettingsLines(SettingsText(spec)));
-  if (o.frames > 0) return MakeFilm(o, spec);
+  if (o.print_settings) return Print(SettingsLines(SettingsText(request)));
+  if (o.frames > 0) return MakeFilm(o, request);
 
   const int N = o.size;
   int status = 0;
@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
                  ByteCount(PictureBytes(N)).c_str(), SizeText(N).c_str());
     return 1;
   }
-  RenderPicture(spec, stores, WorkerSpread(workers));
-  std::vector<SettingText> text = SettingsText(spec);
+  RenderPicture(request, stores, WorkerSpread(workers));
+  std::vector<SettingText> text = SettingsText(request);
   text.push_back(RadiusText(POLYNOM_R));
 
   ProgressBegin("png", N);

@@ -40,14 +40,14 @@ enum OptionId {
   kPrintSettings
 };
 
-struct OptionSpec {
+struct OptionEntry {
   const char* name;  // the long name, without its dashes
   char letter;       // the single-dash form, or '\0' when there is none
   bool takes_value;
   OptionId id;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"x", '\0', true, kX},
     {"terms", '\0', true, kTerms},
     {"levels", '\0', true, kLevels},
@@ -142,18 +142,18 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
 
 // The options `name` may stand for: the one it names in full, otherwise every one whose name it
 // begins. An empty name stands for none, although it begins them all.
-std::vector<const OptionSpec*> Candidates(std::string_view name) {
-  std::vector<const OptionSpec*> found;
+std::vector<const OptionEntry*> Candidates(std::string_view name) {
+  std::vector<const OptionEntry*> found;
   if (name.empty()) return found;
-  for (const OptionSpec& spec : kOptions) {
-    const std::string_view full = spec.name;
-    if (full == name) return {&spec};
-    if (full.starts_with(name)) found.push_back(&spec);
+  for (const OptionEntry& entry : kOptions) {
+    const std::string_view full = entry.name;
+    if (full == name) return {&entry};
+    if (full.starts_with(name)) found.push_back(&entry);
   }
   return found;
 }
 
-std::string Ambiguous(const std::string& option, const std::vector<const OptionSpec*>& found) {
+std::string Ambiguous(const std::string& option, const std::vector<const OptionEntry*>& found) {
   std::string message = "option '" + option + "' is ambiguous: it could be ";
   for (std::size_t k = 0; k < found.size(); ++k) {
     if (k > 0) message += k + 1 < found.size() ? ", " : " or ";
@@ -168,18 +168,18 @@ std::string Ambiguous(const std::string& option, const std::vector<const OptionS
 std::string ReadLong(const std::string& word, int argc, char** argv, int& next, Reading& o) {
   const std::size_t equals = word.find('=');
   const std::string option = word.substr(0, equals);
-  const std::vector<const OptionSpec*> found = Candidates(std::string_view(option).substr(2));
+  const std::vector<const OptionEntry*> found = Candidates(std::string_view(option).substr(2));
   // "--=value" has no name to show on its own.
   if (found.empty()) return "unknown option '" + (option == "--" ? word : option) + "'";
   if (found.size() > 1) return Ambiguous(option, found);
-  const OptionSpec& spec = *found[0];
-  if (!spec.takes_value) {
+  const OptionEntry& entry = *found[0];
+  if (!entry.takes_value) {
     if (equals != std::string::npos) return "option '" + option + "' takes no value";
-    return Apply(spec.id, option, "", o);
+    return Apply(entry.id, option, "", o);
   }
-  if (equals != std::string::npos) return Apply(spec.id, option, word.substr(equals + 1), o);
+  if (equals != std::string::npos) return Apply(entry.id, option, word.substr(equals + 1), o);
   if (next >= argc) return "option '" + option + "' needs a value";
-  return Apply(spec.id, option, argv[next++], o);
+  return Apply(entry.id, option, argv[next++], o);
 }
 
 // One word of single-dash options, such as "-h", "-o FILE", "-oFILE" or the bundle "-hoFILE": the
@@ -189,25 +189,25 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
   const std::string in = word.size() > 2 ? " in '" + word + "'" : "";
   for (std::size_t k = 1; k < word.size(); ++k) {
     const unsigned char letter = static_cast<unsigned char>(word[k]);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : kOptions) {
-      if (s.letter != '\0' && static_cast<unsigned char>(s.letter) == letter) spec = &s;
+    const OptionEntry* entry = nullptr;
+    for (const OptionEntry& s : kOptions) {
+      if (s.letter != '\0' && static_cast<unsigned char>(s.letter) == letter) entry = &s;
     }
     // A byte outside printable ASCII may be part of a longer character; the whole word is named
     // instead of a piece of one.
-    if (spec == nullptr && (letter < 0x20 || letter > 0x7e)) {
+    if (entry == nullptr && (letter < 0x20 || letter > 0x7e)) {
       return "unknown option '" + word + "'";
     }
     const std::string option = std::string("-") + static_cast<char>(letter);
-    if (spec == nullptr) return "unknown option '" + option + "'" + in;
-    if (!spec->takes_value) {
-      const std::string error = Apply(spec->id, option, "", o);
+    if (entry == nullptr) return "unknown option '" + option + "'" + in;
+    if (!entry->takes_value) {
+      const std::string error = Apply(entry->id, option, "", o);
       if (!error.empty()) return error;
       continue;
     }
-    if (k + 1 < word.size()) return Apply(spec->id, option, word.substr(k + 1), o);
+    if (k + 1 < word.size()) return Apply(entry->id, option, word.substr(k + 1), o);
     if (next >= argc) return "option '" + option + "'" + in + " needs a value";
-    return Apply(spec->id, option, argv[next++], o);
+    return Apply(entry->id, option, argv[next++], o);
   }
   return "";
 }

@@ -88,9 +88,9 @@ void ReleasePictureStores(PictureStores& s) {
   s = PictureStores{};
 }
 
-void RenderPicture(const PictureSpec& spec, PictureStores& s, const Spread& spread) {
-  const Settings& settings = spec.settings;
-  const int N = spec.size;
+void RenderPicture(const PictureRequest& request, PictureStores& s, const Spread& spread) {
+  const Settings& settings = request.settings;
+  const int N = request.size;
   const Square square = SquareOf(settings);
 
   const std::clock_t grid_start = std::clock();
@@ -104,7 +104,8 @@ void RenderPicture(const PictureSpec& spec, PictureStores& s, const Spread& spre
     FillModuli(geometry, first, last, s.modulus);
   };
   SpreadLoop(spread, "square", N, moduli);
-  const HornerJob job = {&geometry, p_values, settings.M, settings.reflect, POLYNOM_R, spec.part};
+  const HornerJob job = {&geometry,        p_values,  settings.M,
+                         settings.reflect, POLYNOM_R, request.part};
   EvaluateAllColumns(job, s.values, spread);
   WriteTimingLine("Calc grid: %lf\n", grid_start);
 
@@ -117,5 +118,5 @@ void RenderPicture(const PictureSpec& spec, PictureStores& s, const Spread& spre
 
   auto rows = [&s, N](int first, int last) { ImageRowsToRgb(s.image, N, first, last, s.rgb); };
   SpreadLoop(spread, "image", N, rows);
-  if (spec.marker) DrawMarkerOnRgb(PictureMarkerCells(settings.x, square, N), N, s.rgb);
+  if (request.marker) DrawMarkerOnRgb(PictureMarkerCells(settings.x, square, N), N, s.rgb);
 }

@@ -13,14 +13,14 @@
 #include "series/part.h"
 
 // What one picture is; made without arguments, the window's picture at start (no marker).
-struct PictureSpec {
+struct PictureRequest {
   Settings settings = START_SETTINGS;  // x, M, bands, levels, border, reflection, half-size,
                                        // centre; the velocity is only kept in the PNG's chunks
   int size = GRID_SIZE;                // N, MIN_GRID_SIZE..MAX_GRID_SIZE
   Part part = Part::kRe;
   bool marker = false;
 
-  bool operator==(const PictureSpec&) const = default;
+  bool operator==(const PictureRequest&) const = default;
 };
 
 // The stores of an N by N picture. `keys` shares its memory with `modulus`: the moduli are read
@@ -63,5 +63,5 @@ void ReleasePictureStores(PictureStores& stores);
 // coefficients' time included), the colouring and border pass, "Calc gradient: %lf\n", the RGB
 // image and the marker. The progress bar is cleared before each timing line. Loops are spread
 // as `spread` decides; the picture is the same for any spread. Requires stores claimed for
-// spec.size.
-void RenderPicture(const PictureSpec& spec, PictureStores& stores, const Spread& spread);
+// request.size.
+void RenderPicture(const PictureRequest& request, PictureStores& stores, const Spread& spread);

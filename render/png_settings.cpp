@@ -89,13 +89,13 @@ std::string ReadPngText(const uint8_t* bytes, std::size_t size, std::vector<Sett
   return "";
 }
 
-std::string ReadPngSettingsFromBytes(const uint8_t* bytes, std::size_t size, PictureSpec& out) {
+std::string ReadPngSettingsFromBytes(const uint8_t* bytes, std::size_t size, PictureRequest& out) {
   std::vector<SettingText> text;
   const std::string error = ReadPngText(bytes, size, text);
   return error.empty() ? ReadSettingsText(text, out) : error;
 }
 
-std::string ReadPngSettings(const std::string& path, PictureSpec& out) {
+std::string ReadPngSettings(const std::string& path, PictureRequest& out) {
   const bool standard_input = path == "-";
   const int fd =
       standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);

@@ -22,7 +22,7 @@ std::string ReadPngText(const uint8_t* bytes, std::size_t size, std::vector<Sett
 
 // Reads the file `path` ("-" for standard input; at most kMostPngBytes) and the picture settings
 // in its chunks (ReadSettingsText). Returns "" and fills `out`, or the reason.
-std::string ReadPngSettings(const std::string& path, PictureSpec& out);
+std::string ReadPngSettings(const std::string& path, PictureRequest& out);
 
 // ReadPngText and ReadSettingsText over bytes in memory.
-std::string ReadPngSettingsFromBytes(const uint8_t* bytes, std::size_t size, PictureSpec& out);
+std::string ReadPngSettingsFromBytes(const uint8_t* bytes, std::size_t size, PictureRequest& out);

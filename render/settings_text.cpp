@@ -31,7 +31,7 @@ std::string Switch(bool on) {
 
 // Reads one setting into `s`; returns what is wanted of its value, or "" when the value is good
 // (or the name is not a setting's: then `known` becomes false).
-std::string ReadOne(const SettingText& t, PictureSpec& s, bool& known) {
+std::string ReadOne(const SettingText& t, PictureRequest& s, bool& known) {
   known = true;
   const std::string& v = t.value;
   Settings& w = s.settings;
@@ -57,7 +57,7 @@ std::string ReadOne(const SettingText& t, PictureSpec& s, bool& known) {
 
 }  // namespace
 
-std::vector<SettingText> SettingsText(const PictureSpec& s) {
+std::vector<SettingText> SettingsText(const PictureRequest& s) {
   const Settings& w = s.settings;
   const Square square = SquareOf(w);
   return {
@@ -82,8 +82,8 @@ SettingText RadiusText(double radius) {
   return {kRadius, NumberText(radius)};
 }
 
-std::string ReadSettingsText(const std::vector<SettingText>& text, PictureSpec& out) {
-  PictureSpec read;
+std::string ReadSettingsText(const std::vector<SettingText>& text, PictureRequest& out) {
+  PictureRequest read;
   std::vector<std::string> seen;
   for (const SettingText& t : text) {
     bool known = false;

@@ -26,7 +26,7 @@ struct SettingText {
 //   low, high      the square's edges, "RE,IM": the least and the greatest coordinate on the real
 //                  axis (the columns) and on the imaginary axis (the rows); derived from the rest
 // Requires `s` within the bounds of app/state.h and render/picture.h.
-std::vector<SettingText> SettingsText(const PictureSpec& s);
+std::vector<SettingText> SettingsText(const PictureRequest& s);
 
 // The radius estimate as the last setting of a picture's chunks: "radius", "%.17g". Written for
 // the reader; not read back.
@@ -38,7 +38,7 @@ SettingText RadiusText(double radius);
 // not settings are skipped, so chunks of other programs do no harm. Values are read as the command
 // line reads them (render/values.h), with the same bounds, and the square's edges must be finite.
 // Returns "" and fills `out`, or says what is wrong and leaves `out` as it was.
-std::string ReadSettingsText(const std::vector<SettingText>& text, PictureSpec& out);
+std::string ReadSettingsText(const std::vector<SettingText>& text, PictureRequest& out);
 
 // The settings one a line, "name=value\n", for --print-settings.
 std::string SettingsLines(const std::vector<SettingText>& text);

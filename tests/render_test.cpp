@@ -105,7 +105,7 @@ TEST_F(RenderTest, PlotImageIsScreenOrderedWithTheMarkerOnTop) {
 // A picture made on any number of threads is the one-thread picture, and at the window's size,
 // centre and part it is the window's.
 TEST_F(RenderTest, ThreadsMakeTheOneThreadPicture) {
-  const PictureSpec specs[] = {
+  const PictureRequest requests[] = {
       {{}, GRID_SIZE, Part::kRe, true},
       {{.x = {-0.5, 0.5}, .bands = false, .half_size = 1.5}, GRID_SIZE, Part::kRe, true},
       {{.half_size = 0.25, .centre = {-0.3, 0.6}}, 333, Part::kArg, true},
@@ -113,9 +113,10 @@ TEST_F(RenderTest, ThreadsMakeTheOneThreadPicture) {
       {{.x = {0.2, -0.7}, .levels = 70, .centre = {0.5, 0.5}}, 301, Part::kAbs, false},
       {{.x = {-0.5, 0.5}, .M = 3200, .reflect = false}, 64, Part::kArg, true},
   };
-  for (const PictureSpec& spec : specs) {
-    SCOPED_TRACE(std::to_string(spec.size) + " " + std::to_string(static_cast<int>(spec.part)));
-    const std::size_t bytes = 3 * static_cast<std::size_t>(spec.size * spec.size);
+  for (const PictureRequest& request : requests) {
+    SCOPED_TRACE(std::to_string(request.size) + " " +
+                 std::to_string(static_cast<int>(request.part)));
+    const std::size_t bytes = 3 * static_cast<std::size_t>(request.size * request.size);
     std::vector<uint8_t> one;
     // The stores' ranking blocks follow the threads they are claimed for (and 40 is more than
     // the most blocks); a picture is also made with more blocks than threads.
@@ -123,10 +124,10 @@ TEST_F(RenderTest, ThreadsMakeTheOneThreadPicture) {
          {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}, std::pair{8, 8}, std::pair{15, 15},
           std::pair{40, 1}, std::pair{1, 7}}) {
       PictureStores stores;
-      ASSERT_TRUE(ClaimPictureStores(spec.size, claimed_for, stores));
+      ASSERT_TRUE(ClaimPictureStores(request.size, claimed_for, stores));
       Workers workers = {threads};
       std::fill(stores.rgb, stores.rgb + bytes, uint8_t{0x55});
-      CapturedStderr([&] { RenderPicture(spec, stores, WorkerSpread(workers)); });
+      CapturedStderr([&] { RenderPicture(request, stores, WorkerSpread(workers)); });
       if (one.empty()) {
         one.assign(stores.rgb, stores.rgb + bytes);
       } else {
@@ -135,11 +136,11 @@ TEST_F(RenderTest, ThreadsMakeTheOneThreadPicture) {
       }
       ReleasePictureStores(stores);
     }
-    if (spec.size == GRID_SIZE && spec.settings.centre == std::complex<double>(0.0, 0.0)) {
+    if (request.size == GRID_SIZE && request.settings.centre == std::complex<double>(0.0, 0.0)) {
       static uint8_t expected[PLOT_RGB_SIZE];
-      ApplySettings(spec.settings);
+      ApplySettings(request.settings);
       CapturedStderr(CalcGrid);
-      PlotToRgb(spec.marker, expected);
+      PlotToRgb(request.marker, expected);
       EXPECT_TRUE(std::equal(one.begin(), one.end(), expected)) << "the window's picture";
     }
   }

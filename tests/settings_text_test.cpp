@@ -17,7 +17,7 @@ bool SameBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void ExpectSameBits(const PictureSpec& a, const PictureSpec& b) {
+void ExpectSameBits(const PictureRequest& a, const PictureRequest& b) {
   EXPECT_TRUE(SameBits(a.settings.x.real(), b.settings.x.real()));
   EXPECT_TRUE(SameBits(a.settings.x.imag(), b.settings.x.imag()));
   EXPECT_TRUE(SameBits(a.settings.velocity.real(), b.settings.velocity.real()));
@@ -42,13 +42,13 @@ std::vector<SettingText> With(std::vector<SettingText> text, const std::string& 
 }
 
 TEST(SettingsTextTest, StartSettingsInTheirOrder) {
-  std::vector<SettingText> text = SettingsText(PictureSpec{});
+  std::vector<SettingText> text = SettingsText(PictureRequest{});
   text.push_back(RadiusText(1e100));
   EXPECT_EQ(SettingsLines(text),
             "x=-1,0\nvelocity=0,0\nterms=50\nlevels=10\nbands=1\nborder=1\nreflect=1\n"
             "marker=0\nhalf-size=2\ncenter=0,0\nsize=400\npart=re\nlow=-2,-2\nhigh=2,2\n"
             "radius=1e+100\n");
-  const PictureSpec off{{.half_size = 0.5, .centre = {0.25, -1.0}}, 64, Part::kArg, true};
+  const PictureRequest off{{.half_size = 0.5, .centre = {0.25, -1.0}}, 64, Part::kArg, true};
   EXPECT_EQ(SettingsLines(SettingsText(off)),
             "x=-1,0\nvelocity=0,0\nterms=50\nlevels=10\nbands=1\nborder=1\nreflect=1\n"
             "marker=1\nhalf-size=0.5\ncenter=0.25,-1\nsize=64\npart=arg\nlow=-0.25,-1.5\n"
@@ -78,10 +78,10 @@ TEST(SettingsTextTest, EveryValueComesBackToTheLastBit) {
   for (const Settings& s : cases) {
     for (bool marker : {false, true}) {
       for (const auto& picture : pictures) {
-        const PictureSpec written{s, picture.size, picture.part, marker};
+        const PictureRequest written{s, picture.size, picture.part, marker};
         std::vector<SettingText> text = SettingsText(written);
         text.push_back(RadiusText(1e100));
-        PictureSpec read;
+        PictureRequest read;
         read.settings.M = 7;
         ASSERT_EQ(ReadSettingsText(text, read), "") << SettingsLines(text);
         ExpectSameBits(read, written);
@@ -91,12 +91,12 @@ TEST(SettingsTextTest, EveryValueComesBackToTheLastBit) {
 }
 
 TEST(SettingsTextTest, OrderDoesNotMatterAndOtherChunksAreSkipped) {
-  const PictureSpec written{{.x = {0.5, -0.25}, .M = 7, .bands = false}, 32, Part::kIm, true};
+  const PictureRequest written{{.x = {0.5, -0.25}, .M = 7, .bands = false}, 32, Part::kIm, true};
   std::vector<SettingText> text = SettingsText(written);
   std::reverse(text.begin(), text.end());
   text.insert(text.begin(), {"Software", "another program"});
   text.push_back({"Comment", "x=1,1"});
-  PictureSpec read;
+  PictureRequest read;
   ASSERT_EQ(ReadSettingsText(text, read), "");
   EXPECT_TRUE(read == written);
   // low, high and the radius are for the reader: they may be missing.
@@ -106,7 +106,7 @@ TEST(SettingsTextTest, OrderDoesNotMatterAndOtherChunksAreSkipped) {
 }
 
 TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
-  const std::vector<SettingText> good = SettingsText(PictureSpec{});
+  const std::vector<SettingText> good = SettingsText(PictureRequest{});
   std::vector<SettingText> twice = good;
   twice.push_back({"terms", "50"});
   const struct {
@@ -169,8 +169,8 @@ TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
       {{good[0], {"radius", "big"}}, "setting radius: cannot use 'big': expected a finite number"},
   };
   for (const auto& c : cases) {
-    const PictureSpec before{{.M = 7}, 32, Part::kAbs, true};
-    PictureSpec read = before;
+    const PictureRequest before{{.M = 7}, 32, Part::kAbs, true};
+    PictureRequest read = before;
     EXPECT_EQ(ReadSettingsText(c.text, read), c.reason) << SettingsLines(c.text);
     EXPECT_TRUE(read == before);
   }
