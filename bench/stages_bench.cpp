@@ -23,6 +23,7 @@
 #include "colouring/border.h"
 #include "colouring/gradient.h"
 #include "display/plot.h"
+#include "oracle/grid_stores.h"
 #include "oracle/oracle.h"
 #include "oracle/oracle_display.h"
 #include "render/picture.h"
@@ -418,21 +419,9 @@ BENCHMARK(DrawOracle)
 
 // Pictures of N by N cells as the renderer makes them: arguments N and M, at the start settings
 // otherwise (x = -1, reflection on, ten bands with borders).
-struct SizedPicture {
+struct SizedPicture : GridStores {
   explicit SizedPicture(const benchmark::State& state)
-      : N(static_cast<int>(state.range(0))),
-        cells(static_cast<std::size_t>(N) * static_cast<std::size_t>(N)),
-        column(static_cast<std::size_t>(N)),
-        row(static_cast<std::size_t>(N)),
-        modulus(cells),
-        values(cells),
-        keys(cells),
-        entries(cells),
-        spare(cells),
-        group_band(RANK_GROUPS),
-        marks(new bool[cells]),
-        image(cells),
-        tables(new RankingTables()) {
+      : GridStores(static_cast<int>(state.range(0))) {
     settings.M = static_cast<int>(state.range(1));
     CalcPolynomial(settings.x, settings.M);
     square = SquareOf(settings);
@@ -443,25 +432,9 @@ struct SizedPicture {
     job = {&geometry, p_values, settings.M, settings.reflect, POLYNOM_R, Part::kRe};
     EvaluateColumns(job, 0, N, values.data());
   }
-  GradientStore Store() {
-    return {N,
-            keys.data(),
-            {entries.data(), spare.data(), tables.get()},
-            group_band.data(),
-            marks.get()};
-  }
   Colouring Colours() const { return {settings.bands, settings.levels, settings.border}; }
 
   Settings settings = START_SETTINGS;
-  int N;
-  std::size_t cells;
-  std::vector<double> column, row, modulus, values;
-  std::vector<uint64_t> keys;
-  std::vector<RankedCell> entries, spare;
-  std::vector<uint8_t> group_band;
-  std::unique_ptr<bool[]> marks;
-  std::vector<Color> image;
-  std::unique_ptr<RankingTables> tables;
   Square square;
   GridGeometry geometry;
   HornerJob job;

@@ -91,6 +91,26 @@ struct EntrySource {
   RankedCell Entry(int k) const { return entries[k]; }
 };
 
+// With the groups' starts in split.start: gives each group that holds one of the ascending places
+// [first, last) the next slice (its begin and size among the slices, in group order), marks it in
+// slice_of, notes each place's slice, and makes each place its place within its group.
+void AssignSlices(int* places, int first, int last, int groups, RankSplit& split) {
+  split.slices = 0;
+  for (int w = first; w < last; ++w) {
+    const int g = GroupAt(split.start, static_cast<uint32_t>(places[w]), groups);
+    int& n = split.slices;
+    if (n == 0 || split.group[n - 1] != g) {
+      split.group[n] = g;
+      split.begin[n] = n == 0 ? 0 : split.begin[n - 1] + split.size[n - 1];
+      split.size[n] = split.start[g + 1] - split.start[g];
+      split.slice_of[g] = static_cast<uint8_t>(n + 1);
+      ++n;
+    }
+    places[w] -= static_cast<int>(split.start[g]);
+    split.query_slice[w] = n - 1;
+  }
+}
+
 // Splits the source's cells by the `bits`-bit digit at `shift`: the groups holding the ascending
 // places [first, last) are copied, each to its slice of `out` and in the source's order, and each
 // place becomes its place within its group.
@@ -112,22 +132,9 @@ void SplitByDigit(const Source& source, int shift, int bits, int* places, int fi
     split.start[g] = total;
     total += size;
   }
+  AssignSlices(places, first, last, groups, split);
   uint32_t fill[MAX_RANK_QUERIES];
-  split.slices = 0;
-  for (int w = first; w < last; ++w) {
-    const int g = GroupAt(split.start, static_cast<uint32_t>(places[w]), groups);
-    int& n = split.slices;
-    if (n == 0 || split.group[n - 1] != g) {
-      split.group[n] = g;
-      split.begin[n] = n == 0 ? 0 : split.begin[n - 1] + split.size[n - 1];
-      split.size[n] = split.start[g + 1] - split.start[g];
-      fill[n] = split.begin[n];
-      split.slice_of[g] = static_cast<uint8_t>(n + 1);
-      ++n;
-    }
-    places[w] -= static_cast<int>(split.start[g]);
-    split.query_slice[w] = n - 1;
-  }
+  for (int n = 0; n < split.slices; ++n) fill[n] = split.begin[n];
   for (int k = 0; k < source.m; ++k) {
     const uint64_t key = source.Key(k);
     const int slice = split.slice_of[(key >> shift) & mask];
@@ -171,20 +178,7 @@ void SplitKeys(const uint64_t* keys, int cells, int* places, int count, RankingS
     split.start[g] = total;
     total += size;
   }
-  split.slices = 0;
-  for (int w = 0; w < count; ++w) {
-    const int g = GroupAt(split.start, static_cast<uint32_t>(places[w]), RANK_GROUPS);
-    int& n = split.slices;
-    if (n == 0 || split.group[n - 1] != g) {
-      split.group[n] = g;
-      split.begin[n] = n == 0 ? 0 : split.begin[n - 1] + split.size[n - 1];
-      split.size[n] = split.start[g + 1] - split.start[g];
-      split.slice_of[g] = static_cast<uint8_t>(n + 1);
-      ++n;
-    }
-    places[w] -= static_cast<int>(split.start[g]);
-    split.query_slice[w] = n - 1;
-  }
+  AssignSlices(places, 0, count, RANK_GROUPS, split);
   uint32_t fill[MAX_RANK_BLOCKS][MAX_RANK_QUERIES];
   for (int s = 0; s < split.slices; ++s) {
     uint32_t at = split.begin[s];

@@ -36,6 +36,17 @@ HWY_INLINE void Reflect(D d, V modulus, double R, V& zr, V& zi) {
   zi = hn::IfThenElse(beyond, hn::Mul(zi, factor), zi);
 }
 
+// Each lane's part of P, lane by lane, to put(lane, value).
+template <class D, class V, class Put>
+HWY_INLINE void PutLanes(D d, Part part, V ar, V ai, Put put) {
+  HWY_ALIGN double re[HWY_MAX_BYTES / sizeof(double)];
+  HWY_ALIGN double im[HWY_MAX_BYTES / sizeof(double)];
+  hn::Store(ar, d, re);
+  hn::Store(ai, d, im);
+  const size_t lanes = hn::Lanes(d);
+  for (size_t l = 0; l < lanes; ++l) put(l, PartOf(part, re[l], im[l]));
+}
+
 // Stores a tile's part of P: Re and Im straight from the vectors, |P| and arg P cell by cell
 // from both, through the same PartOf as every other form.
 template <class D, class V>
@@ -48,12 +59,7 @@ HWY_INLINE void StorePart(D d, Part part, V ar, V ai, double* HWY_RESTRICT out) 
     hn::StoreU(ai, d, out);
     return;
   }
-  HWY_ALIGN double re[HWY_MAX_BYTES / sizeof(double)];
-  HWY_ALIGN double im[HWY_MAX_BYTES / sizeof(double)];
-  hn::Store(ar, d, re);
-  hn::Store(ai, d, im);
-  const size_t lanes = hn::Lanes(d);
-  for (size_t l = 0; l < lanes; ++l) out[l] = PartOf(part, re[l], im[l]);
+  PutLanes(d, part, ar, ai, [out](size_t l, double v) { out[l] = v; });
 }
 
 // Where the cells of one vector lie: `lanes` consecutive rows of a column from `start` on, or,
@@ -92,12 +98,7 @@ HWY_INLINE void StoreCells(D d, Part part, V ar, V ai, const VectorCells& cells)
     StorePart(d, part, ar, ai, cells.out + cells.start);
     return;
   }
-  HWY_ALIGN double re[HWY_MAX_BYTES / sizeof(double)];
-  HWY_ALIGN double im[HWY_MAX_BYTES / sizeof(double)];
-  hn::Store(ar, d, re);
-  hn::Store(ai, d, im);
-  const size_t lanes = hn::Lanes(d);
-  for (size_t l = 0; l < lanes; ++l) cells.out[cells.index[l]] = PartOf(part, re[l], im[l]);
+  PutLanes(d, part, ar, ai, [&cells](size_t l, double v) { cells.out[cells.index[l]] = v; });
 }
 
 // The job's cells of columns [first, last) as one sequence of vectors, column after column, taken

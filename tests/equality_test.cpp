@@ -12,6 +12,7 @@
 #include "colouring/gradient.h"
 #include "fixture.h"
 #include "oracle/equality_cases.h"
+#include "oracle/grid_stores.h"
 #include "oracle/oracle.h"
 #include "series/grid.h"
 #include "series/grid_geometry.h"
@@ -183,30 +184,11 @@ void RunChopped(const Spread&, const char*, int count, RangeWork work, void* con
 }
 constexpr Spread kChopped = {&RunChopped, nullptr};
 
-struct SizedStores {
-  explicit SizedStores(int N)
-      : cells(static_cast<std::size_t>(N) * static_cast<std::size_t>(N)),
-        column(static_cast<std::size_t>(N)),
-        row(static_cast<std::size_t>(N)),
-        modulus(cells),
-        values(cells),
-        expected(cells),
-        keys(cells),
-        entries(cells),
-        spare(cells),
-        group_band(RANK_GROUPS),
-        marks(new bool[cells]),
-        image(cells),
-        expected_image(cells),
-        tables(new RankingTables()) {}
-  std::size_t cells;
-  std::vector<double> column, row, modulus, values, expected;
-  std::vector<uint64_t> keys;
-  std::vector<RankedCell> entries, spare;
-  std::vector<uint8_t> group_band;
-  std::unique_ptr<bool[]> marks;
-  std::vector<Color> image, expected_image;
-  std::unique_ptr<RankingTables> tables;
+// The stores of the fast stages, and the straightforward forms' results beside them.
+struct SizedStores : GridStores {
+  explicit SizedStores(int size) : GridStores(size), expected(cells), expected_image(cells) {}
+  std::vector<double> expected;
+  std::vector<Color> expected_image;
 };
 
 class SizedEqualityTest : public CoreTest, public testing::WithParamInterface<SizedCase> {};
@@ -247,11 +229,7 @@ TEST_P(SizedEqualityTest, ValuesAndImageAreBitwiseTheSame) {
   EXPECT_EQ(differing(), 0) << "SIMD kernel";
 #endif
 
-  GradientStore store = {N,
-                         s.keys.data(),
-                         {s.entries.data(), s.spare.data(), s.tables.get()},
-                         s.group_band.data(),
-                         s.marks.get()};
+  GradientStore store = s.Store();
   const Colouring colouring = {settings.bands, settings.levels, settings.border};
   ColourPicture(s.expected.data(), colouring, store, kChopped, s.image.data());
   OracleColour(s.expected.data(), N, colouring, s.expected_image.data());
