@@ -42,6 +42,15 @@ double values_slow[GRID_SIZE][GRID_SIZE];
 Color image_fast[GRID_SIZE][GRID_SIZE];
 Color image_slow[GRID_SIZE][GRID_SIZE];
 
+// Bitwise the same, except that any NaN matches any NaN. Which NaN an operation on two NaN operands
+// passes on, and with which sign, is the hardware's choice of operand order, and compilers
+// commute multiplications and additions freely: clang and GCC give the same cells different NaN
+// payloads from one source. The picture cannot tell them apart, as a NaN cell is never ranked.
+bool SameValue(double fast, double slow) {
+  if (std::isnan(fast) && std::isnan(slow)) return true;
+  return std::memcmp(&fast, &slow, sizeof fast) == 0;
+}
+
 [[noreturn]] void Differ(const char* what, int i, int j) {
   std::fprintf(stderr, "differential: %s differ first at cell (%d, %d)\n", what, i, j);
   std::abort();
@@ -99,8 +108,7 @@ int RunDifferential(const uint8_t* bytes, size_t size) {
   OracleEvaluateGrid(values_slow);
   for (int i = 0; i < GRID_SIZE; ++i)
     for (int j = 0; j < GRID_SIZE; ++j)
-      if (std::memcmp(&values_fast[i][j], &values_slow[i][j], sizeof(double)) != 0)
-        Differ("values", i, j);
+      if (!SameValue(values_fast[i][j], values_slow[i][j])) Differ("values", i, j);
   MakeGradient(values_fast, image_fast, BORDER_IS_ON);
   OracleMakeGradient(values_slow, image_slow, BORDER_IS_ON);
   for (int i = 0; i < GRID_SIZE; ++i)

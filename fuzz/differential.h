@@ -1,5 +1,6 @@
 // The differential harness: any byte string as settings, the fast recomputation against the
-// straightforward one, values and image compared bit for bit.
+// straightforward one, values and image compared bit for bit (NaN values match whatever their
+// payloads).
 #pragma once
 
 #include <cstddef>
@@ -38,5 +39,5 @@ DifferentialCase DecodeDifferentialCase(const uint8_t* bytes, size_t size);
 void EncodeDifferentialCase(const DifferentialCase& c, uint8_t out[DIFFERENTIAL_INPUT_SIZE]);
 
 // Recomputes the case both ways from its coefficients and aborts, naming the first difference,
-// unless the value grids and the images are bitwise the same.
+// unless the value grids (a NaN matching any NaN) and the images are bitwise the same.
 int RunDifferential(const uint8_t* bytes, size_t size);
