@@ -57,15 +57,16 @@ static_assert(MAX_RANK_QUERIES + 1 < kHasStart);
 
 // With few bands no full ranking is needed: a cell's band is the number of band starts at or
 // before its rank, that is, the number of cells standing at band starts that it does not precede.
-// A table over the top 16 key bits gives that number outright for every cell outside the few
+// A table over the groups gives that number outright for every cell outside the few
 // groups that hold such a cell; only cells in those groups are compared, with those cells only.
 struct BandStarts {
   int count;
   RankedCell at[MAX_RANK_QUERIES];
+  uint16_t at_group[MAX_RANK_QUERIES];
   Color colours[MAX_RANK_QUERIES + 2];
 };
 
-void FindBandStarts(const uint64_t* keys, int cells, int n, int L, GradientStore& store,
+void FindBandStarts(const double* values, int cells, int n, int L, GradientStore& store,
                     const Spread& spread, BandStarts& s) {
   const double steps = static_cast<double>(L - 1);
   int starts[MAX_RANK_QUERIES] = {};
@@ -74,7 +75,9 @@ void FindBandStarts(const uint64_t* keys, int cells, int n, int L, GradientStore
     const int start = BandStart(b, n, steps);
     if (start < n) starts[s.count++] = start;
   }
-  CellsAtRanks(keys, cells, starts, s.count, store.ranking, spread, s.at);
+  CellsAtRanks(values, store.groups, cells, starts, s.count, store.ranking, spread, s.at);
+  const RankGroupPlan& plan = store.ranking.tables->plan;
+  for (int q = 0; q < s.count; ++q) s.at_group[q] = GroupOfKey(s.at[q].key, plan);
   // Starts are in band order and only trailing bands can lack one, so the count is the band.
   for (int b = 0; b < L; ++b) s.colours[b] = RampColor(static_cast<double>(b) / steps);
   s.colours[L] = Color();
@@ -82,22 +85,23 @@ void FindBandStarts(const uint64_t* keys, int cells, int n, int L, GradientStore
   // Band starts lie in ascending groups, so one walk over the groups counts those below each.
   for (int g = 0, q = 0; g < RANK_GROUPS; ++g) {
     const int below = q;
-    while (q < s.count && static_cast<int>(s.at[q].key >> RANK_TOP_SHIFT) == g) ++q;
+    while (q < s.count && s.at_group[q] == g) ++q;
     store.group_band[g] = static_cast<uint8_t>(below | (q > below ? kHasStart : 0));
   }
   store.group_band[0] = static_cast<uint8_t>(L);
 }
 
-// Cells [first, last) by the band starts; writes the unranked ones black too.
-void ColourByBandStarts(const uint64_t* keys, const BandStarts& s, const uint8_t* group_band,
-                        int first, int last, Color* image) {
+// Cells [first, last) by the band starts; writes the unranked ones black too. Only a cell in a
+// group with a band start needs its key.
+void ColourByBandStarts(const double* values, const uint16_t* groups, const BandStarts& s,
+                        const uint8_t* group_band, int first, int last, Color* image) {
   for (int c = first; c < last; ++c) {
-    const uint64_t key = keys[c];
-    const uint8_t entry = group_band[key >> RANK_TOP_SHIFT];
+    const uint16_t group = groups[c];
+    const uint8_t entry = group_band[group];
     int band = entry & ~kHasStart;
     if ((entry & kHasStart) != 0) {
-      for (int q = band; q < s.count && (s.at[q].key >> RANK_TOP_SHIFT) == (key >> RANK_TOP_SHIFT);
-           ++q) {
+      const uint64_t key = OrderedKey(values[c]);
+      for (int q = band; q < s.count && s.at_group[q] == group; ++q) {
         band += NotBefore(key, static_cast<uint32_t>(c), s.at[q]);
       }
     }
@@ -130,17 +134,19 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
   const int N = store.size;
   const int cells = N * N;
   const int L = c.levels;
+  PlanRankGroups(values, cells, *store.ranking.tables);
   std::atomic<int> ranked{0};
-  auto keys = [values, N, &store, &ranked](int first, int last) {
-    ranked += RankingKeys(values, first * N, last * N, store.keys);
+  auto groups = [values, N, &store, &ranked](int first, int last) {
+    ranked += RankingGroups(values, first * N, last * N, store.ranking.tables->plan, store.groups);
   };
-  SpreadLoop(spread, "rank", N, keys);
+  SpreadLoop(spread, "rank", N, groups);
   const int n = ranked.load();
   if (n > 0 && c.bands && L - 1 <= MAX_RANK_QUERIES) {
     BandStarts starts;
-    FindBandStarts(store.keys, cells, n, L, store, spread, starts);
-    auto colour = [N, &store, &starts, image](int first, int last) {
-      ColourByBandStarts(store.keys, starts, store.group_band, first * N, last * N, image);
+    FindBandStarts(values, cells, n, L, store, spread, starts);
+    auto colour = [values, N, &store, &starts, image](int first, int last) {
+      ColourByBandStarts(values, store.groups, starts, store.group_band, first * N, last * N,
+                         image);
     };
     SpreadLoop(spread, "colour", N, colour);
   } else {
@@ -152,7 +158,7 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
     SpreadLoop(spread, "colour", N, black);
     if (n > 0) {
       // Otherwise the image stays black.
-      const RankedCell* sorted = RankCells(store.keys, cells, store.ranking);
+      const RankedCell* sorted = RankCells(values, store.groups, cells, store.ranking);
       auto colour = [&c, sorted, n, L, image](int first, int last) {
         if (c.bands) {
           ColourBandRuns(sorted, n, L, first, last, image);
@@ -169,13 +175,13 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
 void MakeGradient(const double values[GRID_SIZE][GRID_SIZE], Color image[GRID_SIZE][GRID_SIZE],
                   bool border_on) {
   constexpr int kCells = GRID_SIZE * GRID_SIZE;
-  static uint64_t keys[kCells];
+  static uint16_t groups[kCells];
   static RankedCell entries[kCells];
   static RankedCell spare[kCells];
   static RankingTables tables;
   static uint8_t group_band[RANK_GROUPS];
   static bool marks[kCells];
-  static GradientStore store = {GRID_SIZE, keys, {entries, spare, &tables}, group_band, marks};
+  static GradientStore store = {GRID_SIZE, groups, {entries, spare, &tables}, group_band, marks};
   // The sorting buffers are written in full once, at the first colouring: which of them a
   // picture needs varies, and the program's memory use should not grow later when one is first
   // needed.

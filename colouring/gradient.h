@@ -30,7 +30,7 @@ struct Colouring {
 // run side by side.
 struct GradientStore {
   int size;              // N, 1..MAX_GRID_SIZE
-  uint64_t* keys;        // N * N ranking keys
+  uint16_t* groups;      // N * N ranking groups, as RankingGroups writes them
   RankingStore ranking;  // entries and spare for N * N cells, and the tables
   uint8_t* group_band;   // RANK_GROUPS entries: the bands below each key group
   bool* marks;           // N * N border marks; read only when the border pass runs

@@ -17,14 +17,14 @@ inline uint32_t Digit(uint64_t key, int pass) {
   return static_cast<uint32_t>(key >> (pass * RANK_DIGIT_BITS)) & (RANK_BUCKETS - 1);
 }
 
-// The selection splits the ranked cells by their top 16 key bits, then splits groups larger
-// than kSmallGroup once more by the next 11 bits: few enough groups to count cheaply, and parts
-// small enough (a few hundred cells at most in the pictures measured) to sort outright. What a
+// The selection splits the ranked cells by their groups, then splits groups larger than
+// kSmallGroup once more by the top 11 bits in which their keys differ: few enough groups to count
+// cheaply, and parts small enough (a few cells in the pictures measured) to sort outright. What a
 // split leaves is sorted, so the selection is linear.
-constexpr int kTopBits = 16;
-constexpr int kSubShift = RANK_TOP_SHIFT - RANK_DIGIT_BITS;
 constexpr int kSmallGroup = 2048;
-static_assert(RANK_GROUPS == 1 << kTopBits);
+
+// The cells a plan's sample looks at, at most (about).
+constexpr int kSampleCells = 16384;
 
 // Sorts entries[0..n) by key, stably; the result is in the returned buffer (`entries` or `spare`).
 RankedCell* RadixSort(RankedCell* entries, RankedCell* spare, int n, RankingTables& tables) {
@@ -111,9 +111,9 @@ void AssignSlices(int* places, int first, int last, int groups, RankSplit& split
   }
 }
 
-// Splits the source's cells by the `bits`-bit digit at `shift`: the groups holding the ascending
-// places [first, last) are copied, each to its slice of `out` and in the source's order, and each
-// place becomes its place within its group.
+// Splits the source's cells by the `bits`-bit digit at `shift`, above which all their keys agree:
+// the groups holding the ascending places [first, last) are copied, each to its slice of `out`
+// and in the source's order, and each place becomes its place within its group.
 template <class Source>
 void SplitByDigit(const Source& source, int shift, int bits, int* places, int first, int last,
                   RankSplit& split, RankedCell* out) {
@@ -143,13 +143,13 @@ void SplitByDigit(const Source& source, int shift, int bits, int* places, int fi
   for (int s = 0; s < split.slices; ++s) split.slice_of[split.group[s]] = 0;
 }
 
-// The first split, over every cell's key with the unranked ones (key 0, alone in group 0) left
-// out: the groups of the top 16 key bits that hold the ascending places [0, count) are copied,
-// each to its slice of `out` in cell order, and each place becomes its place within its group.
-// Both passes over the keys go block by block; a block's entries of a slice follow those of the
-// blocks before it, so the order is the same for any number of blocks.
-void SplitKeys(const uint64_t* keys, int cells, int* places, int count, RankingStore& store,
-               const Spread& spread, RankedCell* out) {
+// The first split, over every cell's group with the unranked ones (alone in group 0) left out:
+// the groups that hold the ascending places [0, count) are copied, each to its slice of `out` in
+// cell order with the keys made from the values, and each place becomes its place within its
+// group. Both passes over the groups go block by block; a block's entries of a slice follow those
+// of the blocks before it, so the order is the same for any number of blocks.
+void SplitGroups(const double* values, const uint16_t* groups, int cells, int* places, int count,
+                 RankingStore& store, const Spread& spread, RankedCell* out) {
   RankSplit& split = store.tables->top_split;
   const int blocks = store.blocks;
   const auto block_start = [cells, blocks](int b) {
@@ -157,14 +157,14 @@ void SplitKeys(const uint64_t* keys, int cells, int* places, int count, RankingS
   };
   // One block counts straight into the starts, which it then turns into starts in place.
   uint32_t* counts = blocks == 1 ? split.start : store.block_counts;
-  auto histogram = [keys, counts, &block_start](int first, int last) {
+  auto histogram = [groups, counts, &block_start](int first, int last) {
     for (int b = first; b < last; ++b) {
       uint32_t* count_of = counts + static_cast<std::size_t>(b) * RANK_GROUPS;
       std::memset(count_of, 0, sizeof(uint32_t) * RANK_GROUPS);
       const int end = block_start(b + 1);
       CountGroups(
-          block_start(b), end,
-          [keys](int k) { return static_cast<uint32_t>(keys[k] >> RANK_TOP_SHIFT); }, count_of);
+          block_start(b), end, [groups](int k) { return static_cast<uint32_t>(groups[k]); },
+          count_of);
     }
   };
   SpreadLoop(spread, "rank", blocks, histogram);
@@ -187,14 +187,16 @@ void SplitKeys(const uint64_t* keys, int cells, int* places, int count, RankingS
       if (blocks > 1) at += counts[static_cast<std::size_t>(b * RANK_GROUPS + split.group[s])];
     }
   }
-  auto copy = [keys, out, &split, &fill, &block_start](int first, int last) {
+  auto copy = [values, groups, out, &split, &fill, &block_start](int first, int last) {
     for (int b = first; b < last; ++b) {
       uint32_t* next = fill[b];
       const int end = block_start(b + 1);
       for (int k = block_start(b); k < end; ++k) {
-        const uint64_t key = keys[k];
-        const int slice = split.slice_of[key >> RANK_TOP_SHIFT];
-        if (slice != 0 && key != 0) out[next[slice - 1]++] = {key, static_cast<uint32_t>(k)};
+        const uint16_t group = groups[k];
+        const int slice = split.slice_of[group];
+        if (slice != 0 && group != 0) {
+          out[next[slice - 1]++] = {OrderedKey(values[k]), static_cast<uint32_t>(k)};
+        }
       }
     }
   };
@@ -206,13 +208,19 @@ void SplitKeys(const uint64_t* keys, int cells, int* places, int count, RankingS
 // (room for m) as working space; both buffers' contents are used up.
 void AnswerInGroup(RankedCell* group, RankedCell* spare, int m, int* places, int first, int last,
                    RankingTables& tables, RankedCell* out) {
-  if (m <= kSmallGroup) {
+  uint64_t differ = 0;
+  if (m > kSmallGroup) {
+    for (int k = 1; k < m; ++k) differ |= group[k].key ^ group[0].key;
+  }
+  if (differ == 0) {
     const RankedCell* sorted = RadixSort(group, spare, m, tables);
     for (int w = first; w < last; ++w) out[w] = sorted[places[w]];
     return;
   }
   RankSplit& sub = tables.sub_split;
-  SplitByDigit(EntrySource{group, m}, kSubShift, RANK_DIGIT_BITS, places, first, last, sub, spare);
+  const int width = 64 - __builtin_clzll(differ);
+  const int bits = width < RANK_DIGIT_BITS ? width : RANK_DIGIT_BITS;
+  SplitByDigit(EntrySource{group, m}, width - bits, bits, places, first, last, sub, spare);
   // The parts now lie in `spare`; `group` is free to sort them in.
   int w = first;
   for (int s = 0; s < sub.slices; ++s) {
@@ -225,32 +233,76 @@ void AnswerInGroup(RankedCell* group, RankedCell* spare, int m, int* places, int
 
 }  // namespace
 
-SERIES_VECTOR_CLONES int RankingKeys(const double* values, int first, int last, uint64_t* keys) {
-  int n = 0;
-  for (int c = first; c < last; ++c) {
+void PlanRankGroups(const double* values, int cells, RankingTables& tables) {
+  const int stride = cells > kSampleCells ? cells / kSampleCells : 1;
+  int met = 0;
+  for (int c = 0; c < cells; c += stride) {
     const double v = values[c];
-    const bool is_ranked = std::fabs(v) > 1e-8;
-    keys[c] = is_ranked ? OrderedKey(v) : 0;
-    n += is_ranked;
+    if (!IsRanked(v)) continue;
+    const uint16_t top = static_cast<uint16_t>(OrderedKey(v) >> RANK_TOP_SHIFT);
+    if (tables.sample_count[top]++ == 0) tables.sampled[met++] = top;
   }
-  return n;
+  // The cut of an entry for at most `per_group` cells a group, from its count in the sample.
+  const auto bits_for = [stride](uint32_t sampled, uint64_t per_group) {
+    const uint64_t cells_met = static_cast<uint64_t>(sampled) * static_cast<uint64_t>(stride);
+    int bits = 0;
+    while (bits < 32 && (cells_met >> bits) > per_group) ++bits;
+    return bits;
+  };
+  // Group 0, one group per run of entries never met (at most met + 1 runs), and the entries met.
+  uint64_t per_group = 1;
+  for (;; per_group *= 2) {
+    uint64_t groups = 1 + static_cast<uint64_t>(met) + 1;
+    for (int k = 0; k < met && groups <= RANK_GROUPS; ++k)
+      groups += uint64_t{1} << bits_for(tables.sample_count[tables.sampled[k]], per_group);
+    if (groups <= RANK_GROUPS) break;
+  }
+  uint32_t next = 1;
+  bool in_run = false;
+  for (int top = 0; top < RANK_GROUPS; ++top) {
+    const uint32_t sampled = tables.sample_count[top];
+    if (sampled == 0) {
+      if (!in_run) ++next;
+      in_run = true;
+      tables.plan.entry[top] = next - 1;
+      continue;
+    }
+    in_run = false;
+    const int bits = bits_for(sampled, per_group);
+    tables.plan.entry[top] = next | static_cast<uint32_t>(bits) << 16;
+    next += uint32_t{1} << bits;
+  }
+  for (int k = 0; k < met; ++k) tables.sample_count[tables.sampled[k]] = 0;
 }
 
-const RankedCell* RankCells(const uint64_t* keys, int cells, RankingStore& store) {
+int RankingGroups(const double* values, int first, int last, const RankGroupPlan& plan,
+                  uint16_t* groups) {
+  int ranked = 0;
+  for (int c = first; c < last; ++c) {
+    const double v = values[c];
+    const bool is_ranked = IsRanked(v);
+    groups[c] = is_ranked ? GroupOfKey(OrderedKey(v), plan) : 0;
+    ranked += is_ranked;
+  }
+  return ranked;
+}
+
+const RankedCell* RankCells(const double* values, const uint16_t* groups, int cells,
+                            RankingStore& store) {
   int n = 0;
   for (int c = 0; c < cells; ++c) {
-    store.entries[n] = {keys[c], static_cast<uint32_t>(c)};
-    n += keys[c] != 0;
+    store.entries[n] = {OrderedKey(values[c]), static_cast<uint32_t>(c)};
+    n += groups[c] != 0;
   }
   return RadixSort(store.entries, store.spare, n, *store.tables);
 }
 
-void CellsAtRanks(const uint64_t* keys, int cells, const int* positions, int count,
-                  RankingStore& store, const Spread& spread, RankedCell* out) {
+void CellsAtRanks(const double* values, const uint16_t* groups, int cells, const int* positions,
+                  int count, RankingStore& store, const Spread& spread, RankedCell* out) {
   int places[MAX_RANK_QUERIES];
   std::memcpy(places, positions, sizeof(int) * static_cast<std::size_t>(count));
   RankSplit& top = store.tables->top_split;
-  SplitKeys(keys, cells, places, count, store, spread, store.spare);
+  SplitGroups(values, groups, cells, places, count, store, spread, store.spare);
   // The wanted groups now lie in the spare buffer; the same stretch of the entries is free
   // beside each.
   int w = 0;

@@ -20,6 +20,34 @@ inline uint64_t OrderedKey(double v) {
   return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
 }
 
+// Whether a value is ranked: |value| > 1e-8, which NaN never is and the infinities are.
+inline bool IsRanked(double v) {
+  return __builtin_fabs(v) > 1e-8;
+}
+
+// The selection's groups (16 bits), and the top key bits (sign, exponent and 4 bits of mantissa)
+// from which a plan of groups starts.
+constexpr int RANK_GROUPS = 1 << 16;
+constexpr int RANK_TOP_SHIFT = 48;
+
+// How one picture's keys fall into groups: groups 1..RANK_GROUPS - 1 in key order, 0 for the
+// unranked cells. The top 16 bits of a key pick an entry; an entry crowded in a sample of the
+// picture is cut further by the key's next bits, so that values lying close together, as most
+// pictures' do, still spread over many groups. The stages keep only the groups (a quarter of the
+// keys' bytes), and a cell's key is made again from its value only where its group does not
+// decide.
+struct RankGroupPlan {
+  // Per top 16 bits: the first group (low 16 bits) and how many next key bits cut it (above).
+  uint32_t entry[RANK_GROUPS];
+};
+
+inline uint16_t GroupOfKey(uint64_t key, const RankGroupPlan& plan) {
+  const uint32_t entry = plan.entry[key >> RANK_TOP_SHIFT];
+  const int bits = static_cast<int>(entry >> 16);
+  const uint64_t below = (key >> (RANK_TOP_SHIFT - bits)) & ((uint64_t{1} << bits) - 1);
+  return static_cast<uint16_t>((entry & 0xffff) + below);
+}
+
 // A cell's place in the total order, for comparing with the cell at a rank position.
 struct RankedCell {
   uint64_t key;
@@ -33,13 +61,10 @@ inline bool NotBefore(uint64_t key, uint32_t cell, const RankedCell& at) {
 // Most rank positions one call of CellsAtRanks answers.
 constexpr int MAX_RANK_QUERIES = 64;
 
-// The radix sort's digits, and the groups of the selection's first split: the top 16 key bits
-// (sign, exponent and 4 bits of mantissa).
+// The radix sort's digits.
 constexpr int RANK_DIGIT_BITS = 11;
 constexpr int RANK_BUCKETS = 1 << RANK_DIGIT_BITS;
 constexpr int RANK_PASSES = (64 + RANK_DIGIT_BITS - 1) / RANK_DIGIT_BITS;
-constexpr int RANK_TOP_SHIFT = 48;
-constexpr int RANK_GROUPS = 1 << 16;
 
 // The groups of one split that hold wanted places, each given a slice of an output buffer, in
 // group order; a query's place is turned into its place within its group.
@@ -53,10 +78,13 @@ struct RankSplit {
   int query_slice[MAX_RANK_QUERIES];
 };
 
-// The ranking's working tables whose size does not depend on the grid's (about 0.6 MB). All zero
-// before their first use (static storage, or calloc); every use leaves the splits' slice_of zero
-// again.
+// The ranking's working tables whose size does not depend on the grid's (about 1.2 MB). All zero
+// before their first use (static storage, or calloc); every use leaves the splits' slice_of and
+// the sample counts zero again.
 struct RankingTables {
+  RankGroupPlan plan;
+  uint32_t sample_count[RANK_GROUPS];  // per top 16 key bits, while a plan is made
+  uint16_t sampled[RANK_GROUPS];       // the top 16 bits met in the sample, while a plan is made
   uint32_t counts[RANK_PASSES][RANK_BUCKETS];
   RankSplit top_split;
   RankSplit sub_split;
@@ -79,21 +107,28 @@ struct RankingStore {
   uint32_t* block_counts = nullptr;
 };
 
-// The ranking keys of cells [first, last) of `values` into keys[first..last): OrderedKey(value)
-// when |value| > 1e-8 (NaN never, infinities do), otherwise 0. Returns how many of them are
-// ranked.
-int RankingKeys(const double* values, int first, int last, uint64_t* keys);
+// Makes tables.plan for values[0..cells) from a sample of at most about 16384 evenly spaced
+// cells, the same for any spread: each top 16 bits met gets 2^b groups for the least b that leaves
+// each of them with about as few cells as the group count allows, every run of top bits never met
+// shares one group. Any plan ranks the same; only the work differs.
+void PlanRankGroups(const double* values, int cells, RankingTables& tables);
 
-// The ranked cells among keys[0..cells) (those with a key), smallest key first, equal keys in
-// cell order: a stable least-significant-digit radix sort with 11-bit digits, skipping passes
-// whose digit all keys share. The result lies in the store's entries or spare, until the store's
-// next use.
-const RankedCell* RankCells(const uint64_t* keys, int cells, RankingStore& store);
+// The groups of cells [first, last) of `values` into groups[first..last): GroupOfKey for a ranked
+// cell, 0 for the others. Returns how many of them are ranked.
+int RankingGroups(const double* values, int first, int last, const RankGroupPlan& plan,
+                  uint16_t* groups);
+
+// The ranked cells among values[0..cells) (those whose group is not 0; `groups` as
+// RankingGroups wrote it), smallest key first, equal keys in cell order: a stable
+// least-significant-digit radix sort with 11-bit digits, skipping passes whose digit all keys
+// share. The result lies in the store's entries or spare, until the store's next use.
+const RankedCell* RankCells(const double* values, const uint16_t* groups, int cells,
+                            RankingStore& store);
 
 // For `count` (at most MAX_RANK_QUERIES) ascending rank positions, each below the number of
-// ranked cells among keys[0..cells), the cell that stands at each in the total order. Only the
-// cells that share their top 16 key bits with one of those cells are ranked fully: linear work,
-// and little in practice. The two passes over all the keys go block by block, spread as `spread`
-// decides.
-void CellsAtRanks(const uint64_t* keys, int cells, const int* positions, int count,
-                  RankingStore& store, const Spread& spread, RankedCell* out);
+// ranked cells among values[0..cells) (`groups` as RankingGroups wrote it), the cell that stands
+// at each in the total order. Only the cells that share their group with one of those cells are
+// ranked fully: linear work, and little in practice. The two passes over all the groups go block
+// by block, spread as `spread` decides.
+void CellsAtRanks(const double* values, const uint16_t* groups, int cells, const int* positions,
+                  int count, RankingStore& store, const Spread& spread, RankedCell* out);

@@ -19,7 +19,7 @@ struct GridStores {
         row(static_cast<std::size_t>(size)),
         modulus(cells),
         values(cells),
-        keys(cells),
+        groups(cells),
         entries(cells),
         spare(cells),
         group_band(RANK_GROUPS),
@@ -30,7 +30,7 @@ struct GridStores {
   // The ranking's, colouring's and border pass's share of the stores, on one ranking block.
   GradientStore Store() {
     return {N,
-            keys.data(),
+            groups.data(),
             {entries.data(), spare.data(), tables.get()},
             group_band.data(),
             marks.get()};
@@ -39,7 +39,7 @@ struct GridStores {
   int N;
   std::size_t cells;  // N * N
   std::vector<double> column, row, modulus, values;
-  std::vector<uint64_t> keys;
+  std::vector<uint16_t> groups;
   std::vector<RankedCell> entries, spare;
   std::vector<uint8_t> group_band;
   std::unique_ptr<bool[]> marks;

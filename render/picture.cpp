@@ -18,7 +18,7 @@ uint64_t Cells(int N) {
   return static_cast<uint64_t>(N) * static_cast<uint64_t>(N);
 }
 
-// Bytes per cell of the stores that grow with N * N: modulus (shared with the keys), values,
+// Bytes per cell of the stores that grow with N * N: modulus (shared with the groups), values,
 // two ranking buffers, marks, image, RGB, and twice the RGB for the PNG.
 constexpr uint64_t kBytesPerCell = sizeof(double) + sizeof(double) + 2 * sizeof(RankedCell) +
                                    sizeof(bool) + sizeof(Color) + 3 + 2 * 3;
@@ -62,8 +62,8 @@ bool ClaimPictureStores(int N, int threads, PictureStores& s) {
   s.marks = Claim<bool>(cells);
   s.image = Claim<Color>(cells);
   s.rgb = Claim<uint8_t>(3 * cells);
-  static_assert(sizeof(uint64_t) == sizeof(double));
-  s.keys = reinterpret_cast<uint64_t*>(s.modulus);
+  static_assert(sizeof(uint16_t) <= sizeof(double));
+  s.groups = reinterpret_cast<uint16_t*>(s.modulus);
   const bool all = s.column && s.row && s.row_source && s.mirror_rows && s.modulus && s.values &&
                    s.entries && s.spare && s.tables && s.group_band && s.marks && s.image && s.rgb;
   if (!all) ReleasePictureStores(s);
@@ -111,7 +111,7 @@ void RenderPicture(const PictureRequest& request, PictureStores& s, const Spread
 
   const std::clock_t gradient_start = std::clock();
   GradientStore store = {
-      N, s.keys, {s.entries, s.spare, s.tables, s.blocks, s.block_counts}, s.group_band, s.marks};
+      N, s.groups, {s.entries, s.spare, s.tables, s.blocks, s.block_counts}, s.group_band, s.marks};
   ColourPicture(s.values, {settings.bands, settings.levels, settings.border}, store, spread,
                 s.image);
   WriteTimingLine("Calc gradient: %lf\n", gradient_start);

@@ -23,8 +23,8 @@ struct PictureRequest {
   bool operator==(const PictureRequest&) const = default;
 };
 
-// The stores of an N by N picture. `keys` shares its memory with `modulus`: the moduli are read
-// by the grid only, the keys written after it.
+// The stores of an N by N picture. `groups` shares its memory with `modulus`: the moduli are read
+// by the grid only, the groups written after it.
 struct PictureStores {
   int size;
   double* column;          // N
@@ -33,7 +33,7 @@ struct PictureStores {
   int* mirror_rows;        // N
   double* modulus;         // N * N
   double* values;          // N * N
-  uint64_t* keys;          // N * N, within `modulus`
+  uint16_t* groups;        // N * N, within `modulus`
   RankedCell* entries;     // N * N
   RankedCell* spare;       // N * N
   RankingTables* tables;   // one

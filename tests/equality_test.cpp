@@ -265,7 +265,7 @@ TEST(SizedEqualityTest, WindowSizeIsTheWindowsPicture) {
     EvaluateGrid(fast);
     EXPECT_EQ(std::memcmp(s.values.data(), fast, sizeof fast), 0);
     GradientStore store = {GRID_SIZE,
-                           s.keys.data(),
+                           s.groups.data(),
                            {s.entries.data(), s.spare.data(), s.tables.get()},
                            s.group_band.data(),
                            s.marks.get()};
