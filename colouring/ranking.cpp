@@ -5,6 +5,7 @@
 // cell order, so ties always fall in column-then-row order, as the comparison sort would put them.
 #include "colouring/ranking.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -243,11 +244,11 @@ void PlanRankGroups(const double* values, int cells, RankingTables& tables) {
     if (tables.sample_count[top]++ == 0) tables.sampled[met++] = top;
   }
   // The cut of an entry for at most `per_group` cells a group, from its count in the sample.
+  // (c >> b <= p exactly when c / (p + 1) < 2^b.)
   const auto bits_for = [stride](uint32_t sampled, uint64_t per_group) {
     const uint64_t cells_met = static_cast<uint64_t>(sampled) * static_cast<uint64_t>(stride);
-    int bits = 0;
-    while (bits < 32 && (cells_met >> bits) > per_group) ++bits;
-    return bits;
+    const int bits = static_cast<int>(std::bit_width(cells_met / (per_group + 1)));
+    return bits < 31 ? bits : 31;
   };
   // Group 0, one group per run of entries never met (at most met + 1 runs), and the entries met.
   uint64_t per_group = 1;
@@ -259,29 +260,31 @@ void PlanRankGroups(const double* values, int cells, RankingTables& tables) {
   }
   uint32_t next = 1;
   bool in_run = false;
-  for (int top = 0; top < RANK_GROUPS; ++top) {
+  for (int top = 0; top < RANK_BINADES; ++top) {
     const uint32_t sampled = tables.sample_count[top];
     if (sampled == 0) {
       if (!in_run) ++next;
       in_run = true;
-      tables.plan.entry[top] = next - 1;
+      tables.plan.entry[top] = uint64_t{next - 1} << 32 | 1;
       continue;
     }
     in_run = false;
     const int bits = bits_for(sampled, per_group);
-    tables.plan.entry[top] = next | static_cast<uint32_t>(bits) << 16;
+    tables.plan.entry[top] = uint64_t{next} << 32 | uint64_t{1} << bits;
     next += uint32_t{1} << bits;
   }
   for (int k = 0; k < met; ++k) tables.sample_count[tables.sampled[k]] = 0;
 }
 
-int RankingGroups(const double* values, int first, int last, const RankGroupPlan& plan,
-                  uint16_t* groups) {
+SERIES_VECTOR_CLONES int RankingGroups(const double* values, int first, int last,
+                                       const RankGroupPlan& plan, uint16_t* groups) {
   int ranked = 0;
   for (int c = first; c < last; ++c) {
     const double v = values[c];
     const bool is_ranked = IsRanked(v);
-    groups[c] = is_ranked ? GroupOfKey(OrderedKey(v), plan) : 0;
+    // Looked up for every cell, the unranked ones too, so that the loop has no branch.
+    const uint16_t group = GroupOfKey(OrderedKey(v), plan);
+    groups[c] = is_ranked ? group : 0;
     ranked += is_ranked;
   }
   return ranked;

@@ -25,27 +25,31 @@ inline bool IsRanked(double v) {
   return __builtin_fabs(v) > 1e-8;
 }
 
-// The selection's groups (16 bits), and the top key bits (sign, exponent and 4 bits of mantissa)
-// from which a plan of groups starts.
+// The selection's groups (16 bits), and the top key bits (sign and exponent: one binade) from
+// which a plan of groups starts.
 constexpr int RANK_GROUPS = 1 << 16;
-constexpr int RANK_TOP_SHIFT = 48;
+constexpr int RANK_TOP_BITS = 12;
+constexpr int RANK_TOP_SHIFT = 64 - RANK_TOP_BITS;
+constexpr int RANK_BINADES = 1 << RANK_TOP_BITS;
 
 // How one picture's keys fall into groups: groups 1..RANK_GROUPS - 1 in key order, 0 for the
-// unranked cells. The top 16 bits of a key pick an entry; an entry crowded in a sample of the
-// picture is cut further by the key's next bits, so that values lying close together, as most
-// pictures' do, still spread over many groups. The stages keep only the groups (a quarter of the
-// keys' bytes), and a cell's key is made again from its value only where its group does not
-// decide.
+// unranked cells. The binade of a key picks an entry (a table of 32 KB, which stays in the first
+// level cache); a binade crowded in a sample of the picture is cut further by the key's next
+// `bits` bits, its mantissa's top ones, so that values lying close together, as most pictures'
+// do, still spread over many groups. The stages keep only the groups (a quarter of the keys'
+// bytes), and a cell's key is made again from its value only where its group does not decide.
 struct RankGroupPlan {
-  // Per top 16 bits: the first group (low 16 bits) and how many next key bits cut it (above).
-  uint32_t entry[RANK_GROUPS];
+  // Per binade: its first group (high 32 bits) and 2^bits (low 32 bits), bits from 0 to 31.
+  uint64_t entry[RANK_BINADES];
 };
 
+// The top `bits` of the mantissa's top 32 are (m32 * 2^bits) >> 32: a multiplication in place of
+// a shift by a varying count.
 inline uint16_t GroupOfKey(uint64_t key, const RankGroupPlan& plan) {
-  const uint32_t entry = plan.entry[key >> RANK_TOP_SHIFT];
-  const int bits = static_cast<int>(entry >> 16);
-  const uint64_t below = (key >> (RANK_TOP_SHIFT - bits)) & ((uint64_t{1} << bits) - 1);
-  return static_cast<uint16_t>((entry & 0xffff) + below);
+  const uint64_t entry = plan.entry[key >> RANK_TOP_SHIFT];
+  const uint64_t mantissa_top = (key << RANK_TOP_BITS) >> 32;
+  const uint64_t below = (mantissa_top * (entry & 0xffffffff)) >> 32;
+  return static_cast<uint16_t>((entry >> 32) + below);
 }
 
 // A cell's place in the total order, for comparing with the cell at a rank position.
@@ -78,13 +82,13 @@ struct RankSplit {
   int query_slice[MAX_RANK_QUERIES];
 };
 
-// The ranking's working tables whose size does not depend on the grid's (about 1.2 MB). All zero
+// The ranking's working tables whose size does not depend on the grid's (about 0.7 MB). All zero
 // before their first use (static storage, or calloc); every use leaves the splits' slice_of and
 // the sample counts zero again.
 struct RankingTables {
   RankGroupPlan plan;
-  uint32_t sample_count[RANK_GROUPS];  // per top 16 key bits, while a plan is made
-  uint16_t sampled[RANK_GROUPS];       // the top 16 bits met in the sample, while a plan is made
+  uint32_t sample_count[RANK_BINADES];  // per binade, while a plan is made
+  uint16_t sampled[RANK_BINADES];       // the binades met in the sample, while a plan is made
   uint32_t counts[RANK_PASSES][RANK_BUCKETS];
   RankSplit top_split;
   RankSplit sub_split;
@@ -108,9 +112,9 @@ struct RankingStore {
 };
 
 // Makes tables.plan for values[0..cells) from a sample of at most about 16384 evenly spaced
-// cells, the same for any spread: each top 16 bits met gets 2^b groups for the least b that leaves
-// each of them with about as few cells as the group count allows, every run of top bits never met
-// shares one group. Any plan ranks the same; only the work differs.
+// cells, the same for any spread: each binade met gets 2^b groups for the least b that leaves each
+// of them with about as few cells as the group count allows, every run of binades never met shares
+// one group. Any plan ranks the same; only the work differs.
 void PlanRankGroups(const double* values, int cells, RankingTables& tables);
 
 // The groups of cells [first, last) of `values` into groups[first..last): GroupOfKey for a ranked
