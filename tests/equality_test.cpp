@@ -106,10 +106,18 @@ TEST(ColouringEqualityTest, SyntheticGrids) {
   };
   const struct {
     const char* name;
-    int kind;  // 0: five ranked cells, 1: four distinct values, 2: random, 3: narrow range
+    // 0: five ranked cells, 1: four distinct values, 2: random, 3: narrow range, 4: most cells
+    // where the ranking's sample of every ninth cell sees none: one group across ten binades
+    int kind;
     int levels;
-  } cases[] = {{"five ranked cells", 0, 10},    {"four values", 1, 10},  {"random", 2, 65},
-               {"random, full ranking", 2, 66}, {"narrow range", 3, 10}, {"narrow range", 3, 40}};
+  } cases[] = {{"five ranked cells", 0, 10},
+               {"four values", 1, 10},
+               {"random", 2, 65},
+               {"random, full ranking", 2, 66},
+               {"narrow range", 3, 10},
+               {"narrow range", 3, 40},
+               {"unsampled binades", 4, 10},
+               {"unsampled binades, full ranking", 4, 66}};
   for (const auto& c : cases) {
     for (int i = 0; i < GRID_SIZE; ++i)
       for (int j = 0; j < GRID_SIZE; ++j) {
@@ -119,6 +127,10 @@ TEST(ColouringEqualityTest, SyntheticGrids) {
           case 1: grid[i][j] = static_cast<double>(static_cast<int>(r * 4)) - 1.5; break;
           case 2: grid[i][j] = (r - 0.5) * std::pow(10.0, 10 * r); break;
           case 3: grid[i][j] = 1.0 + r * 1e-9; break;
+          case 4:
+            grid[i][j] =
+                (i * GRID_SIZE + j) % 9 == 0 ? 1.0 + r : std::ldexp(1.0 + r, -20 + (j % 10));
+            break;
         }
       }
     LEVELS = c.levels;
