@@ -70,15 +70,35 @@ SERIES_VECTOR_CLONES void MarkBorders(const Color* image, int N, int first, int 
   }
 }
 
-SERIES_VECTOR_CLONES void DarkenMarked(const bool* marks, int N, int first, int last,
-                                       Color* image) {
-  const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(last) * N;
-  for (std::ptrdiff_t c = static_cast<std::ptrdiff_t>(first) * N; c < end; ++c) {
-    if (!marks[c]) continue;
+// Marks are few and lie along the band borders, so they are read eight at a time as one word,
+// and only the cells of the set bytes are visited: a test per eight cells where nothing is marked,
+// instead of a branch per cell that the borders make hard to predict.
+void DarkenMarked(const bool* marks, int N, int first, int last, Color* image) {
+  const auto darken = [image](std::ptrdiff_t c) {
     Color& colour = image[c];
     colour.r = kDarken.byte[colour.r];
     colour.g = kDarken.byte[colour.g];
     colour.b = kDarken.byte[colour.b];
+  };
+  const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(last) * N;
+  std::ptrdiff_t c = static_cast<std::ptrdiff_t>(first) * N;
+  for (; c + 8 <= end; c += 8) {
+    uint64_t word;
+    std::memcpy(&word, marks + c, sizeof word);
+    // A bool is one byte holding 0 or 1, so each set byte has a single bit, its lowest.
+    while (word != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        darken(c + std::countr_zero(word) / 8);
+        word &= word - 1;
+      } else {
+        const int bit = std::countl_zero(word);
+        darken(c + bit / 8);
+        word &= ~(uint64_t{1} << (63 - bit));
+      }
+    }
+  }
+  for (; c < end; ++c) {
+    if (marks[c]) darken(c);
   }
 }
 
