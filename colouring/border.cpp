@@ -31,6 +31,16 @@ constexpr DarkenTable kDarken;
   for (int j = 0; j < N; ++j) keys[j] = OrderKey(column[j]);
 }
 
+// The marks of one column from the maxima across columns (with a zero cell above and below) and
+// the column's own keys; none of them overlap, which lets the loop vectorise.
+[[gnu::always_inline]] inline void MarkColumn(const uint32_t* __restrict across,
+                                              const uint32_t* __restrict centre, int N,
+                                              bool* __restrict mark) {
+  for (int j = 0; j < N; ++j) {
+    mark[j] = std::max(across[j], std::max(across[j + 1], across[j + 2])) > centre[j];
+  }
+}
+
 }  // namespace
 
 bool ColorGreater(const Color& x, const Color& y) {
@@ -59,10 +69,7 @@ SERIES_VECTOR_CLONES void MarkBorders(const Color* image, int N, int first, int 
     const uint32_t* r = i + 1 < N ? right : centre;
     uint32_t* out = across + 1;
     for (int j = 0; j < N; ++j) out[j] = std::max(centre[j], std::max(l[j], r[j]));
-    bool* mark = marks + static_cast<std::ptrdiff_t>(i) * N;
-    for (int j = 0; j < N; ++j) {
-      mark[j] = std::max(across[j], std::max(across[j + 1], across[j + 2])) > centre[j];
-    }
+    MarkColumn(across, centre, N, marks + static_cast<std::ptrdiff_t>(i) * N);
     uint32_t* const old_left = left;
     left = centre;
     centre = right;
