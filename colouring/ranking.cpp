@@ -24,8 +24,11 @@ inline uint32_t Digit(uint64_t key, int pass) {
 // split leaves is sorted, so the selection is linear.
 constexpr int kSmallGroup = 2048;
 
-// The cells a plan's sample looks at, at most (about).
+// The cells a plan's sample looks at, at most (about), and the fewest cells a group is planned
+// for: the fewer groups, the shorter the passes over them, while the selection's work grows with
+// the cells of a group.
 constexpr int kSampleCells = 16384;
+constexpr uint64_t kLeastPerGroup = 8;
 
 // Sorts entries[0..n) by key, stably; the result is in the returned buffer (`entries` or `spare`).
 RankedCell* RadixSort(RankedCell* entries, RankedCell* spare, int n, RankingTables& tables) {
@@ -158,10 +161,11 @@ void SplitGroups(const double* values, const uint16_t* groups, int cells, int* p
   };
   // One block counts straight into the starts, which it then turns into starts in place.
   uint32_t* counts = blocks == 1 ? split.start : store.block_counts;
-  auto histogram = [groups, counts, &block_start](int first, int last) {
+  const int used = store.tables->plan.groups;
+  auto histogram = [groups, counts, used, &block_start](int first, int last) {
     for (int b = first; b < last; ++b) {
       uint32_t* count_of = counts + static_cast<std::size_t>(b) * RANK_GROUPS;
-      std::memset(count_of, 0, sizeof(uint32_t) * RANK_GROUPS);
+      std::memset(count_of, 0, sizeof(uint32_t) * static_cast<std::size_t>(used));
       const int end = block_start(b + 1);
       CountGroups(
           block_start(b), end, [groups](int k) { return static_cast<uint32_t>(groups[k]); },
@@ -170,16 +174,16 @@ void SplitGroups(const double* values, const uint16_t* groups, int cells, int* p
   };
   SpreadLoop(spread, "rank", blocks, histogram);
   uint32_t total = 0;
-  for (int g = 0; g <= RANK_GROUPS; ++g) {
+  for (int g = 0; g <= used; ++g) {
     uint32_t size = 0;
-    if (g > 0 && g < RANK_GROUPS) {
+    if (g > 0 && g < used) {
       for (int b = 0; b < blocks; ++b)
         size += counts[static_cast<std::size_t>(b * RANK_GROUPS + g)];
     }
     split.start[g] = total;
     total += size;
   }
-  AssignSlices(places, 0, count, RANK_GROUPS, split);
+  AssignSlices(places, 0, count, used, split);
   uint32_t fill[MAX_RANK_BLOCKS][MAX_RANK_QUERIES];
   for (int s = 0; s < split.slices; ++s) {
     uint32_t at = split.begin[s];
@@ -251,7 +255,7 @@ void PlanRankGroups(const double* values, int cells, RankingTables& tables) {
     return bits < 31 ? bits : 31;
   };
   // Group 0, one group per run of entries never met (at most met + 1 runs), and the entries met.
-  uint64_t per_group = 1;
+  uint64_t per_group = kLeastPerGroup;
   for (;; per_group *= 2) {
     uint64_t groups = 1 + static_cast<uint64_t>(met) + 1;
     for (int k = 0; k < met && groups <= RANK_GROUPS; ++k)
@@ -273,6 +277,7 @@ void PlanRankGroups(const double* values, int cells, RankingTables& tables) {
     tables.plan.entry[top] = uint64_t{next} << 32 | uint64_t{1} << bits;
     next += uint32_t{1} << bits;
   }
+  tables.plan.groups = static_cast<int>(next);
   for (int k = 0; k < met; ++k) tables.sample_count[tables.sampled[k]] = 0;
 }
 

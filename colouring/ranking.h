@@ -41,6 +41,8 @@ constexpr int RANK_BINADES = 1 << RANK_TOP_BITS;
 struct RankGroupPlan {
   // Per binade: its first group (high 32 bits) and 2^bits (low 32 bits), bits from 0 to 31.
   uint64_t entry[RANK_BINADES];
+  // 1 + the greatest group, 2..RANK_GROUPS: the loops over groups stop there.
+  int groups;
 };
 
 // The top `bits` of the mantissa's top 32 are (m32 * 2^bits) >> 32: a multiplication in place of
