@@ -94,6 +94,23 @@ def font_folder(path):
     return here if os.path.exists(os.path.join(here, "DejaVuSans.ttf")) else os.path.dirname(here)
 
 
+def press_until_recomputed(session, window, program, key):
+    """Presses the key and waits for its recomputation. SDL 1.2's X11 driver may take a press
+    that follows the release of the same key at once for key repeat and drop it, which the
+    halvings and doublings (the same key again and again) meet now and then; a press that has
+    brought no recomputation in 10 s (the straightforward window takes under 1 s at M = 1024)
+    was dropped, and is made again, up to three times."""
+    before = len(recomputations(program.stderr_lines()))
+    for _ in range(3):
+        session.key(window, key)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if len(recomputations(program.stderr_lines())) != before:
+                return
+            time.sleep(0.01)
+    raise TimeoutError(f"no recomputation after key {key}, pressed three times")
+
+
 def run_scenario(path, m, axis_key, core, x_core, presses, gap):
     session = XSession()
     try:
@@ -105,13 +122,7 @@ def run_scenario(path, m, axis_key, core, x_core, presses, gap):
         window = session.find_window()
         program.wait_for_lines("Calc gradient", 1, timeout=60)
         for key in keys_to_m(m) + [axis_key]:
-            before = len(recomputations(program.stderr_lines()))
-            session.key(window, key)
-            deadline = time.monotonic() + 20
-            while len(recomputations(program.stderr_lines())) == before:
-                if time.monotonic() > deadline:
-                    raise TimeoutError(f"no recomputation after key {key}")
-                time.sleep(0.01)
+            press_until_recomputed(session, window, program, key)
         wait_settled(program, 0.3)
         first = recomputations(program.stderr_lines())[-1]
         samples = []
