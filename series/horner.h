@@ -26,7 +26,7 @@ struct HornerJob {
 // Both kernels fill the job's rows of columns [first, last) of `values` (N * N doubles for the
 // geometry's N, column i at values + i * N) and nothing outside those columns, so that ranges of
 // columns may be given to different threads. 0 <= first <= last <= N. A kernel may also fill
-// other rows of those columns (with their values), as the browser's kernel does.
+// other rows of those columns (with their values).
 
 // Plain C++, for any CPU: tiles of cells that the compiler may vectorise at the baseline ISA.
 void EvaluateColumnsPortable(const HornerJob& job, int first, int last, double* values);

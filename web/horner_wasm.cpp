@@ -1,7 +1,8 @@
 // The grid kernel on WebAssembly's 128-bit vectors: two cells a vector, several vectors in
 // flight. Takes the place of the x86 kernel in the browser build (SERIES_HAVE_SIMD); the same
-// double operations per cell as the portable kernel, in the same order. It evaluates every row of
-// its columns, also where the job lists fewer (which the kernels' contract allows).
+// double operations per cell as the portable kernel, in the same order. It walks the job's rows
+// (all of them, or its list) in tiles; cells are loaded lane by lane anyway, and a tile of listed
+// rows is stored lane by lane too.
 #include <wasm_simd128.h>
 
 #include <cstddef>
@@ -12,7 +13,8 @@
 namespace {
 
 // Vectors in flight per tile: enough independent chains to cover the latency of one Horner
-// step. 2 * kChains divides the window's 400 rows; other sizes end a column one cell at a time.
+// step. 2 * kChains divides the window's 400 rows; a column's last tile that its rows do not fill
+// repeats its last row.
 constexpr int kChains = 8;
 constexpr int kTile = 2 * kChains;
 
@@ -30,16 +32,22 @@ bool AllNaN(const v128_t ar[kChains], const v128_t ai[kChains]) {
 void EvaluateColumnsSimd(const HornerJob& job, int first, int last, double* values) {
   const GridGeometry& g = *job.geometry;
   const int N = g.size;
+  const int* rows = job.rows;
+  const int count = rows == nullptr ? N : job.row_count;
+  const auto row_at = [rows, count](int k) {
+    const int kept = k < count ? k : count - 1;
+    return rows == nullptr ? kept : rows[kept];
+  };
   for (int i = first; i < last; ++i) {
     const double* modulus = g.modulus + static_cast<std::ptrdiff_t>(i) * N;
     double* column = values + static_cast<std::ptrdiff_t>(i) * N;
-    int j0 = 0;
-    for (; j0 + kTile <= N; j0 += kTile) {
+    for (int k0 = 0; k0 < count; k0 += kTile) {
+      const bool straight = rows == nullptr && k0 + kTile <= count;
       v128_t zr[kChains], zi[kChains], ar[kChains], ai[kChains];
       for (int c = 0; c < kChains; ++c) {
         double re[2], im[2];
         for (int l = 0; l < 2; ++l) {
-          const int j = j0 + 2 * c + l;
+          const int j = row_at(k0 + 2 * c + l);
           std::complex<double> z(g.column[i], g.row[j]);
           if (job.reflect) z = ReflectWithModulus(z, modulus[j], job.R);
           re[l] = z.real();
@@ -64,30 +72,18 @@ void EvaluateColumnsSimd(const HornerJob& job, int first, int last, double* valu
         if (k % NAN_CHECK_PERIOD == 0 && AllNaN(ar, ai)) break;
       }
       for (int c = 0; c < kChains; ++c) {
-        if (job.part == Part::kRe) {
-          wasm_v128_store(column + j0 + 2 * c, ar[c]);
-        } else if (job.part == Part::kIm) {
-          wasm_v128_store(column + j0 + 2 * c, ai[c]);
+        const int k = k0 + 2 * c;
+        if (straight && job.part == Part::kRe) {
+          wasm_v128_store(column + k, ar[c]);
+        } else if (straight && job.part == Part::kIm) {
+          wasm_v128_store(column + k, ai[c]);
         } else {
           double re[2], im[2];
           wasm_v128_store(re, ar[c]);
           wasm_v128_store(im, ai[c]);
-          for (int l = 0; l < 2; ++l) column[j0 + 2 * c + l] = PartOf(job.part, re[l], im[l]);
+          for (int l = 0; l < 2; ++l) column[row_at(k + l)] = PartOf(job.part, re[l], im[l]);
         }
       }
-    }
-    for (; j0 < N; ++j0) {
-      std::complex<double> z(g.column[i], g.row[j0]);
-      if (job.reflect) z = ReflectWithModulus(z, modulus[j0], job.R);
-      double ar = 0.0;
-      double ai = 0.0;
-      for (int k = job.M - 1; k >= 0; --k) {
-        const double re = ar * z.real() - ai * z.imag();
-        const double im = ar * z.imag() + ai * z.real();
-        ar = re + job.p[k].real();
-        ai = im + job.p[k].imag();
-      }
-      column[j0] = PartOf(job.part, ar, ai);
     }
   }
 }
