@@ -83,7 +83,7 @@ void FindBandStarts(const double* values, int cells, int n, int L, GradientStore
   s.colours[L] = Color();
   s.colours[L].a = 0;  // black, for the unranked cells, which alone have group 0
   // Band starts lie in ascending groups, so one walk over the groups counts those below each.
-  for (int g = 0, q = 0; g < store.ranking.tables->plan.groups; ++g) {
+  for (int g = 0, q = 0; g < plan.groups; ++g) {
     const int below = q;
     while (q < s.count && s.at_group[q] == g) ++q;
     store.group_band[g] = static_cast<uint8_t>(below | (q > below ? kHasStart : 0));

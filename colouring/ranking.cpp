@@ -236,6 +236,11 @@ void AnswerInGroup(RankedCell* group, RankedCell* spare, int m, int* places, int
   }
 }
 
+// A plan's entry: the binade's first group and its 2^bits groups, as GroupOfKey reads them.
+inline uint64_t PlanEntry(uint32_t first_group, int bits) {
+  return uint64_t{first_group} << 32 | uint64_t{1} << bits;
+}
+
 }  // namespace
 
 void PlanRankGroups(const double* values, int cells, RankingTables& tables) {
@@ -269,12 +274,12 @@ void PlanRankGroups(const double* values, int cells, RankingTables& tables) {
     if (sampled == 0) {
       if (!in_run) ++next;
       in_run = true;
-      tables.plan.entry[top] = uint64_t{next - 1} << 32 | 1;
+      tables.plan.entry[top] = PlanEntry(next - 1, 0);
       continue;
     }
     in_run = false;
     const int bits = bits_for(sampled, per_group);
-    tables.plan.entry[top] = uint64_t{next} << 32 | uint64_t{1} << bits;
+    tables.plan.entry[top] = PlanEntry(next, bits);
     next += uint32_t{1} << bits;
   }
   tables.plan.groups = static_cast<int>(next);
