@@ -15,6 +15,8 @@ constinit bool BORDER_IS_ON = START_SETTINGS.border;
 constinit bool IS_ANALYTICAL_CONTINUATION = START_SETTINGS.reflect;
 constinit double MIN = -START_SETTINGS.half_size;
 constinit double MAX = START_SETTINGS.half_size;
+constinit std::complex<double> CENTRE = START_SETTINGS.centre;
+constinit Part PART = START_SETTINGS.part;
 
 const Color bg_color(0, 43, 54);
 const Color fg_color(253, 246, 227);
@@ -35,6 +37,8 @@ void ApplySettings(const Settings& s) {
   IS_ANALYTICAL_CONTINUATION = s.reflect;
   MIN = -s.half_size;
   MAX = s.half_size;
+  CENTRE = s.centre;
+  PART = s.part;
 }
 
 Settings CurrentSettings() {
@@ -45,7 +49,9 @@ Settings CurrentSettings() {
           .bands = LEVELS_IS_ON,
           .border = BORDER_IS_ON,
           .reflect = IS_ANALYTICAL_CONTINUATION,
-          .half_size = MAX};
+          .half_size = MAX,
+          .centre = CENTRE,
+          .part = PART};
 }
 
 void RestoreStartSettings() {
@@ -63,6 +69,10 @@ int AxisIndex(AxisRange axis, int N, double x) {
 
 AxisRange WindowAxis() {
   return {MIN, MAX};
+}
+
+Square WindowSquare() {
+  return SquareOf(CurrentSettings());
 }
 
 double pixel2x(int i) {

@@ -8,6 +8,8 @@
 #include <complex>
 #include <cstdint>
 
+#include "series/part.h"
+
 // A pixel of the plot image. Laid out exactly like SDL's colour record, SDL_Color, so that it can
 // be handed by value wherever SDL_ttf expects one (checked in display/plot.cpp, where SDL_Color
 // is visible). `a` is 0 in every colour the program makes; the drawing reads r, g and b only.
@@ -51,9 +53,8 @@ struct Settings {
   bool border = true;                       // BORDER_IS_ON
   bool reflect = true;                      // IS_ANALYTICAL_CONTINUATION
   double half_size = 2.0;  // MAX, and MIN = -half_size: the square [-half_size, half_size)
-  // The square's centre: Re for the columns, Im for the rows. The window's is always 0, so
-  // ApplySettings leaves it out and CurrentSettings gives 0; the renderer reads it here.
-  std::complex<double> centre{0.0, 0.0};
+  std::complex<double> centre{0.0, 0.0};  // CENTRE: Re for the columns, Im for the rows
+  Part part = Part::kRe;                  // PART
 
   bool operator==(const Settings&) const = default;
 };
@@ -93,6 +94,12 @@ extern bool IS_ANALYTICAL_CONTINUATION;
 extern double MIN;
 // High edge of the plotted square; a power of two from 2^-1022 to 2^1014; keys Minus and Equals.
 extern double MAX;
+// Centre of the plotted square, Re on the columns and Im on the rows: the plot shows
+// [Re c + MIN, Re c + MAX) x [Im c + MIN, Im c + MAX); finite, 0 unless a start option moved it;
+// written by ApplySettings only.
+extern std::complex<double> CENTRE;
+// Which part of P the plot ranks; Re P unless a start option chose another; ApplySettings only.
+extern Part PART;
 
 // Panel background and marker colour, (0, 43, 54); never changes.
 extern const Color bg_color;
@@ -109,12 +116,11 @@ extern Color data[GRID_SIZE][GRID_SIZE];
 // Frame stamps; written by the main loop's StampFrame, read by the panel.
 extern FpsCounter fpscounter;
 
-// Writes every setting of `s` into its global (POLYNOM_K to MAX); the centre has none, the
-// window's square being centred on 0. Requires `s` within the bounds above; nothing is recomputed
-// until the next CalcGrid.
+// Writes every setting of `s` into its global (POLYNOM_K to PART). Requires `s` within the bounds
+// above; nothing is recomputed until the next CalcGrid.
 void ApplySettings(const Settings& s);
 
-// The settings as the globals hold them now; half_size is MAX (MIN is always -MAX), centre 0.
+// The settings as the globals hold them now; half_size is MAX (MIN is always -MAX).
 Settings CurrentSettings();
 
 // Applies START_SETTINGS and puts the frame stamps back to their start, for the programs that run
@@ -161,6 +167,11 @@ inline bool IsFiniteSquare(const Square& q) {
   return std::isfinite(q.column.low) && std::isfinite(q.column.high) && std::isfinite(q.row.low) &&
          std::isfinite(q.row.high);
 }
+
+// The window's plotted square: SquareOf(CurrentSettings()), [Re CENTRE - MAX, Re CENTRE + MAX] for
+// the columns and [Im CENTRE - MAX, Im CENTRE + MAX] for the rows; [MIN, MAX] on both with the
+// centre 0.
+Square WindowSquare();
 
 // Coordinate of pixel index i on either axis of the window: AxisCoordinate(WindowAxis(),
 // GRID_SIZE, i), MIN + (i / GRID_SIZE) * (MAX - MIN). Index 0 gives MIN and GRID_SIZE gives MAX.

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "app/replay.h"
 #include "app/state.h"
 #include "render/film.h"
-#include "render/key_names.h"
-#include "render/replay.h"
 #include "render/workers.h"
+#include "settings/key_names.h"
 
 namespace {
 

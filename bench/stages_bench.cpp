@@ -23,9 +23,9 @@
 #include "colouring/border.h"
 #include "colouring/gradient.h"
 #include "display/plot.h"
-#include "oracle/grid_stores.h"
 #include "oracle/oracle.h"
 #include "oracle/oracle_display.h"
+#include "picture/picture.h"
 #include "render/picture.h"
 #include "render/workers.h"
 #include "series/grid.h"
@@ -419,21 +419,22 @@ BENCHMARK(DrawOracle)
 
 // Pictures of N by N cells as the renderer makes them: arguments N and M, at the start settings
 // otherwise (x = -1, reflection on, ten bands with borders).
-struct SizedPicture : GridStores {
-  explicit SizedPicture(const benchmark::State& state)
-      : GridStores(static_cast<int>(state.range(0))) {
+struct SizedPicture {
+  explicit SizedPicture(const benchmark::State& state) : N(static_cast<int>(state.range(0))) {
+    claimed = ClaimPictureStores(N, 1, stores);
     settings.M = static_cast<int>(state.range(1));
     CalcPolynomial(settings.x, settings.M);
     square = SquareOf(settings);
-    FillAxis(square.column, N, column.data());
-    FillAxis(square.row, N, row.data());
-    geometry = {N, column.data(), row.data(), modulus.data()};
-    FillModuli(geometry, 0, N, modulus.data());
-    job = {&geometry, p_values, settings.M, settings.reflect, POLYNOM_R, Part::kRe};
-    EvaluateColumns(job, 0, N, values.data());
+    if (!claimed) return;
+    geometry = BuildGeometry(square, N, stores.geometry, ONE_THREAD);
+    job = PictureJob(settings, geometry);
+    EvaluateColumns(job, 0, N, stores.values);
   }
   Colouring Colours() const { return {settings.bands, settings.levels, settings.border}; }
 
+  int N;
+  PictureStores stores;
+  bool claimed = false;
   Settings settings = START_SETTINGS;
   Square square;
   GridGeometry geometry;
@@ -453,8 +454,12 @@ void SizeCounters(benchmark::State& state, bool flops) {
 // The grid kernel alone, on one thread, over a square whose geometry is built.
 void SizeGrid(benchmark::State& state) {
   SizedPicture p(state);
+  if (!p.claimed) {
+    state.SkipWithError("cannot claim the picture's stores");
+    return;
+  }
   for (auto _ : state) {
-    EvaluateColumns(p.job, 0, p.N, p.values.data());
+    EvaluateColumns(p.job, 0, p.N, p.stores.values);
     benchmark::ClobberMemory();
   }
   SizeCounters(state, true);
@@ -462,10 +467,14 @@ void SizeGrid(benchmark::State& state) {
 
 void SizeGridOracle(benchmark::State& state) {
   SizedPicture p(state);
+  if (!p.claimed) {
+    state.SkipWithError("cannot claim the picture's stores");
+    return;
+  }
   const OracleJob job = {p.square,           p.N,       p_values, p.settings.M,
                          p.settings.reflect, POLYNOM_R, Part::kRe};
   for (auto _ : state) {
-    OracleEvaluate(job, p.values.data());
+    OracleEvaluate(job, p.stores.values);
     benchmark::ClobberMemory();
   }
   SizeCounters(state, true);
@@ -474,9 +483,12 @@ void SizeGridOracle(benchmark::State& state) {
 // Ranking, colouring and the border pass, on one thread.
 void SizeGradient(benchmark::State& state) {
   SizedPicture p(state);
-  GradientStore store = p.Store();
+  if (!p.claimed) {
+    state.SkipWithError("cannot claim the picture's stores");
+    return;
+  }
   for (auto _ : state) {
-    ColourPicture(p.values.data(), p.Colours(), store, ONE_THREAD, p.image.data());
+    ColourPicture(p.stores.values, p.Colours(), p.stores.gradient, ONE_THREAD, p.stores.image);
     benchmark::ClobberMemory();
   }
   SizeCounters(state, false);
@@ -484,8 +496,12 @@ void SizeGradient(benchmark::State& state) {
 
 void SizeGradientOracle(benchmark::State& state) {
   SizedPicture p(state);
+  if (!p.claimed) {
+    state.SkipWithError("cannot claim the picture's stores");
+    return;
+  }
   for (auto _ : state) {
-    OracleColour(p.values.data(), p.N, p.Colours(), p.image.data());
+    OracleColour(p.stores.values, p.N, p.Colours(), p.stores.image);
     benchmark::ClobberMemory();
   }
   SizeCounters(state, false);
@@ -501,13 +517,12 @@ void SizePicture(benchmark::State& state) {
     state.SkipWithError("cannot claim the picture's stores");
     return;
   }
-  PictureRequest request = {START_SETTINGS, N, Part::kRe, false};
+  PictureRequest request = {START_SETTINGS, N, false};
   request.settings.M = static_cast<int>(state.range(1));
   for (auto _ : state) {
     RenderPicture(request, stores, WorkerSpread(workers));
     benchmark::ClobberMemory();
   }
-  ReleasePictureStores(stores);
   state.counters["threads"] = workers.threads;
 }
 

@@ -23,5 +23,5 @@ CellRect PictureMarkerCells(std::complex<double> x, const Square& square, int N)
 }
 
 CellRect MarkerCells(std::complex<double> x) {
-  return PictureMarkerCells(x, {WindowAxis(), WindowAxis()}, GRID_SIZE);
+  return PictureMarkerCells(x, WindowSquare(), GRID_SIZE);
 }

@@ -22,7 +22,8 @@ int MarkerHalfWidth(int N);
 CellRect PictureMarkerCells(std::complex<double> x, const Square& square, int N);
 
 // The cells of the window's 7 by 7 marker for parameter x, clipped to the plot (0..399 on both
-// axes): centred on column x2pixel(Re x) and row x2pixel(-Im x).
+// axes): PictureMarkerCells on WindowSquare(), so with the centre 0 centred on column
+// x2pixel(Re x) and row x2pixel(-Im x).
 CellRect MarkerCells(std::complex<double> x);
 
 // Draws `cells` through `put`, called as put(column, row, bg_color) for each cell, column by

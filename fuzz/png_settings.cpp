@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "render/png_settings.h"
-#include "render/settings_text.h"
+#include "settings/png_settings.h"
+#include "settings/settings_text.h"
 
 namespace {
 

@@ -48,4 +48,12 @@ inline const EqualityCase EQUALITY_CASES[] = {
      {.x = {-0.9, 0.0}, .M = 800, .reflect = false},
      false},
     {"real x, zero radius", {.x = {0.7, 0.0}, .M = 400}, true},
+    // A view the start options can give the window: a centre and another part of P.
+    {"centre off the origin, phase",
+     {.x = {-0.5, 0.5}, .half_size = 0.3, .centre = {0.62, -0.78}, .part = Part::kArg},
+     false},
+    {"real x, centre on the real axis, imaginary part",
+     {.x = {-0.9, 0.0}, .centre = {-0.25, 0.0}, .part = Part::kIm},
+     false},
+    {"real x, centre on the real axis", {.x = {-0.9, 0.0}, .centre = {-0.25, 0.0}}, false},
 };

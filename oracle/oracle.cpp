@@ -101,8 +101,8 @@ void OracleDarken(Color* image, int N) {
 }
 
 void OracleEvaluateGrid(double values[GRID_SIZE][GRID_SIZE]) {
-  const OracleJob job = {{WindowAxis(), WindowAxis()}, GRID_SIZE, p_values, POLYNOM_M,
-                         IS_ANALYTICAL_CONTINUATION,   POLYNOM_R, Part::kRe};
+  const OracleJob job = {WindowSquare(), GRID_SIZE, p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION,
+                         POLYNOM_R,      PART};
   OracleEvaluate(job, &values[0][0]);
 }
 

@@ -37,7 +37,7 @@ void OracleColour(const double* values, int N, const Colouring& c, Color* image)
 // Marks with up to nine colour comparisons per cell, then darkens, over N by N cells.
 void OracleDarken(Color* image, int N);
 
-// The window's forms: its settings, p_values and POLYNOM_R at GRID_SIZE, Re P.
+// The window's forms: its settings (its square and part), p_values and POLYNOM_R at GRID_SIZE.
 void OracleEvaluateGrid(double values[GRID_SIZE][GRID_SIZE]);
 void OracleMakeGradient(const double values[GRID_SIZE][GRID_SIZE],
                         Color image[GRID_SIZE][GRID_SIZE], bool border_on);

@@ -21,7 +21,7 @@
 #include "render/output_file.h"
 #include "render/png_file.h"
 #include "render/progress.h"
-#include "render/settings_text.h"
+#include "settings/settings_text.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
   const int N = film.first.size;
   PictureStores stores;
   if (!ClaimPictureStores(N, 1, stores)) {
-    Report(reports, -1, FrameOutcome::kNoMemory, ByteCount(PictureBytes(N)));
+    Report(reports, -1, FrameOutcome::kNoMemory, ByteCount(PictureBytes(N, 1)));
     _exit(0);
   }
   const int64_t frames = static_cast<int64_t>(film.xs.size());

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "render/frame_pattern.h"
 #include "render/picture.h"
+#include "settings/frame_pattern.h"
 
 struct Film {
   PictureRequest first;                  // frame 0; settings.velocity is the film's drift

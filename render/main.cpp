@@ -7,18 +7,17 @@
 #include <cstdio>
 #include <string>
 
+#include "app/replay.h"
 #include "app/state.h"
 #include "render/film.h"
 #include "render/memory.h"
-#include "render/options.h"
 #include "render/output_file.h"
 #include "render/picture.h"
 #include "render/png_file.h"
-#include "render/png_settings.h"
 #include "render/progress.h"
-#include "render/replay.h"
-#include "render/settings_text.h"
 #include "render/workers.h"
+#include "settings/options.h"
+#include "settings/settings_text.h"
 
 #ifndef SERIES_VERSION
 #define SERIES_VERSION "unknown"
@@ -55,14 +54,14 @@ std::string SizeText(int N) {
 
 // How many of `wanted` N by N pictures, each with its own stores, fit the memory the run may
 // claim: from 1 to `wanted`, or 0 after saying on standard error why not even one does.
-int PicturesThatFit(int N, int wanted, int& status) {
+int PicturesThatFit(int N, int threads, int wanted, int& status) {
   const MemoryLimit limit = CurrentMemoryLimit();
   if (!limit.error.empty()) {
     std::fprintf(stderr, "series-render: %s\n", limit.error.c_str());
     status = 2;
     return 0;
   }
-  const uint64_t needed = PictureBytes(N);
+  const uint64_t needed = PictureBytes(N, threads);
   if (!limit.known) return wanted;
   const uint64_t fit = limit.bytes / needed;
   if (fit >= 1) return fit < static_cast<uint64_t>(wanted) ? static_cast<int>(fit) : wanted;
@@ -80,7 +79,7 @@ void EncodedRows(int64_t rows) {
 
 // The frames of the drift from `first`, on one worker process per processor (or --threads), as
 // many as the memory holds.
-int MakeFilm(const RenderOptions& o, const PictureRequest& first) {
+int MakeFilm(const ProgramOptions& o, const PictureRequest& first) {
   Film film{first, FilmXs(o.frames), o.pattern, 1};
   for (std::size_t f = 0; f < film.xs.size(); ++f) {
     if (!IsFinite(film.xs[f])) {
@@ -89,7 +88,7 @@ int MakeFilm(const RenderOptions& o, const PictureRequest& first) {
   }
   const int wanted = o.threads > 0 ? o.threads : ProcessorCount();
   int status = 0;
-  film.workers = PicturesThatFit(first.size, wanted < o.frames ? wanted : o.frames, status);
+  film.workers = PicturesThatFit(first.size, 1, wanted < o.frames ? wanted : o.frames, status);
   if (film.workers == 0) return status;
   const std::string failure = RenderFilm(film);
   if (failure.empty()) return 0;
@@ -100,7 +99,8 @@ int MakeFilm(const RenderOptions& o, const PictureRequest& first) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ParsedOptions parsed = ParseOptions(argc, argv);
+  const ParsedOptions parsed = ReadCommandLine(argc, argv, Program::kRenderer);
+  if (parsed.from_failed) return Refuse(parsed.error);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "series-render: %s\nTry 'series-render --help' for more information.\n",
                  parsed.error.c_str());
@@ -108,27 +108,14 @@ int main(int argc, char** argv) {
   }
   if (parsed.options.help) return Print(Usage());
   if (parsed.options.version) return Print("series-render " SERIES_VERSION "\n");
-  if (!parsed.options.from.empty()) {
-    // The picture's settings are the start; the options, read again over them, change them.
-    RenderOptions start;
-    PictureRequest kept;
-    const std::string error = ReadPngSettings(parsed.options.from, kept);
-    if (!error.empty()) return Refuse("cannot use --from '" + parsed.options.from + "': " + error);
-    start.settings = kept.settings;
-    start.size = kept.size;
-    start.part = kept.part;
-    start.marker = kept.marker;
-    parsed = ParseOptions(argc, argv, start);
-  }
-  const RenderOptions& o = parsed.options;
+  const ProgramOptions& o = parsed.options;
   ApplySettings(o.settings);
   ReplayKeys(o.keys);
   if (!IsFinite(POLYNOM_K)) return Refuse("the drift carries x past the largest double");
   if (o.drift_given) POLYNOM_K_SPEED = o.drift;
-  PictureRequest request = {CurrentSettings(), o.size, o.part, o.marker};
-  // The window has no centre; the keys scale the square about the one given, and may carry its
-  // edges past the largest double where the centre is far out.
-  request.settings.centre = o.settings.centre;
+  const PictureRequest request = {CurrentSettings(), o.size, o.marker};
+  // The keys scale the square about its centre, and may carry its edges past the largest double
+  // where the centre is far out.
   if (!IsFiniteSquare(SquareOf(request.settings))) {
     return Refuse(
         "the keys carry the square's edges, centre +- half-size, past the largest double");
@@ -138,12 +125,12 @@ int main(int argc, char** argv) {
 
   const int N = o.size;
   int status = 0;
-  if (PicturesThatFit(N, 1, status) == 0) return status;
   Workers workers = {o.threads > 0 ? o.threads : ProcessorCount()};
+  if (PicturesThatFit(N, workers.threads, 1, status) == 0) return status;
   PictureStores stores;
   if (!ClaimPictureStores(N, workers.threads, stores)) {
     std::fprintf(stderr, "series-render: cannot claim the %s of memory a %s picture needs\n",
-                 ByteCount(PictureBytes(N)).c_str(), SizeText(N).c_str());
+                 ByteCount(PictureBytes(N, workers.threads)).c_str(), SizeText(N).c_str());
     return 1;
   }
   RenderPicture(request, stores, WorkerSpread(workers));
@@ -153,7 +140,7 @@ int main(int argc, char** argv) {
   ProgressBegin("png", N);
   const std::string reason = WritePng(o.output, stores.rgb, N, N, text, EncodedRows);
   ProgressClear();
-  ReleasePictureStores(stores);
+  stores = PictureStores{};
   if (!reason.empty()) {
     return CannotWrite(o.output == "-" ? "standard output" : "'" + o.output + "'", reason);
   }

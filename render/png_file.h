@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/settings_text.h"
+#include "settings/settings_text.h"
 
 // Encodes `rgb` (width * height 8-bit RGB pixels, rows from the top) as a PNG, with a tEXt chunk
 // for each entry of `text` (keywords of 1 to 79 printable Latin-1 characters, values without

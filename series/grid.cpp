@@ -47,8 +47,12 @@ void EvaluateAllColumns(const HornerJob& job, double* values, const Spread& spre
   SpreadLoop(spread, "grid", job.geometry->size, body);
 }
 
+HornerJob PictureJob(const Settings& s, const GridGeometry& geometry) {
+  return {&geometry, p_values, s.M, s.reflect, POLYNOM_R, s.part};
+}
+
 HornerJob WindowJob() {
-  return {&CurrentGeometry(), p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION, POLYNOM_R};
+  return {&CurrentGeometry(), p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION, POLYNOM_R, PART};
 }
 
 void EvaluateGrid(double values[GRID_SIZE][GRID_SIZE]) {

@@ -2,7 +2,8 @@
 //
 // Invariant: cell [i][j] of a value grid is the job's part of P at re = column[i], im = row[j] of
 // its geometry, after the optional reflection into the disc of radius R;
-// P = p_0 + p_1 z + ... + p_{M-1} z^{M-1}. The window's grid is Re P at pixel2x(i), pixel2x(j).
+// P = p_0 + p_1 z + ... + p_{M-1} z^{M-1}. The window's grid is its PART of P over WindowSquare():
+// with the start's centre and part, Re P at pixel2x(i), pixel2x(j).
 #pragma once
 
 #include "app/spread.h"
@@ -17,15 +18,18 @@ void EvaluateColumns(const HornerJob& job, int first, int last, double* values);
 // Every column of `values`, spread over columns as `spread` decides.
 void EvaluateAllColumns(const HornerJob& job, double* values, const Spread& spread);
 
-// The window's job: its geometry, p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION, POLYNOM_R, Re.
+// The job of a picture of `s` over `geometry`: p_values, s.M, s.reflect, POLYNOM_R, s.part.
+HornerJob PictureJob(const Settings& s, const GridGeometry& geometry);
+
+// The window's job: PictureJob of the current settings over CurrentGeometry().
 HornerJob WindowJob();
 
-// Fills `values` with Re P over the window's grid for the current POLYNOM_M, MIN, MAX, POLYNOM_R
-// and IS_ANALYTICAL_CONTINUATION, reading p_values[0..M-1] as they stand, on the calling thread.
-// Requires 1 <= POLYNOM_M <= MAX_TERMS.
+// Fills `values` with the window's part of P over its grid for the current settings (POLYNOM_M,
+// the square, POLYNOM_R, IS_ANALYTICAL_CONTINUATION, PART), reading p_values[0..M-1] as they
+// stand, on the calling thread. Requires 1 <= POLYNOM_M <= MAX_TERMS.
 void EvaluateGrid(double values[GRID_SIZE][GRID_SIZE]);
 
 // The one recomputation of the window's picture: CalcPolynomial for POLYNOM_K and POLYNOM_M, the
-// grid into its own static value grid, "Calc grid: %lf\n" (the coefficients' time included), then
-// MakeGradient into `data` with BORDER_IS_ON. Requires 1 <= POLYNOM_M <= MAX_TERMS.
+// grid (EvaluateGrid) into its own static value grid, "Calc grid: %lf\n" (the coefficients' time
+// included), then MakeGradient into `data` with BORDER_IS_ON. Requires 1 <= POLYNOM_M <= MAX_TERMS.
 void CalcGrid();

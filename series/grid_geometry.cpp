@@ -17,26 +17,49 @@ void FillModuli(const GridGeometry& g, int first, int last, double* modulus) {
   }
 }
 
+GridGeometry BuildGeometry(const Square& square, int N, const GeometryStores& stores,
+                           const Spread& spread) {
+  FillAxis(square.column, N, stores.column);
+  FillAxis(square.row, N, stores.row);
+  GridGeometry geometry = {
+      N, stores.column, stores.row, stores.modulus, stores.row_source, stores.mirror_rows, 0};
+  geometry.mirror_row_count = PlanMirror(geometry, stores.row_source, stores.mirror_rows);
+  auto moduli = [&geometry, &stores](int first, int last) {
+    FillModuli(geometry, first, last, stores.modulus);
+  };
+  SpreadLoop(spread, "square", N, moduli);
+  return geometry;
+}
+
 int PlanMirror(const GridGeometry& g, int* source, int* rows) {
   PairMirroredRows(g.row, g.size, source);
   return EvaluatedRows(source, g.size, rows);
 }
 
+namespace {
+
+bool SameSquare(const Square& a, const Square& b) {
+  return a.column.low == b.column.low && a.column.high == b.column.high && a.row.low == b.row.low &&
+         a.row.high == b.row.high;
+}
+
+}  // namespace
+
 const GridGeometry& CurrentGeometry() {
-  static double coordinate[GRID_SIZE];
+  static double column[GRID_SIZE];
+  static double row[GRID_SIZE];
   static double modulus[GRID_SIZE * GRID_SIZE];
   static int source[GRID_SIZE];
   static int rows[GRID_SIZE];
-  static GridGeometry geometry = {GRID_SIZE, coordinate, coordinate, modulus, source, rows, 0};
-  static AxisRange built_for;
+  static GridGeometry geometry;
+  static Square built_for;
   static bool built = false;
-  const AxisRange axis = WindowAxis();
-  // Bitwise comparison would also do; MIN and MAX are never NaN (the zoom keys keep them finite).
-  if (!built || built_for.low != axis.low || built_for.high != axis.high) {
-    FillAxis(axis, GRID_SIZE, coordinate);
-    FillModuli(geometry, 0, GRID_SIZE, modulus);
-    geometry.mirror_row_count = PlanMirror(geometry, source, rows);
-    built_for = axis;
+  const Square square = WindowSquare();
+  // Bitwise comparison would also do; the square's edges are never NaN (the start options and the
+  // zoom keys keep them finite, or at worst infinite).
+  if (!built || !SameSquare(built_for, square)) {
+    geometry = BuildGeometry(square, GRID_SIZE, {column, row, modulus, source, rows}, ONE_THREAD);
+    built_for = square;
     built = true;
   }
   return geometry;

@@ -1,10 +1,11 @@
 // What the grid evaluation needs of the plotted square alone: the cells' coordinates and moduli.
 //
 // Invariant: a geometry's tables belong to one square and one size N; the caller owns them. The
-// window's, from CurrentGeometry(), belongs to the current MIN and MAX and is rebuilt only when
-// either changed, so a change of x or M costs no modulus.
+// window's, from CurrentGeometry(), belongs to the current square (MIN, MAX and CENTRE) and is
+// rebuilt only when it changed, so a change of x or M costs no modulus.
 #pragma once
 
+#include "app/spread.h"
 #include "app/state.h"
 
 // A view of the tables of one square at N by N cells, [column][row] like every grid.
@@ -21,6 +22,21 @@ struct GridGeometry {
   int mirror_row_count = 0;
 };
 
+// Where the tables of one N by N geometry are written, owned by the caller (picture/stores.h).
+struct GeometryStores {
+  double* column;    // N
+  double* row;       // N
+  double* modulus;   // N * N
+  int* row_source;   // N
+  int* mirror_rows;  // N
+};
+
+// The geometry of `square` at N by N cells, built into `stores`: both axes (FillAxis), the
+// mirror plan of the rows (PlanMirror) and the moduli (FillModuli, spread over columns as
+// `spread` decides, as the phase "square"). The view it returns reads the stores.
+GridGeometry BuildGeometry(const Square& square, int N, const GeometryStores& stores,
+                           const Spread& spread);
+
 // coordinates[i] = AxisCoordinate(axis, N, i) for i in 0..N-1.
 void FillAxis(AxisRange axis, int N, double* coordinates);
 
@@ -32,6 +48,6 @@ void FillModuli(const GridGeometry& g, int first, int last, double* modulus);
 // g.mirror_rows; returns the number of rows in `rows`.
 int PlanMirror(const GridGeometry& g, int* source, int* rows);
 
-// The geometry of the window's square at GRID_SIZE, in static tables (one coordinate table for
-// both axes) with its mirror plan, built on the first call and after MIN or MAX changed.
+// The geometry of the window's square (WindowSquare()) at GRID_SIZE, in static tables, built by
+// BuildGeometry on the calling thread on the first call and after the square changed.
 const GridGeometry& CurrentGeometry();

@@ -42,14 +42,14 @@ double EstimateRadius(int M) {
   return radius;
 }
 
-void CalcPolynomial(std::complex<double> x, int M) {
+void CalcPolynomial(std::complex<double> x, int M, StageTimeWriter write) {
   static std::complex<double> prev_x(0.0, 0.0);
   static int prev_m = 0;
   if (!(x.real() == prev_x.real() && x.imag() == prev_x.imag() && M == prev_m)) {
     const std::clock_t start = std::clock();
     ComputeCoefficients(x, M);
     POLYNOM_R = EstimateRadius(M);
-    WriteStageTime("Calc polynom: %lf\n", start);
+    write("Calc polynom: %lf\n", start);
   }
   prev_x = x;
   prev_m = M;

@@ -6,6 +6,8 @@
 
 #include <complex>
 
+#include "app/timing.h"
+
 // Brings p_values and POLYNOM_R up to date for parameter x and M terms, with p_0 = 1 and
 //   p_{3k} = x^k p_k,  p_{3k+1} = x^k/3 (s p_k + p_{k+1}),  p_{3k+2} = x^k/3 (x p_k + s p_{k+1}),
 // s = x + 1. POLYNOM_R becomes the least |p_i|^(-1/(i+1)) over i = M down to floor(M/2) with
@@ -13,10 +15,10 @@
 //
 // Requires 1 <= M <= MAX_TERMS (the table's capacity less one; not checked here). A call with the
 // (x, M) of the previous call changes nothing and prints nothing; any other call recomputes
-// everything from p_0 and writes "Calc polynom: %lf\n". An x with a NaN part never equals the
-// cached one. Overflowed coefficients flow on as infinities and NaN; an infinite one sets the
-// radius to 0.
-void CalcPolynomial(std::complex<double> x, int M);
+// everything from p_0 and writes "Calc polynom: %lf\n" through `write`. An x with a NaN part never
+// equals the cached one. Overflowed coefficients flow on as infinities and NaN; an infinite one
+// sets the radius to 0.
+void CalcPolynomial(std::complex<double> x, int M, StageTimeWriter write = &WriteStageTime);
 
 // The root test over p_values as they stand: the least |p_i|^(-1/(i+1)) for i = M down to
 // floor(M/2), over the coefficients with |p_i| > 1e-100 (strictly; a NaN modulus fails), or 1e100

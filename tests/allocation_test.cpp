@@ -8,6 +8,7 @@
 
 #include "display/plot.h"
 #include "fixture.h"
+#include "picture/picture.h"
 #include "series/grid.h"
 
 extern "C" {
@@ -77,11 +78,27 @@ TEST_F(AllocationTest, RecomputationAllocatesNothing) {
                             {.x = {-0.5, 0.5}, .M = 3200, .reflect = false},
                             {.x = {0.2, 0.1}, .M = 1},
                             // A new square rebuilds the geometry, still without allocating.
-                            {.half_size = 4.0}};
+                            {.half_size = 4.0},
+                            {.half_size = 0.3, .centre = {0.62, -0.78}, .part = Part::kArg}};
   for (const Settings& c : cases) {
     ApplySettings(c);
     EXPECT_EQ(AllocationsDuring(CalcGrid), 0) << c.x << " " << c.M << " " << c.half_size;
   }
+}
+
+// Once its stores are claimed, a picture of any size allocates nothing either.
+TEST_F(AllocationTest, PictureInClaimedStoresAllocatesNothing) {
+  static PictureStores stores;
+  ASSERT_TRUE(ClaimPictureStores(333, 1, stores));
+  static PictureRequest request;
+  for (const PictureRequest& r :
+       {PictureRequest{{}, 333, true},
+        PictureRequest{{.x = {-0.5, 0.5}, .M = 400, .bands = false, .part = Part::kIm}, 333, false},
+        PictureRequest{{.x = {-0.9, 0.0}, .centre = {-0.3, 0.0}}, 200, true}}) {
+    request = r;
+    EXPECT_EQ(AllocationsDuring([] { MakePicture(request, stores, {}); }), 0) << request.size;
+  }
+  stores = PictureStores{};
 }
 
 TEST_F(AllocationTest, DrawingThePlotAllocatesNothing) {

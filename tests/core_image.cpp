@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/keys.h"
-#include "render/plot_image.h"
+#include "picture/rgb_image.h"
 #include "series/grid.h"
 
 int main(int argc, char** argv) {

@@ -12,8 +12,9 @@
 #include "colouring/gradient.h"
 #include "fixture.h"
 #include "oracle/equality_cases.h"
-#include "oracle/grid_stores.h"
 #include "oracle/oracle.h"
+#include "picture/picture.h"
+#include "picture/rgb_image.h"
 #include "series/grid.h"
 #include "series/grid_geometry.h"
 #include "series/horner.h"
@@ -44,9 +45,7 @@ class EqualityTest : public CoreTest, public testing::WithParamInterface<Case> {
     OracleEvaluateGrid(slow);
   }
 
-  static HornerJob Job() {
-    return {&CurrentGeometry(), p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION, POLYNOM_R};
-  }
+  static HornerJob Job() { return WindowJob(); }
 
   static int DifferingCells() {
     int n = 0;
@@ -197,8 +196,15 @@ void RunChopped(const Spread&, const char*, int count, RangeWork work, void* con
 constexpr Spread kChopped = {&RunChopped, nullptr};
 
 // The stores of the fast stages, and the straightforward forms' results beside them.
-struct SizedStores : GridStores {
-  explicit SizedStores(int size) : GridStores(size), expected(cells), expected_image(cells) {}
+struct SizedStores {
+  explicit SizedStores(int size)
+      : cells(static_cast<std::size_t>(size) * static_cast<std::size_t>(size)),
+        expected(cells),
+        expected_image(cells) {
+    EXPECT_TRUE(ClaimPictureStores(size, 1, stores));
+  }
+  std::size_t cells;
+  PictureStores stores;
   std::vector<double> expected;
   std::vector<Color> expected_image;
 };
@@ -209,46 +215,48 @@ TEST_P(SizedEqualityTest, ValuesAndImageAreBitwiseTheSame) {
   const SizedCase& c = GetParam();
   const int N = c.N;
   SizedStores s(N);
-  const Settings& settings = c.settings;
+  PictureStores& stores = s.stores;
+  Settings settings = c.settings;
+  settings.part = c.part;
   CapturedStderr([&] { CalcPolynomial(settings.x, settings.M); });
   const Square square = SquareOf(settings);
   OracleEvaluate({square, N, p_values, settings.M, settings.reflect, POLYNOM_R, c.part},
                  s.expected.data());
 
-  FillAxis(square.column, N, s.column.data());
-  FillAxis(square.row, N, s.row.data());
-  GridGeometry geometry = {N, s.column.data(), s.row.data(), s.modulus.data()};
-  FillModuli(geometry, 0, N, s.modulus.data());
-  std::vector<int> source(static_cast<std::size_t>(N)), rows(static_cast<std::size_t>(N));
-  geometry.row_source = source.data();
-  geometry.mirror_rows = rows.data();
-  geometry.mirror_row_count = PlanMirror(geometry, source.data(), rows.data());
-  const HornerJob job = {&geometry, p_values, settings.M, settings.reflect, POLYNOM_R, c.part};
-  const auto differing = [&s] {
+  const GridGeometry geometry = BuildGeometry(square, N, stores.geometry, kChopped);
+  const HornerJob job = PictureJob(settings, geometry);
+  const auto differing = [&s, &stores] {
     int n = 0;
     for (std::size_t k = 0; k < s.cells; ++k)
-      n += std::memcmp(&s.values[k], &s.expected[k], sizeof(double)) != 0;
+      n += std::memcmp(&stores.values[k], &s.expected[k], sizeof(double)) != 0;
     return n;
   };
-  EvaluateAllColumns(job, s.values.data(), kChopped);
+  EvaluateAllColumns(job, stores.values, kChopped);
   EXPECT_EQ(differing(), 0) << "the build's kernel";
-  std::fill(s.values.begin(), s.values.end(), 0.0);
-  EvaluateColumnsPortable(job, 0, N, s.values.data());
+  std::fill(stores.values, stores.values + s.cells, 0.0);
+  EvaluateColumnsPortable(job, 0, N, stores.values);
   EXPECT_EQ(differing(), 0) << "portable kernel";
 #if SERIES_HAVE_SIMD
-  std::fill(s.values.begin(), s.values.end(), 0.0);
-  EvaluateColumnsSimd(job, 0, N, s.values.data());
+  std::fill(stores.values, stores.values + s.cells, 0.0);
+  EvaluateColumnsSimd(job, 0, N, stores.values);
   EXPECT_EQ(differing(), 0) << "SIMD kernel";
 #endif
 
-  GradientStore store = s.Store();
   const Colouring colouring = {settings.bands, settings.levels, settings.border};
-  ColourPicture(s.expected.data(), colouring, store, kChopped, s.image.data());
+  ColourPicture(s.expected.data(), colouring, stores.gradient, kChopped, stores.image);
   OracleColour(s.expected.data(), N, colouring, s.expected_image.data());
-  EXPECT_EQ(std::memcmp(s.image.data(), s.expected_image.data(), s.cells * sizeof(Color)), 0);
+  EXPECT_EQ(std::memcmp(stores.image, s.expected_image.data(), s.cells * sizeof(Color)), 0);
   int ranked = 0;
   for (const Color& colour : s.expected_image) ranked += colour.r != 0 || colour.g != 0;
   EXPECT_GT(ranked, 0) << "a picture with nothing ranked would test little";
+
+  // The whole picture, as the renderer makes it, is the straightforward one.
+  std::vector<uint8_t> expected_rgb(3 * s.cells);
+  ImageRowsToRgb(s.expected_image.data(), N, 0, N, expected_rgb.data());
+  std::fill(stores.values, stores.values + s.cells, 0.0);
+  CapturedStderr([&] { MakePicture({settings, N, false}, stores, {kChopped}); });
+  EXPECT_EQ(differing(), 0) << "the picture's values";
+  EXPECT_EQ(std::memcmp(stores.rgb, expected_rgb.data(), expected_rgb.size()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SizedEqualityTest, testing::ValuesIn(kSizedCases),
@@ -259,31 +267,24 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizedEqualityTest, testing::ValuesIn(kSizedCases
                            return name;
                          });
 
-// At the window's size, centre and part, the stages as the renderer runs them are the window's.
+// At the window's size the picture as the renderer makes it is the window's, whatever its centre
+// and part: the same values, the same image.
 TEST(SizedEqualityTest, WindowSizeIsTheWindowsPicture) {
   RestoreStartSettings();
+  SizedStores s(GRID_SIZE);
+  static uint8_t window_rgb[PLOT_RGB_SIZE];
   for (const Settings& settings :
-       {Settings{}, Settings{.x = {-0.5, 0.5}, .bands = false}, Settings{.half_size = 0.5}}) {
+       {Settings{}, Settings{.x = {-0.5, 0.5}, .bands = false}, Settings{.half_size = 0.5},
+        Settings{.x = {-0.9, 0.0}, .half_size = 0.3, .centre = {0.62, -0.78}, .part = Part::kArg},
+        Settings{.x = {-0.9, 0.0}, .centre = {-0.3, 0.0}}}) {
     ApplySettings(settings);
     CapturedStderr(CalcGrid);
-    SizedStores s(GRID_SIZE);
-    const Square square = SquareOf(settings);
-    FillAxis(square.column, GRID_SIZE, s.column.data());
-    FillAxis(square.row, GRID_SIZE, s.row.data());
-    const GridGeometry geometry = {GRID_SIZE, s.column.data(), s.row.data(), s.modulus.data()};
-    FillModuli(geometry, 0, GRID_SIZE, s.modulus.data());
-    const HornerJob job = {&geometry, p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION, POLYNOM_R};
-    EvaluateAllColumns(job, s.values.data(), kChopped);
     EvaluateGrid(fast);
-    EXPECT_EQ(std::memcmp(s.values.data(), fast, sizeof fast), 0);
-    GradientStore store = {GRID_SIZE,
-                           s.groups.data(),
-                           {s.entries.data(), s.spare.data(), s.tables.get()},
-                           s.group_band.data(),
-                           s.marks.get()};
-    ColourPicture(s.values.data(), {LEVELS_IS_ON, LEVELS, BORDER_IS_ON}, store, kChopped,
-                  s.image.data());
-    EXPECT_EQ(std::memcmp(s.image.data(), data, sizeof data), 0);
+    CapturedStderr([&] { MakePicture({settings, GRID_SIZE, true}, s.stores, {kChopped}); });
+    EXPECT_EQ(std::memcmp(s.stores.values, fast, sizeof fast), 0);
+    EXPECT_EQ(std::memcmp(s.stores.image, data, sizeof data), 0);
+    PlotToRgb(true, window_rgb);
+    EXPECT_EQ(std::memcmp(s.stores.rgb, window_rgb, sizeof window_rgb), 0);
   }
   RestoreStartSettings();
 }

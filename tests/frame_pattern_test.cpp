@@ -1,6 +1,6 @@
 // Frame names from an output pattern: the same text printf makes of the pattern, for every kind
 // of pattern that is taken, and a reason for every kind that is not.
-#include "render/frame_pattern.h"
+#include "settings/frame_pattern.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The renderer's command line: what each way of writing an option sets, and what each mistake is
 // called.
-#include "render/options.h"
+#include "settings/options.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ std::string Joined(const std::vector<std::string>& words) {
 TEST(ParseOptionsTest, DefaultsAreTheWindowsStartSettings) {
   const ParsedOptions parsed = Parse({"--output", "plot.png"});
   ASSERT_EQ(parsed.error, "");
-  const RenderOptions& o = parsed.options;
+  const ProgramOptions& o = parsed.options;
   EXPECT_EQ(o.settings.x, std::complex<double>(-1.0, 0.0));
   EXPECT_EQ(o.settings.M, 50);
   EXPECT_EQ(o.settings.levels, 10);
@@ -39,7 +39,7 @@ TEST(ParseOptionsTest, DefaultsAreTheWindowsStartSettings) {
   EXPECT_EQ(o.settings.half_size, 2.0);
   EXPECT_EQ(o.settings.centre, std::complex<double>(0.0, 0.0));
   EXPECT_EQ(o.size, 400);
-  EXPECT_EQ(o.part, Part::kRe);
+  EXPECT_EQ(o.settings.part, Part::kRe);
   EXPECT_EQ(o.threads, 0);
   EXPECT_FALSE(o.marker);
   EXPECT_EQ(o.output, "plot.png");
@@ -97,7 +97,7 @@ TEST(ParseOptionsTest, SizeCentrePartAndThreads) {
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.size, c.size);
     EXPECT_EQ(parsed.options.settings.centre, c.centre);
-    EXPECT_EQ(parsed.options.part, c.part);
+    EXPECT_EQ(parsed.options.settings.part, c.part);
     EXPECT_EQ(parsed.options.threads, c.threads);
   }
 }
@@ -124,7 +124,7 @@ TEST(ParseOptionsTest, EverySpellingSetsEveryField) {
     SCOPED_TRACE(Joined(words));
     const ParsedOptions parsed = Parse(words);
     ASSERT_EQ(parsed.error, "");
-    const RenderOptions& o = parsed.options;
+    const ProgramOptions& o = parsed.options;
     EXPECT_EQ(o.settings.x, std::complex<double>(0.5, -1.0));
     EXPECT_EQ(o.settings.M, 7);
     EXPECT_EQ(o.settings.levels, 3);
@@ -186,7 +186,7 @@ TEST(ParseOptionsTest, KeysFramesDriftFromAndPrintSettings) {
   ParsedOptions parsed = Parse({"--keys", "d d 0 [ q Right", "--frames", "300", "--drift=0.5,-0.25",
                                 "--from", "old.png", "--output", "film/f%05d.png"});
   ASSERT_EQ(parsed.error, "");
-  const RenderOptions& o = parsed.options;
+  const ProgramOptions& o = parsed.options;
   EXPECT_EQ(o.keys, (std::vector<int>{100, 100, 48, 91, 113, 275}));
   EXPECT_EQ(o.frames, 300);
   EXPECT_TRUE(o.drift_given);
@@ -198,7 +198,7 @@ TEST(ParseOptionsTest, KeysFramesDriftFromAndPrintSettings) {
   EXPECT_EQ(o.pattern.width, 5);
   EXPECT_TRUE(o.pattern.zero);
   // The settings themselves start as the caller says (--from's picture), the options over them.
-  RenderOptions start;
+  ProgramOptions start;
   start.settings.M = 7;
   start.settings.x = {0.25, 0.25};
   start.marker = true;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fixture.h"
+#include "picture/rgb_image.h"
 #include "render/memory.h"
 #include "render/picture.h"
-#include "render/plot_image.h"
 #include "render/workers.h"
 #include "series/grid.h"
 
@@ -106,16 +106,18 @@ TEST_F(RenderTest, PlotImageIsScreenOrderedWithTheMarkerOnTop) {
 // centre and part it is the window's.
 TEST_F(RenderTest, ThreadsMakeTheOneThreadPicture) {
   const PictureRequest requests[] = {
-      {{}, GRID_SIZE, Part::kRe, true},
-      {{.x = {-0.5, 0.5}, .bands = false, .half_size = 1.5}, GRID_SIZE, Part::kRe, true},
-      {{.half_size = 0.25, .centre = {-0.3, 0.6}}, 333, Part::kArg, true},
-      {{.x = {0.2, -0.7}, .M = 120, .bands = false}, 257, Part::kIm, false},
-      {{.x = {0.2, -0.7}, .levels = 70, .centre = {0.5, 0.5}}, 301, Part::kAbs, false},
-      {{.x = {-0.5, 0.5}, .M = 3200, .reflect = false}, 64, Part::kArg, true},
+      {{}, GRID_SIZE, true},
+      {{.x = {-0.5, 0.5}, .bands = false, .half_size = 1.5}, GRID_SIZE, true},
+      {{.half_size = 0.25, .centre = {-0.3, 0.6}, .part = Part::kArg}, 333, true},
+      {{.x = {0.2, -0.7}, .M = 120, .bands = false, .part = Part::kIm}, 257, false},
+      {{.x = {0.2, -0.7}, .levels = 70, .centre = {0.5, 0.5}, .part = Part::kAbs}, 301, false},
+      {{.x = {-0.5, 0.5}, .M = 3200, .reflect = false, .part = Part::kArg}, 64, true},
+      // The window's size at a centre and part of its own is the window's picture too.
+      {{.half_size = 0.3, .centre = {0.62, -0.78}, .part = Part::kIm}, GRID_SIZE, true},
   };
   for (const PictureRequest& request : requests) {
     SCOPED_TRACE(std::to_string(request.size) + " " +
-                 std::to_string(static_cast<int>(request.part)));
+                 std::to_string(static_cast<int>(request.settings.part)));
     const std::size_t bytes = 3 * static_cast<std::size_t>(request.size * request.size);
     std::vector<uint8_t> one;
     // The stores' ranking blocks follow the threads they are claimed for (and 40 is more than
@@ -132,11 +134,10 @@ TEST_F(RenderTest, ThreadsMakeTheOneThreadPicture) {
         one.assign(stores.rgb, stores.rgb + bytes);
       } else {
         EXPECT_TRUE(std::equal(one.begin(), one.end(), stores.rgb))
-            << threads << " threads, " << stores.blocks << " blocks";
+            << threads << " threads, " << stores.gradient.ranking.blocks << " blocks";
       }
-      ReleasePictureStores(stores);
     }
-    if (request.size == GRID_SIZE && request.settings.centre == std::complex<double>(0.0, 0.0)) {
+    if (request.size == GRID_SIZE) {
       static uint8_t expected[PLOT_RGB_SIZE];
       ApplySettings(request.settings);
       CapturedStderr(CalcGrid);
@@ -191,11 +192,16 @@ TEST(MemoryLimitTest, AvailableMemoryAndTheVariable) {
 // The memory counted for a picture covers what claiming its stores takes: about 4 GiB at the
 // largest size, growing as N * N.
 TEST(MemoryLimitTest, PictureBytesGrowAsTheCells) {
-  EXPECT_GT(PictureBytes(8192), 3ull << 30);
-  EXPECT_LT(PictureBytes(8192), 6ull << 30);
-  const uint64_t per_cell = (PictureBytes(2000) - PictureBytes(1000)) / (3ull * 1000 * 1000);
+  EXPECT_GT(PictureBytes(8192, MAX_RANK_BLOCKS), 3ull << 30);
+  EXPECT_LT(PictureBytes(8192, MAX_RANK_BLOCKS), 6ull << 30);
+  const uint64_t per_cell = (PictureBytes(2000, 1) - PictureBytes(1000, 1)) / (3ull * 1000 * 1000);
   EXPECT_GE(per_cell, 2 * sizeof(double) + 2 * sizeof(RankedCell) + sizeof(Color) + 3);
-  EXPECT_GT(PictureBytes(400), 400ull * 400 * per_cell);
+  EXPECT_GT(PictureBytes(400, 1), 400ull * 400 * per_cell);
+  // Each ranking block a thread adds counts, as the stores claim it.
+  EXPECT_EQ(PictureBytes(400, 8) - PictureBytes(400, 1), 7ull * RANK_GROUPS * sizeof(uint32_t));
+  EXPECT_EQ(PictureBytes(400, 1000), PictureBytes(400, MAX_RANK_BLOCKS));
+  // Beyond the stores, only the PNG's two copies of the RGB image.
+  EXPECT_EQ(PictureBytes(400, 3) - PictureStoreBytes(400, 3), 2ull * 3 * 400 * 400);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The key replay and the frames of a film do the window's arithmetic: its command handler and
 // its drift, in the order of its frames.
-#include "render/replay.h"
+#include "app/replay.h"
 
 #include <SDL_keysym.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "app/frame.h"
 #include "app/keys.h"
 #include "fixture.h"
-#include "render/key_names.h"
+#include "settings/key_names.h"
 
 namespace {
 

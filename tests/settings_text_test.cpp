@@ -1,6 +1,6 @@
 // The settings as text and back: every value comes back to the last bit, every fault has its
 // reason.
-#include "render/settings_text.h"
+#include "settings/settings_text.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,8 @@ TEST(SettingsTextTest, StartSettingsInTheirOrder) {
             "x=-1,0\nvelocity=0,0\nterms=50\nlevels=10\nbands=1\nborder=1\nreflect=1\n"
             "marker=0\nhalf-size=2\ncenter=0,0\nsize=400\npart=re\nlow=-2,-2\nhigh=2,2\n"
             "radius=1e+100\n");
-  const PictureRequest off{{.half_size = 0.5, .centre = {0.25, -1.0}}, 64, Part::kArg, true};
+  const PictureRequest off{
+      {.half_size = 0.5, .centre = {0.25, -1.0}, .part = Part::kArg}, 64, true};
   EXPECT_EQ(SettingsLines(SettingsText(off)),
             "x=-1,0\nvelocity=0,0\nterms=50\nlevels=10\nbands=1\nborder=1\nreflect=1\n"
             "marker=1\nhalf-size=0.5\ncenter=0.25,-1\nsize=64\npart=arg\nlow=-0.25,-1.5\n"
@@ -78,7 +79,8 @@ TEST(SettingsTextTest, EveryValueComesBackToTheLastBit) {
   for (const Settings& s : cases) {
     for (bool marker : {false, true}) {
       for (const auto& picture : pictures) {
-        const PictureRequest written{s, picture.size, picture.part, marker};
+        PictureRequest written{s, picture.size, marker};
+        written.settings.part = picture.part;
         std::vector<SettingText> text = SettingsText(written);
         text.push_back(RadiusText(1e100));
         PictureRequest read;
@@ -91,7 +93,8 @@ TEST(SettingsTextTest, EveryValueComesBackToTheLastBit) {
 }
 
 TEST(SettingsTextTest, OrderDoesNotMatterAndOtherChunksAreSkipped) {
-  const PictureRequest written{{.x = {0.5, -0.25}, .M = 7, .bands = false}, 32, Part::kIm, true};
+  const PictureRequest written{
+      {.x = {0.5, -0.25}, .M = 7, .bands = false, .part = Part::kIm}, 32, true};
   std::vector<SettingText> text = SettingsText(written);
   std::reverse(text.begin(), text.end());
   text.insert(text.begin(), {"Software", "another program"});
@@ -169,7 +172,7 @@ TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
       {{good[0], {"radius", "big"}}, "setting radius: cannot use 'big': expected a finite number"},
   };
   for (const auto& c : cases) {
-    const PictureRequest before{{.M = 7}, 32, Part::kAbs, true};
+    const PictureRequest before{{.M = 7, .part = Part::kAbs}, 32, true};
     PictureRequest read = before;
     EXPECT_EQ(ReadSettingsText(c.text, read), c.reason) << SettingsLines(c.text);
     EXPECT_TRUE(read == before);

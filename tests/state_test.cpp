@@ -53,7 +53,9 @@ TEST_F(StateTest, SettingsGoIntoTheGlobalsAndComeBack) {
                             .bands = false,
                             .border = false,
                             .reflect = false,
-                            .half_size = 0.5};
+                            .half_size = 0.5,
+                            .centre = {-0.3, 0.6},
+                            .part = Part::kArg};
   ApplySettings(changed);
   EXPECT_EQ(POLYNOM_K, changed.x);
   EXPECT_EQ(POLYNOM_K_SPEED, changed.velocity);
@@ -62,11 +64,15 @@ TEST_F(StateTest, SettingsGoIntoTheGlobalsAndComeBack) {
   EXPECT_FALSE(LEVELS_IS_ON || BORDER_IS_ON || IS_ANALYTICAL_CONTINUATION);
   EXPECT_EQ(MIN, -0.5);
   EXPECT_EQ(MAX, 0.5);
+  EXPECT_EQ(CENTRE, changed.centre);
+  EXPECT_EQ(PART, Part::kArg);
   EXPECT_TRUE(CurrentSettings() == changed);
   StampFrame(33);
   RestoreStartSettings();
   EXPECT_TRUE(CurrentSettings() == START_SETTINGS);
   EXPECT_EQ(MIN, -2.0);
+  EXPECT_EQ(CENTRE, std::complex<double>(0.0, 0.0));
+  EXPECT_EQ(PART, Part::kRe);
   EXPECT_EQ(fpscounter.frames, 0);
   EXPECT_EQ(fpscounter.stamps[0], 0u);
 }

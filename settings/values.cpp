@@ -1,4 +1,4 @@
-#include "render/values.h"
+#include "settings/values.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "render/key_names.h"
+#include "settings/key_names.h"
 
 #include <SDL_keysym.h>
 

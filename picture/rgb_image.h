@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/spread.h"
 #include "app/state.h"
 #include "display/marker.h"
 
@@ -14,6 +15,9 @@ constexpr std::size_t PLOT_RGB_SIZE = std::size_t{GRID_SIZE} * GRID_SIZE * 3;
 // Rows [first, last) of an N by N image ([column][row]) into `rgb` (3 * N * N bytes), pixel
 // (x, y) at byte 3 * (y * N + x).
 void ImageRowsToRgb(const Color* image, int N, int first, int last, uint8_t* rgb);
+
+// Every row of an N by N image into `rgb`, the rows spread as `spread` decides (phase "image").
+void ImageToRgb(const Color* image, int N, uint8_t* rgb, const Spread& spread);
 
 // The marker's cells in bg_color on top of an N by N RGB image.
 void DrawMarkerOnRgb(const CellRect& cells, int N, uint8_t* rgb);

@@ -1,4 +1,4 @@
-#include "render/options.h"
+#include "settings/options.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "render/key_names.h"
-#include "render/values.h"
+#include "settings/key_names.h"
+#include "settings/png_settings.h"
+#include "settings/values.h"
 
 namespace {
 
@@ -45,44 +46,63 @@ struct OptionEntry {
   char letter;       // the single-dash form, or '\0' when there is none
   bool takes_value;
   OptionId id;
+  bool window;    // series-explorer takes it: the view it starts at, help and version
+  bool renderer;  // series-render takes it
 };
 
 constexpr OptionEntry kOptions[] = {
-    {"x", '\0', true, kX},
-    {"terms", '\0', true, kTerms},
-    {"levels", '\0', true, kLevels},
-    {"no-bands", '\0', false, kNoBands},
-    {"no-border", '\0', false, kNoBorder},
-    {"no-reflect", '\0', false, kNoReflect},
-    {"half-size", '\0', true, kHalfSize},
-    {"center", '\0', true, kCenter},
-    {"size", '\0', true, kSize},
-    {"part", '\0', true, kPart},
-    {"threads", '\0', true, kThreads},
-    {"marker", '\0', false, kMarker},
-    {"output", 'o', true, kOutput},
-    {"help", 'h', false, kHelp},
-    {"version", '\0', false, kVersion},
-    {"keys", '\0', true, kKeys},
-    {"frames", '\0', true, kFrames},
-    {"drift", '\0', true, kDrift},
-    {"from", '\0', true, kFrom},
-    {"print-settings", '\0', false, kPrintSettings},
+    {"x", '\0', true, kX, true, true},
+    {"terms", '\0', true, kTerms, true, true},
+    {"levels", '\0', true, kLevels, true, true},
+    {"no-bands", '\0', false, kNoBands, true, true},
+    {"no-border", '\0', false, kNoBorder, true, true},
+    {"no-reflect", '\0', false, kNoReflect, true, true},
+    {"half-size", '\0', true, kHalfSize, true, true},
+    {"center", '\0', true, kCenter, true, true},
+    {"size", '\0', true, kSize, false, true},
+    {"part", '\0', true, kPart, true, true},
+    {"threads", '\0', true, kThreads, false, true},
+    {"marker", '\0', false, kMarker, false, true},
+    {"output", 'o', true, kOutput, false, true},
+    {"help", 'h', false, kHelp, true, true},
+    {"version", '\0', false, kVersion, true, true},
+    {"keys", '\0', true, kKeys, true, true},
+    {"frames", '\0', true, kFrames, false, true},
+    {"drift", '\0', true, kDrift, true, true},
+    {"from", '\0', true, kFrom, true, true},
+    {"print-settings", '\0', false, kPrintSettings, false, true},
 };
+
+bool Takes(const OptionEntry& entry, Program program) {
+  return program == Program::kWindow ? entry.window : entry.renderer;
+}
+
+// The program that takes an option `program` does not.
+Program Other(Program program) {
+  return program == Program::kWindow ? Program::kRenderer : Program::kWindow;
+}
+
+std::string BelongsElsewhere(const std::string& option, const OptionEntry& entry, Program program) {
+  const std::string full = std::string("--") + entry.name;
+  const bool abbreviated = option != full && option.size() != 2;
+  return "option '" + option + "'" + (abbreviated ? " (" + full + ")" : "") + " belongs to " +
+         ProgramName(Other(program)) + ", not to " + ProgramName(program);
+}
 
 constexpr int kMostFrames = 100000;
 
 // The options read so far, and how the last --center and --half-size were written, for the check
 // of the square once every option is read.
 struct Reading {
-  RenderOptions options;
+  Program program;
+  ProgramOptions options;
   std::string centre_option;
   std::string centre_value;
   std::string half_size_option;
   std::string half_size_value;
 };
 
-// `wanted`, the complaint of a value reader (render/values.h), as the option's complaint.
+// `wanted`, the complaint of a value reader (settings/values.h), as the option's complaint.
 std::string Checked(const std::string& option, const std::string& value,
                     const std::string& wanted) {
   return wanted.empty() ? "" : Refused(option, value, wanted);
@@ -92,7 +112,7 @@ std::string Checked(const std::string& option, const std::string& value,
 // is good.
 std::string Apply(OptionId id, const std::string& option, const std::string& value,
                   Reading& reading) {
-  RenderOptions& o = reading.options;
+  ProgramOptions& o = reading.options;
   switch (id) {
     case kX: return Checked(option, value, ReadPairValue(value, o.settings.x));
     case kTerms: return Checked(option, value, ReadTermsValue(value, o.settings.M));
@@ -106,7 +126,7 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       reading.centre_value = value;
       return Checked(option, value, ReadPairValue(value, o.settings.centre));
     case kSize: return Checked(option, value, ReadSizeValue(value, o.size));
-    case kPart: return Checked(option, value, ReadPartValue(value, o.part));
+    case kPart: return Checked(option, value, ReadPartValue(value, o.settings.part));
     case kThreads: return Checked(option, value, ReadWholeValue(value, 1, MAX_THREADS, o.threads));
     case kOutput:
       if (value.empty())
@@ -140,12 +160,14 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
   return "";
 }
 
-// The options `name` may stand for: the one it names in full, otherwise every one whose name it
-// begins. An empty name stands for none, although it begins them all.
-std::vector<const OptionEntry*> Candidates(std::string_view name) {
+// The options of those `program` takes (with `own`) or of the others that `name` may stand for:
+// the one it names in full, otherwise every one whose name it begins. An empty name stands for
+// none, although it begins them all.
+std::vector<const OptionEntry*> Candidates(std::string_view name, Program program, bool own) {
   std::vector<const OptionEntry*> found;
   if (name.empty()) return found;
   for (const OptionEntry& entry : kOptions) {
+    if (Takes(entry, program) != own) continue;
     const std::string_view full = entry.name;
     if (full == name) return {&entry};
     if (full.starts_with(name)) found.push_back(&entry);
@@ -168,9 +190,14 @@ std::string Ambiguous(const std::string& option, const std::vector<const OptionE
 std::string ReadLong(const std::string& word, int argc, char** argv, int& next, Reading& o) {
   const std::size_t equals = word.find('=');
   const std::string option = word.substr(0, equals);
-  const std::vector<const OptionEntry*> found = Candidates(std::string_view(option).substr(2));
-  // "--=value" has no name to show on its own.
-  if (found.empty()) return "unknown option '" + (option == "--" ? word : option) + "'";
+  const std::string_view name = std::string_view(option).substr(2);
+  const std::vector<const OptionEntry*> found = Candidates(name, o.program, true);
+  if (found.empty()) {
+    const std::vector<const OptionEntry*> other = Candidates(name, o.program, false);
+    if (other.size() == 1) return BelongsElsewhere(option, *other[0], o.program);
+    // "--=value" has no name to show on its own.
+    return "unknown option '" + (option == "--" ? word : option) + "'";
+  }
   if (found.size() > 1) return Ambiguous(option, found);
   const OptionEntry& entry = *found[0];
   if (!entry.takes_value) {
@@ -192,6 +219,9 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
     const OptionEntry* entry = nullptr;
     for (const OptionEntry& s : kOptions) {
       if (s.letter != '\0' && static_cast<unsigned char>(s.letter) == letter) entry = &s;
+    }
+    if (entry != nullptr && !Takes(*entry, o.program)) {
+      return BelongsElsewhere(std::string("-") + static_cast<char>(letter), *entry, o.program);
     }
     // A byte outside printable ASCII may be part of a longer character; the whole word is named
     // instead of a piece of one.
@@ -229,7 +259,7 @@ std::string CheckSquare(const Reading& reading) {
 }
 
 // The output as the frames need it: a pattern, read into o.pattern.
-std::string CheckFramePattern(RenderOptions& o) {
+std::string CheckFramePattern(ProgramOptions& o) {
   const std::string wanted =
       "expected a file name with one integer conversion, such as "
       "film/f%05d.png";
@@ -241,8 +271,9 @@ std::string CheckFramePattern(RenderOptions& o) {
 
 }  // namespace
 
-ParsedOptions ParseOptions(int argc, char** argv, const RenderOptions& start) {
+ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, Program program) {
   Reading reading;
+  reading.program = program;
   reading.options = start;
   std::string error;
   bool options_ended = false;
@@ -261,12 +292,38 @@ ParsedOptions ParseOptions(int argc, char** argv, const RenderOptions& start) {
   }
   // Only a centre can push an edge past the largest double: the half-size alone stays below it.
   if (error.empty()) error = CheckSquare(reading);
-  RenderOptions& o = reading.options;
-  if (error.empty() && !o.help && !o.version && !o.print_settings && o.output.empty()) {
-    error = "option --output is required";
+  ProgramOptions& o = reading.options;
+  if (program == Program::kRenderer) {
+    if (error.empty() && !o.help && !o.version && !o.print_settings && o.output.empty()) {
+      error = "option --output is required";
+    }
+    if (error.empty() && o.frames > 0 && !o.output.empty()) error = CheckFramePattern(o);
   }
-  if (error.empty() && o.frames > 0 && !o.output.empty()) error = CheckFramePattern(o);
   return {reading.options, error};
+}
+
+ParsedOptions ReadCommandLine(int argc, char** argv, Program program) {
+  ParsedOptions parsed = ParseOptions(argc, argv, ProgramOptions{}, program);
+  const ProgramOptions& o = parsed.options;
+  // Help and version are answered without reading anything.
+  if (!parsed.error.empty() || o.from.empty() || o.help || o.version) return parsed;
+  // The picture's settings are the start; the options, read again over them, change them.
+  PictureRequest kept;
+  const std::string error = ReadPngSettings(parsed.options.from, kept);
+  if (!error.empty()) {
+    parsed.error = "cannot use --from '" + parsed.options.from + "': " + error;
+    parsed.from_failed = true;
+    return parsed;
+  }
+  ProgramOptions start;
+  start.settings = kept.settings;
+  start.size = kept.size;
+  start.marker = kept.marker;
+  return ParseOptions(argc, argv, start, program);
+}
+
+const char* ProgramName(Program program) {
+  return program == Program::kWindow ? "series-explorer" : "series-render";
 }
 
 namespace {
@@ -280,12 +337,23 @@ std::string Shown(double v) {
 
 }  // namespace
 
-std::string Usage() {
+std::string Usage(Program program) {
+  const bool window = program == Program::kWindow;
+  const bool renderer = !window;
   const Settings& start = START_SETTINGS;
   const std::string side = std::to_string(GRID_SIZE);
-  std::string text = "Usage: series-render [OPTION]... --output FILE\n";
-  text += "Writes the plot of the series explorer for the given settings as a PNG: by default\n";
-  text += "the window's own " + side + "x" + side + " picture of Re P.\n";
+  std::string text;
+  if (window) {
+    text += "Usage: series-explorer [OPTION]...\n";
+    text += "The series explorer's window, started at the view the options give: by default\n";
+    text += "x = " + Shown(start.x.real()) + ", " + std::to_string(start.M) + " terms, " +
+            std::to_string(start.levels) + " bands, Re P over [-" + Shown(start.half_size) + ", " +
+            Shown(start.half_size) + ") on both axes.\n";
+  } else {
+    text += "Usage: series-render [OPTION]... --output FILE\n";
+    text += "Writes the plot of the series explorer for the given settings as a PNG: by default\n";
+    text += "the window's own " + side + "x" + side + " picture of Re P.\n";
+  }
   text += "\n";
   text += "  --x RE,IM        the parameter x (default " + Shown(start.x.real()) + "," +
           Shown(start.x.imag()) + ")\n";
@@ -301,30 +369,51 @@ std::string Usage() {
   text += "  --center RE,IM   the square's centre c: RE on the columns, IM on the rows\n";
   text += "                   (default " + Shown(start.centre.real()) + "," +
           Shown(start.centre.imag()) + ")\n";
-  text += "  --size N         an N x N picture of the same square, " +
-          std::to_string(MIN_GRID_SIZE) + " to " + std::to_string(MAX_GRID_SIZE) + " (default " +
-          side + ")\n";
+  if (renderer) {
+    text += "  --size N         an N x N picture of the same square, " +
+            std::to_string(MIN_GRID_SIZE) + " to " + std::to_string(MAX_GRID_SIZE) + " (default " +
+            side + ")\n";
+  }
   text += "  --part PART      which part of P is ranked: re (default), im, abs (|P|) or arg\n";
   text += "                   (arg P, from -pi to pi: a phase portrait)\n";
-  text += "  --threads K      compute on K threads, 1 to " + std::to_string(MAX_THREADS) +
-          " (default: one per processor);\n";
-  text += "                   with --frames, K worker processes of one thread each\n";
-  text += "  --marker         draw the parameter marker as the window does\n";
-  text += "  --keys NAMES     then press these keys as the window would, one a frame, each\n";
-  text += "                   frame drifting x first; the names, separated by spaces:\n";
+  if (renderer) {
+    text += "  --threads K      compute on K threads, 1 to " + std::to_string(MAX_THREADS) +
+            " (default: one per processor);\n";
+    text += "                   with --frames, K worker processes of one thread each\n";
+    text += "  --marker         draw the parameter marker as the window does\n";
+  }
+  if (window) {
+    text += "  --keys NAMES     press these keys first, one a frame, each frame drifting x\n";
+    text += "                   first; the frame of the last is the first one shown. The\n";
+    text += "                   names, separated by spaces:\n";
+  } else {
+    text += "  --keys NAMES     then press these keys as the window would, one a frame, each\n";
+    text += "                   frame drifting x first; the names, separated by spaces:\n";
+  }
   text += "                   " + std::string(KEY_NAME_LIST) + "\n";
   text += "  --drift RE,IM    the velocity of x once the keys are pressed, in place of theirs\n";
-  text += "  --frames K       K pictures, 1 to " + std::to_string(kMostFrames) +
-          ", of the drift that follows: frame f\n";
-  text += "                   is what the window shows f frames later; --output is then a\n";
-  text += "                   pattern with one integer conversion, such as film/f%05d.png\n";
+  if (renderer) {
+    text += "  --frames K       K pictures, 1 to " + std::to_string(kMostFrames) +
+            ", of the drift that follows: frame f\n";
+    text += "                   is what the window shows f frames later; --output is then a\n";
+    text += "                   pattern with one integer conversion, such as film/f%05d.png\n";
+  }
   text += "  --from PICTURE   start from the settings kept in a PNG that series-render wrote\n";
   text += "                   (- for standard input); the other options then change them\n";
-  text += "  --print-settings write the settings the run would use, name=value, and exit\n";
-  text += "  --output FILE    where to write the PNG; - for standard output (also -o FILE)\n";
+  if (renderer) {
+    text += "  --print-settings write the settings the run would use, name=value, and exit\n";
+    text += "  --output FILE    where to write the PNG; - for standard output (also -o FILE)\n";
+  }
   text += "  --help           show this help and exit (also -h)\n";
   text += "  --version        show the version and exit\n";
   text += "\n";
+  if (window) {
+    text += "The keys of the window: a d w s move x, the arrows its drift, 0 9 the terms,\n";
+    text += "[ ] the bands, - = zoom out and in about the centre, l b q the bands, borders and\n";
+    text += "reflection, Escape quits. The options of series-render that make files (--size,\n";
+    text += "--output, --frames, ...) are refused here.\n";
+    return text;
+  }
   text += "Every PNG keeps its settings in text chunks, as --print-settings writes them.\n";
   text += "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does\n";
   text += "or frames are made; the timing of each stage goes to standard error (processor time,\n";

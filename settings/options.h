@@ -1,4 +1,6 @@
-// The renderer's command line.
+// The command lines of the window and of series-render: one table of options, each taken by one
+// program or both, and one reader, so that an option means the same and is refused with the same
+// words in both.
 #pragma once
 
 #include <complex>
@@ -6,16 +8,20 @@
 #include <vector>
 
 #include "app/state.h"
-#include "render/frame_pattern.h"
-#include "series/part.h"
+#include "settings/frame_pattern.h"
 
-// What to render and where; the settings start as the window's, or as the picture of --from left
-// them.
-struct RenderOptions {
+// Which program reads a command line.
+enum class Program {
+  kWindow,    // series-explorer: the view it starts at
+  kRenderer,  // series-render: the view, and the picture or film to write
+};
+
+// What a command line asks for; the settings start as the window's, or as the picture of --from
+// left them. The window reads only the view (settings, keys, drift, from) and help and version.
+struct ProgramOptions {
   Settings settings = START_SETTINGS;  // half_size from DBL_MIN to 2^1014; centre +- half_size
                                        // finite on both axes
   int size = GRID_SIZE;                // MIN_GRID_SIZE..MAX_GRID_SIZE
-  Part part = Part::kRe;
   int threads = 0;  // 1..MAX_THREADS, or 0 for one per processor the program may run on; with
                     // --frames, the number of worker processes
   bool marker = false;
@@ -36,10 +42,12 @@ struct RenderOptions {
 constexpr int MAX_THREADS = 1024;
 
 // The outcome of reading the command line: `error` is empty when `options` can be used, and
-// otherwise says which option and which value could not be used.
+// otherwise says which option and which value could not be used, or (with `from_failed`) why the
+// picture of --from could not be read.
 struct ParsedOptions {
-  RenderOptions options;
+  ProgramOptions options;
   std::string error;
+  bool from_failed = false;
 };
 
 // Reads argv[1] .. argv[argc - 1] as getopt_long would: options and their values in any order,
@@ -55,7 +63,22 @@ struct ParsedOptions {
 // and --half-size leave them) has an edge that is not finite is refused by the --center given, or
 // by --half-size when the centre comes from `start`. The options are applied to `start`, which
 // --from's picture gives.
-ParsedOptions ParseOptions(int argc, char** argv, const RenderOptions& start = RenderOptions{});
+//
+// `program` takes only its own options of the table, and its abbreviations stand for its own
+// options alone; an option of the other program's, in full or abbreviated, is refused as
+// belonging to it ("option '--size' belongs to series-render"). The window needs no --output.
+ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start = ProgramOptions{},
+                           Program program = Program::kRenderer);
 
-// The text of --help.
-std::string Usage();
+// ParseOptions from the start settings and then, when --from names a picture (and neither --help
+// nor --version is given), again from the
+// settings kept in it (ReadPngSettings), so that the other options change what it read wherever
+// they stand. A picture that cannot be read gives "cannot use --from 'NAME': " and the reason,
+// with from_failed.
+ParsedOptions ReadCommandLine(int argc, char** argv, Program program);
+
+// The text of --help of `program`.
+std::string Usage(Program program = Program::kRenderer);
+
+// The name `program` goes by on its command line: "series-explorer" or "series-render".
+const char* ProgramName(Program program);

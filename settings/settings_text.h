@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/picture.h"
+#include "picture/request.h"
 
 // One setting as text: a chunk's keyword or a line's name, and its value.
 struct SettingText {
@@ -25,7 +25,7 @@ struct SettingText {
 //   part           re, im, abs or arg
 //   low, high      the square's edges, "RE,IM": the least and the greatest coordinate on the real
 //                  axis (the columns) and on the imaginary axis (the rows); derived from the rest
-// Requires `s` within the bounds of app/state.h and render/picture.h.
+// Requires `s` within the bounds of app/state.h and picture/request.h.
 std::vector<SettingText> SettingsText(const PictureRequest& s);
 
 // The radius estimate as the last setting of a picture's chunks: "radius", "%.17g". Written for
@@ -36,7 +36,7 @@ SettingText RadiusText(double radius);
 // SettingsText writes must appear exactly once, except low, high and radius, which may be missing
 // and are otherwise only checked to be well formed (they follow from the others). Names that are
 // not settings are skipped, so chunks of other programs do no harm. Values are read as the command
-// line reads them (render/values.h), with the same bounds, and the square's edges must be finite.
+// line reads them (settings/values.h), with the same bounds, and the square's edges must be finite.
 // Returns "" and fills `out`, or says what is wrong and leaves `out` as it was.
 std::string ReadSettingsText(const std::vector<SettingText>& text, PictureRequest& out);
 

@@ -1,8 +1,8 @@
-#include "render/settings_text.h"
+#include "settings/settings_text.h"
 
 #include <complex>
 
-#include "render/values.h"
+#include "settings/values.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::string ReadOne(const SettingText& t, PictureRequest& s, bool& known) {
   if (t.name == kHalfSize) return ReadHalfSizeValue(v, w.half_size);
   if (t.name == kCenter) return ReadPairValue(v, w.centre);
   if (t.name == kSize) return ReadSizeValue(v, s.size);
-  if (t.name == kPart) return ReadPartValue(v, s.part);
+  if (t.name == kPart) return ReadPartValue(v, w.part);
   if (t.name == kLow || t.name == kHigh) return ReadPairValue(v, pair);
   if (t.name == kRadius) return ReadNumberValue(v, number);
   known = false;
@@ -72,7 +72,7 @@ std::vector<SettingText> SettingsText(const PictureRequest& s) {
       {kHalfSize, NumberText(w.half_size)},
       {kCenter, PairText(w.centre)},
       {kSize, std::to_string(s.size)},
-      {kPart, PartText(s.part)},
+      {kPart, PartText(w.part)},
       {kLow, PairText({square.column.low, square.row.low})},
       {kHigh, PairText({square.column.high, square.row.high})},
   };

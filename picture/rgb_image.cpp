@@ -1,4 +1,4 @@
-#include "render/plot_image.h"
+#include "picture/rgb_image.h"
 
 #include <algorithm>
 
@@ -29,6 +29,11 @@ void ImageRowsToRgb(const Color* image, int N, int first, int last, uint8_t* rgb
       for (int y = y0; y < y1; ++y) Put(rgb, N, x, y, column[y]);
     }
   }
+}
+
+void ImageToRgb(const Color* image, int N, uint8_t* rgb, const Spread& spread) {
+  auto rows = [image, N, rgb](int first, int last) { ImageRowsToRgb(image, N, first, last, rgb); };
+  SpreadLoop(spread, "image", N, rows);
 }
 
 void DrawMarkerOnRgb(const CellRect& cells, int N, uint8_t* rgb) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/settings_text.h"
+#include "settings/settings_text.h"
 
 // Bounds on what is read, so that no file can make the reading take unbounded memory or time.
 constexpr std::size_t kMostPngBytes = std::size_t{1} << 30;  // the whole file

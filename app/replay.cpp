@@ -1,4 +1,4 @@
-#include "render/replay.h"
+#include "app/replay.h"
 
 #include "app/frame.h"
 #include "app/keys.h"

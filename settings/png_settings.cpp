@@ -1,4 +1,4 @@
-#include "render/png_settings.h"
+#include "settings/png_settings.h"
 
 #include <fcntl.h>
 #include <spng.h>

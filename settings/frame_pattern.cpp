@@ -1,4 +1,4 @@
-#include "render/frame_pattern.h"
+#include "settings/frame_pattern.h"
 
 #include <cctype>
 #include <string_view>

@@ -1,0 +1,15 @@
+// What one picture is: the settings of its view, its size and whether it shows the marker.
+#pragma once
+
+#include "app/state.h"
+
+// Made without arguments, the window's picture at start (without the marker, which the window
+// draws on top of its image).
+struct PictureRequest {
+  Settings settings = START_SETTINGS;  // x, M, bands, levels, border, reflection, half-size,
+                                       // centre, part; the velocity is only kept in a PNG's chunks
+  int size = GRID_SIZE;                // N, MIN_GRID_SIZE..MAX_GRID_SIZE
+  bool marker = false;
+
+  bool operator==(const PictureRequest&) const = default;
+};
