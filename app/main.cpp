@@ -1,4 +1,5 @@
-// The program: start-up, then one frame every 33 ms until Escape or the window's close.
+// The program: the view its options give, start-up, then one frame every 33 ms until Escape or the
+// window's close.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fcntl.h>
@@ -10,10 +11,15 @@
 #include "app/frame.h"
 #include "app/keys.h"
 #include "app/large_pages.h"
+#include "app/start_view.h"
 #include "app/state.h"
 #include "display/font.h"
 #include "display/plot.h"
 #include "series/grid.h"
+
+#ifndef __EMSCRIPTEN__
+#include "app/command_line.h"
+#endif
 
 namespace {
 
@@ -56,9 +62,15 @@ void SleepUntil(uint32_t deadline) {
 
 }  // namespace
 
-int main() {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   // With a standard descriptor closed and no /dev/null there is nowhere safe to say so.
   if (!OpenStandardDescriptors()) return 1;
+  StartView view;
+#ifndef __EMSCRIPTEN__
+  // The page has no command line; on the desktop a bad one ends here, before any window opens.
+  const int status = ReadStartView(argc, argv, view);
+  if (status != OPEN_WINDOW) return status;
+#endif
   AskForLargePages();
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     std::fprintf(stderr, "Error in SDL_Init\n");
@@ -79,6 +91,7 @@ int main() {
     SDL_Quit();
     return 1;
   }
+  ApplyStartView(view);
   CalcGrid();
   // The tick reading that the next frame's sleep counts from: the last frame's stamp, and before
   // the first frame the end of start-up. A late frame pushes the next one back, so lost time is not
@@ -89,6 +102,7 @@ int main() {
   while (flags.running) {
     DriftParameter();
     flags.recompute = IsDrifting();
+    PressStartKey(view, flags);
     HandleEvents(flags);
     if (flags.recompute) CalcGrid();
     DrawScreen(screen);

@@ -26,4 +26,8 @@ void DrawInfo(SDL_Surface* screen) {
     FormatInfoLine(line, buf);
     DrawInfoLine(buf, &pos, screen);
   }
+  for (int line = 0; line < ViewLineCount(); ++line) {
+    FormatViewLine(line, buf);
+    DrawInfoLine(buf, &pos, screen);
+  }
 }

@@ -4,7 +4,8 @@
 #include <SDL.h>
 
 // Formats and draws the ten panel lines from (410, 10) down, one line skip apart, with 50 more
-// pixels before the last (the radius). Runs on the unlocked surface, after the plot.
+// pixels before the last (the radius), and below them the view lines, if any (ViewLineCount).
+// Runs on the unlocked surface, after the plot.
 void DrawInfo(SDL_Surface* screen);
 
 // Renders `text` in fg_color on a box of bg_color, blits it with its top-left corner at

@@ -1,5 +1,7 @@
 #include "display/info_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -35,5 +37,46 @@ void FormatInfoLine(int line, char* buf) {
       break;
     case 9: std::snprintf(buf, size, "Radius : %.03lf", POLYNOM_R); break;
     default: buf[0] = '\0'; break;
+  }
+}
+
+namespace {
+
+bool CentreShown() {
+  return CENTRE.real() != 0.0 || CENTRE.imag() != 0.0;
+}
+
+// Decimals enough to tell neighbouring columns apart: a pixel is 2 MAX / GRID_SIZE wide.
+int CentreDecimals() {
+  const double pixel = 2.0 * MAX / static_cast<double>(GRID_SIZE);
+  const double decimals = std::ceil(-std::log10(pixel));
+  return static_cast<int>(std::clamp(decimals, 2.0, 17.0));
+}
+
+const char* PartLabel(Part part) {
+  switch (part) {
+    case Part::kRe: return "Re P";
+    case Part::kIm: return "Im P";
+    case Part::kAbs: return "|P|";
+    case Part::kArg: return "arg P";
+  }
+  return "Re P";
+}
+
+}  // namespace
+
+int ViewLineCount() {
+  return (CentreShown() ? 1 : 0) + (PART != Part::kRe ? 1 : 0);
+}
+
+void FormatViewLine(int line, char* buf) {
+  const std::size_t size = INFO_LINE_SIZE;
+  if (line == 0 && CentreShown()) {
+    const int d = CentreDecimals();
+    std::snprintf(buf, size, "centre: %.*f,%.*f", d, CENTRE.real(), d, CENTRE.imag());
+  } else if (line < ViewLineCount()) {
+    std::snprintf(buf, size, "part: %s", PartLabel(PART));
+  } else {
+    buf[0] = '\0';
   }
 }

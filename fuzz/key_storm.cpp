@@ -42,6 +42,10 @@ void CheckSettings() {
     FormatInfoLine(line, buf);
     Check(std::strlen(buf) < INFO_LINE_SIZE, "panel line within its room");
   }
+  for (int line = 0; line < ViewLineCount(); ++line) {
+    FormatViewLine(line, buf);
+    Check(std::strlen(buf) < INFO_LINE_SIZE, "view line within its room");
+  }
   const CellRect marker = MarkerCells(POLYNOM_K);
   Check(marker.x0 >= 0 && marker.y0 >= 0 && marker.x1 < GRID_SIZE && marker.y1 < GRID_SIZE,
         "marker within the plot");

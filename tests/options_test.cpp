@@ -11,13 +11,13 @@
 namespace {
 
 // Parses `words` as the arguments after the program's name.
-ParsedOptions Parse(const std::vector<std::string>& words) {
+ParsedOptions Parse(const std::vector<std::string>& words, Program program = Program::kRenderer) {
   std::vector<std::string> storage = {"series-render"};
   storage.insert(storage.end(), words.begin(), words.end());
   std::vector<char*> argv;
   for (std::string& word : storage) argv.push_back(word.data());
   argv.push_back(nullptr);
-  return ParseOptions(static_cast<int>(storage.size()), argv.data());
+  return ParseOptions(static_cast<int>(storage.size()), argv.data(), ProgramOptions{}, program);
 }
 
 std::string Joined(const std::vector<std::string>& words) {
@@ -372,6 +372,88 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
   for (const Refused& c : cases) {
     SCOPED_TRACE(Joined(c.words));
     EXPECT_EQ(Parse(c.words).error, c.error);
+  }
+}
+
+// The window reads the view options with the renderer's words and checks, needs no output, and
+// refuses what only the renderer takes; its abbreviations stand for its own options alone.
+TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
+  const ParsedOptions view =
+      Parse({"--x",          "0.5,-1", "--te", "7",      "--levels=3", "--no-bands", "--no-border",
+             "--no-reflect", "--ha",   "0.25", "--c",    "0.62,-0.78", "--p",        "arg",
+             "--keys",       "d Up",   "--d",  "0.01,0", "--f",        "old.png"},
+            Program::kWindow);
+  ASSERT_EQ(view.error, "");
+  const ProgramOptions& o = view.options;
+  EXPECT_EQ(o.settings.x, std::complex<double>(0.5, -1.0));
+  EXPECT_EQ(o.settings.M, 7);
+  EXPECT_EQ(o.settings.levels, 3);
+  EXPECT_FALSE(o.settings.bands || o.settings.border || o.settings.reflect);
+  EXPECT_EQ(o.settings.half_size, 0.25);
+  EXPECT_EQ(o.settings.centre, std::complex<double>(0.62, -0.78));
+  EXPECT_EQ(o.settings.part, Part::kArg);
+  EXPECT_EQ(o.keys, (std::vector<int>{100, 273}));
+  EXPECT_TRUE(o.drift_given);
+  EXPECT_EQ(o.drift, std::complex<double>(0.01, 0.0));
+  EXPECT_EQ(o.from, "old.png");
+  EXPECT_EQ(Parse({}, Program::kWindow).error, "");
+  // "--fr" is the renderer's --frames or --from, and the window's --from.
+  EXPECT_EQ(Parse({"--fr", "p.png"}, Program::kWindow).options.from, "p.png");
+  EXPECT_TRUE(Parse({"-h"}, Program::kWindow).options.help);
+  EXPECT_TRUE(Parse({"--vers"}, Program::kWindow).options.version);
+  // In the renderer the same abbreviations are the renderer's, or ambiguous.
+  EXPECT_EQ(Parse({"--p", "arg", "-o", "f"}).error,
+            "option '--p' is ambiguous: it could be --part or --print-settings");
+  EXPECT_EQ(Parse({"--f", "x"}).error, "option '--f' is ambiguous: it could be --frames or --from");
+
+  const std::string belongs = " belongs to series-render, not to series-explorer";
+  const std::vector<Refused> cases = {
+      {{"--size", "100"}, "option '--size'" + belongs},
+      {{"--size=100"}, "option '--size'" + belongs},
+      {{"--s", "100"}, "option '--s' (--size)" + belongs},
+      {{"--output", "f"}, "option '--output'" + belongs},
+      {{"-o", "f"}, "option '-o'" + belongs},
+      {{"-ho", "f"}, "option '-o'" + belongs},
+      {{"--threads", "2"}, "option '--threads'" + belongs},
+      {{"--th", "2"}, "option '--th' (--threads)" + belongs},
+      {{"--marker"}, "option '--marker'" + belongs},
+      {{"--frames", "3"}, "option '--frames'" + belongs},
+      {{"--fra", "3"}, "option '--fra' (--frames)" + belongs},
+      {{"--print-settings"}, "option '--print-settings'" + belongs},
+      {{"--pr"}, "option '--pr' (--print-settings)" + belongs},
+      // The first fault from the left is still the one reported.
+      {{"--bogus", "--size", "3"}, "unknown option '--bogus'"},
+      {{"--size", "3", "--bogus"}, "option '--size'" + belongs},
+      {{"--h"}, "option '--h' is ambiguous: it could be --half-size or --help"},
+      {{"--terms", "0"}, "option --terms: cannot use '0': expected a whole number from 1 to 29999"},
+      {{"--center", "1.797e308,0", "--half-size", "1e305"},
+       "option --center: cannot use '1.797e308,0': the square's edges, centre +- half-size "
+       "1e+305, must be finite"},
+      {{"stray"}, "unexpected argument 'stray'"},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(Joined(c.words));
+    EXPECT_EQ(Parse(c.words, Program::kWindow).error, c.error);
+  }
+}
+
+// The help of each program names its own options and not the other's.
+TEST(ParseOptionsTest, EachProgramsHelpListsItsOptions) {
+  const std::string window = Usage(Program::kWindow);
+  const std::string renderer = Usage(Program::kRenderer);
+  EXPECT_TRUE(window.starts_with("Usage: series-explorer [OPTION]...\n"));
+  EXPECT_TRUE(renderer.starts_with("Usage: series-render [OPTION]... --output FILE\n"));
+  for (const char* option :
+       {"--x RE,IM", "--terms M", "--levels L", "--no-bands", "--no-border", "--no-reflect",
+        "--half-size H", "--center RE,IM", "--part PART", "--keys NAMES", "--drift RE,IM",
+        "--from PICTURE", "--help", "--version"}) {
+    EXPECT_NE(window.find(std::string("  ") + option), std::string::npos) << option;
+    EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
+  }
+  for (const char* option :
+       {"--size N", "--threads K", "--marker", "--frames K", "--print-settings", "--output FILE"}) {
+    EXPECT_EQ(window.find(std::string("  ") + option), std::string::npos) << option;
+    EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
   }
 }
 

@@ -1,6 +1,8 @@
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/frame.h"
 #include "display/info_text.h"
@@ -67,6 +69,47 @@ TEST_F(PanelTextTest, LongestLinesAreCutToTheirRoom) {
     EXPECT_EQ(text.size(), INFO_LINE_SIZE - 1) << line;
   }
   EXPECT_EQ(Line(5).rfind("size -/+: [-17555597020139803786", 0), 0u) << Line(5);
+}
+
+std::string ViewLine(int line) {
+  char buf[INFO_LINE_SIZE + 16];
+  std::memset(buf, '#', sizeof buf);
+  FormatViewLine(line, buf);
+  for (std::size_t k = INFO_LINE_SIZE; k < sizeof buf; ++k) EXPECT_EQ(buf[k], '#') << line;
+  return buf;
+}
+
+// A view the start options gave says below the ten lines what they do not show: the centre, with
+// the decimals that tell neighbouring columns apart, and the part of P.
+TEST_F(PanelTextTest, ViewLinesSayTheCentreAndThePart) {
+  EXPECT_EQ(ViewLineCount(), 0);
+  const struct {
+    Settings settings;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{}, {}},
+      {{.centre = {-0.0, 0.0}}, {}},
+      {{.centre = {0.62, -0.78}}, {"centre: 0.62,-0.78"}},
+      {{.half_size = 0.3, .centre = {0.62, -0.78}}, {"centre: 0.620,-0.780"}},
+      {{.half_size = 0x1p-20, .centre = {0.0, 1.0 / 3.0}}, {"centre: 0.000000000,0.333333333"}},
+      {{.half_size = DBL_MIN, .centre = {1.0 / 3.0, 0.0}},
+       {"centre: 0.33333333333333331,0.00000000000000000"}},
+      {{.part = Part::kIm}, {"part: Im P"}},
+      {{.part = Part::kAbs}, {"part: |P|"}},
+      {{.centre = {0.0, -2.5}, .part = Part::kArg}, {"centre: 0.00,-2.50", "part: arg P"}},
+  };
+  for (const auto& c : cases) {
+    ApplySettings(c.settings);
+    ASSERT_EQ(ViewLineCount(), static_cast<int>(c.lines.size())) << c.settings.centre;
+    for (std::size_t k = 0; k < c.lines.size(); ++k) {
+      EXPECT_EQ(ViewLine(static_cast<int>(k)), c.lines[k]);
+    }
+    // The ten lines keep their text whatever the view.
+    EXPECT_EQ(Line(4), "levels [/]: 10");
+  }
+  // A centre far out is cut to the line's room.
+  ApplySettings({.half_size = 1e-300, .centre = {-1e300, 1e300}});
+  EXPECT_EQ(ViewLine(0).size(), INFO_LINE_SIZE - 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/frame.h"
 #include "app/keys.h"
+#include "app/start_view.h"
 #include "fixture.h"
 #include "settings/key_names.h"
 
@@ -135,6 +136,55 @@ TEST_F(ReplayTest, OneFrameIsTheSettingsAsTheyStand) {
   ASSERT_EQ(xs.size(), 1u);
   EXPECT_EQ(xs[0], START_SETTINGS.x);
   EXPECT_EQ(POLYNOM_K, START_SETTINGS.x);
+}
+
+// The window's start view: its keys pressed before and in the first frame shown give the settings
+// the renderer's --keys gives, bit for bit, and --drift replaces the velocity only once they are
+// all pressed.
+TEST_F(ReplayTest, StartViewPressesTheKeysAsTheReplayDoes) {
+  const Settings start = {.x = {-0.6, 0.2}, .half_size = 0.5, .centre = {0.3, -0.1}};
+  const struct {
+    const char* keys;
+    bool drift_given;
+  } cases[] = {{"", false},           {"", true},
+               {"d", false},          {"Right Left d", true},
+               {"Up d - = w", false}, {"Right Right 0 [ a", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    StartView view;
+    view.settings = start;
+    view.keys = Keys(c.keys);
+    view.drift_given = c.drift_given;
+    view.drift = {0.125, -0.25};
+    RestoreStartSettings();
+    ApplySettings(start);
+    ReplayKeys(Keys(c.keys));
+    if (c.drift_given) POLYNOM_K_SPEED = view.drift;
+    const Settings replayed = CurrentSettings();
+
+    RestoreStartSettings();
+    ApplyStartView(view);
+    // The first frame of the loop: its drift, then what is left of the start view.
+    LoopFlags flags = {true, IsDrifting()};
+    DriftParameter();
+    // With no keys the first frame drifts the start as every frame does.
+    if (view.keys.empty()) {
+      EXPECT_TRUE(SameBits(POLYNOM_K_SPEED, c.drift_given ? view.drift : start.velocity));
+      continue;
+    }
+    PressStartKey(view, flags);
+    EXPECT_TRUE(flags.recompute);
+    EXPECT_TRUE(view.keys.empty());
+    EXPECT_TRUE(CurrentSettings() == replayed);
+    EXPECT_TRUE(SameBits(POLYNOM_K, replayed.x));
+    EXPECT_TRUE(SameBits(POLYNOM_K_SPEED, replayed.velocity));
+    // Later frames press nothing more.
+    const Settings after = CurrentSettings();
+    flags.recompute = false;
+    PressStartKey(view, flags);
+    EXPECT_FALSE(flags.recompute);
+    EXPECT_TRUE(CurrentSettings() == after);
+  }
 }
 
 }  // namespace

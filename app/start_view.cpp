@@ -1,0 +1,20 @@
+#include "app/start_view.h"
+
+#include "app/replay.h"
+
+void ApplyStartView(const StartView& view) {
+  ApplySettings(view.settings);
+  if (view.keys.empty()) {
+    if (view.drift_given) POLYNOM_K_SPEED = view.drift;
+    return;
+  }
+  ReplayKeys(std::vector<int>(view.keys.begin(), view.keys.end() - 1));
+}
+
+void PressStartKey(StartView& view, LoopFlags& flags) {
+  if (view.keys.empty()) return;
+  HandleKey(view.keys.back(), flags);
+  // Keeps the vector's room: the frame loop gives nothing back and claims nothing.
+  view.keys.clear();
+  if (view.drift_given) POLYNOM_K_SPEED = view.drift;
+}

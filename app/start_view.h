@@ -1,0 +1,29 @@
+// The view the window starts at: the settings its command line gave, and the keys its first frames
+// press, so that the first frame shown is the picture series-render makes of the same options.
+//
+// Invariant: the keys are pressed one a frame, each after that frame's drift, exactly as
+// ReplayKeys presses them; all but the last before the window opens, the last in the first frame
+// shown. The velocity of --drift replaces the one the keys leave, once the last is pressed.
+#pragma once
+
+#include <complex>
+#include <vector>
+
+#include "app/keys.h"
+#include "app/state.h"
+
+struct StartView {
+  Settings settings = START_SETTINGS;  // within the bounds of app/state.h, the square finite
+  std::vector<int> keys;               // SDL 1.2 key symbols, in order; emptied once pressed
+  bool drift_given = false;
+  std::complex<double> drift{0.0, 0.0};  // the velocity once the keys are pressed
+};
+
+// Before the first recomputation: ApplySettings(view.settings), then every key but the last as
+// the frames before the first one shown (ReplayKeys); with no key, the drift. A view made without
+// arguments leaves the start settings as they are.
+void ApplyStartView(const StartView& view);
+
+// In the first frame, after its drift and before its events: the last key (HandleKey, which sets
+// flags.recompute), then the drift; nothing when no key is left to press.
+void PressStartKey(StartView& view, LoopFlags& flags);
