@@ -66,15 +66,16 @@ struct ParsedOptions {
 //
 // `program` takes only its own options of the table, and its abbreviations stand for its own
 // options alone; an option of the other program's, in full or abbreviated, is refused as
-// belonging to it ("option '--size' belongs to series-render"). The window needs no --output.
+// belonging to it ("option '--size' belongs to series-render, not to series-explorer"). A
+// program's own abbreviations win: "--fr" is the window's --from, though the renderer's --frames
+// begins so too. Only the renderer needs --output.
 ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start = ProgramOptions{},
                            Program program = Program::kRenderer);
 
 // ParseOptions from the start settings and then, when --from names a picture (and neither --help
-// nor --version is given), again from the
-// settings kept in it (ReadPngSettings), so that the other options change what it read wherever
-// they stand. A picture that cannot be read gives "cannot use --from 'NAME': " and the reason,
-// with from_failed.
+// nor --version is given), again from the settings kept in it (ReadPngSettings), so that the
+// other options change what it read wherever they stand. A picture that cannot be read gives
+// "cannot use --from 'NAME': " and the reason, with from_failed.
 ParsedOptions ReadCommandLine(int argc, char** argv, Program program);
 
 // The text of --help of `program`.
