@@ -90,9 +90,11 @@ extern bool LEVELS_IS_ON;
 extern bool BORDER_IS_ON;
 // Reflection of far points into the disc of radius POLYNOM_R; written by key q.
 extern bool IS_ANALYTICAL_CONTINUATION;
-// Low edge of the plotted square on both axes; always -MAX; written by keys Minus and Equals.
+// Low edge of the plotted square about its centre on both axes; always -MAX; written with MAX.
 extern double MIN;
-// High edge of the plotted square; a power of two from 2^-1022 to 2^1014; keys Minus and Equals.
+// High edge of the plotted square about its centre: 2 at start, from DBL_MIN (2^-1022) to 2^1014
+// (a power of two unless a start option gave another half-size); keys Minus and Equals, and
+// ApplySettings.
 extern double MAX;
 // Centre of the plotted square, Re on the columns and Im on the rows: the plot shows
 // [Re c + MIN, Re c + MAX) x [Im c + MIN, Im c + MAX); finite, 0 unless a start option moved it;

@@ -26,7 +26,7 @@ struct PictureStores {
   uint8_t* rgb = nullptr;  // 3 * N * N, rows from the top
 
   struct Free {
-    void operator()(void* block) const { std::free(block); }
+    void operator()(void* memory) const { std::free(memory); }
   };
   std::unique_ptr<void, Free> block;  // the memory all of the above lie in
 };
