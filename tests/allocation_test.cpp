@@ -23,14 +23,17 @@ namespace {
 // code of the runtime's touch these counters, would otherwise keep them in registers across it.
 volatile bool watching = false;
 volatile int allocations = 0;
+volatile std::size_t allocated_bytes = 0;  // by the calls counted
 }  // namespace
 
 extern "C" void* malloc(std::size_t size) {
   allocations = allocations + watching;
+  allocated_bytes = allocated_bytes + (watching ? size : 0);
   return __libc_malloc(size);
 }
 extern "C" void* calloc(std::size_t count, std::size_t size) {
   allocations = allocations + watching;
+  allocated_bytes = allocated_bytes + (watching ? count * size : 0);
   return __libc_calloc(count, size);
 }
 extern "C" void* realloc(void* p, std::size_t size) {
@@ -57,6 +60,7 @@ using AllocationTest = CoreTest;
 
 int AllocationsDuring(void (*work)()) {
   allocations = 0;
+  allocated_bytes = 0;
   watching = true;
   work();
   watching = false;
@@ -84,6 +88,19 @@ TEST_F(AllocationTest, RecomputationAllocatesNothing) {
     ApplySettings(c);
     EXPECT_EQ(AllocationsDuring(CalcGrid), 0) << c.x << " " << c.M << " " << c.half_size;
   }
+}
+
+// A picture's stores are one claim of exactly the bytes the renderer's memory check counts.
+TEST_F(AllocationTest, StoresClaimWhatTheyCount) {
+  static PictureStores stores;
+  static int threads = 0;
+  for (const int t : {1, 7, 64}) {
+    threads = t;
+    EXPECT_EQ(AllocationsDuring([] { ClaimPictureStores(333, threads, stores); }), 1);
+    EXPECT_EQ(allocated_bytes, PictureStoreBytes(333, t));
+    EXPECT_EQ(stores.gradient.ranking.blocks, RankingBlocks(t));
+  }
+  stores = PictureStores{};
 }
 
 // Once its stores are claimed, a picture of any size allocates nothing either.
