@@ -37,7 +37,7 @@ Film MakeFilm(int M, int frames, int workers) {
 void RunFilm(benchmark::State& state, int M, int frames, int workers) {
   const Film film = MakeFilm(M, frames, workers);
   for (auto _ : state) {
-    const std::string failure = RenderFilm(film);
+    const std::string failure = RenderFilm(film).failure;
     if (!failure.empty()) state.SkipWithError(failure.c_str());
   }
   state.counters["frames/s"] =

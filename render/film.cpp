@@ -1,6 +1,7 @@
 #include "render/film.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "app/spread.h"
 #include "render/memory.h"
@@ -28,6 +30,7 @@ namespace {
 enum class FrameOutcome : int64_t {
   kWritten,
   kNotWritten,  // the reason is the system's
+  kNoFolder,    // the frame's missing folder could not be made; the reason is the system's
   kNoMemory,    // the worker could not claim its stores; it takes no frame
 };
 
@@ -48,17 +51,63 @@ struct FilmCounter {
 static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the counter is shared between processes, which only lock-free atomics can be");
 
+// What the parent must know of one worker however it ends, in the same shared memory, after the
+// counter: one slot a worker, written by that worker only.
+struct WorkerSlot {
+  std::atomic<int64_t> frame{-1};  // the frame being made, from its taking to its report, or -1
+  char temporary[PATH_MAX] = {};   // the temporary file's name while it exists, or ""
+};
+
+// The counter and `workers` slots in one anonymous shared mapping.
+struct SharedFilm {
+  void* memory = MAP_FAILED;
+  std::size_t bytes = 0;
+  FilmCounter* counter = nullptr;
+  WorkerSlot* slots = nullptr;
+  int workers = 0;
+};
+
+constexpr std::size_t SlotsOffset() {
+  return (sizeof(FilmCounter) + alignof(WorkerSlot) - 1) / alignof(WorkerSlot) *
+         alignof(WorkerSlot);
+}
+
+bool MapSharedFilm(int workers, SharedFilm& shared) {
+  shared.bytes = SlotsOffset() + static_cast<std::size_t>(workers) * sizeof(WorkerSlot);
+  shared.memory =
+      mmap(nullptr, shared.bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared.memory == MAP_FAILED) return false;
+  auto* base = static_cast<unsigned char*>(shared.memory);
+  shared.counter = new (base) FilmCounter;
+  shared.slots = reinterpret_cast<WorkerSlot*>(base + SlotsOffset());
+  for (int w = 0; w < workers; ++w) new (&shared.slots[w]) WorkerSlot;
+  shared.workers = workers;
+  return true;
+}
+
+void UnmapSharedFilm(SharedFilm& shared) {
+  for (int w = 0; w < shared.workers; ++w) shared.slots[w].~WorkerSlot();
+  shared.counter->~FilmCounter();
+  munmap(shared.memory, shared.bytes);
+}
+
 // Milliseconds between redraws of the progress bar while no report comes.
 constexpr int kPollMs = 100;
 
-// The folder part of `name`, if it has one and that folder is missing, made as mkdir does. A
-// failure is left to the writing, which says why.
-void MakeFolder(const std::string& name) {
+// The folder part of `name`, or "" for a name in the working folder or in "/".
+std::string FolderOf(const std::string& name) {
   const std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos || slash == 0) return;
-  const std::string folder = name.substr(0, slash);
+  return slash == std::string::npos || slash == 0 ? "" : name.substr(0, slash);
+}
+
+// The folder of `name`, if it has one and that folder is missing, made as mkdir does (one level).
+// Returns "" (also when another worker made it first) or why it could not be made.
+std::string MakeFolder(const std::string& name) {
+  const std::string folder = FolderOf(name);
   struct stat st;
-  if (stat(folder.c_str(), &st) != 0 && errno == ENOENT) mkdir(folder.c_str(), 0777);
+  if (folder.empty() || stat(folder.c_str(), &st) == 0 || errno != ENOENT) return "";
+  if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return "";
+  return std::strerror(errno);
 }
 
 bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string& reason) {
@@ -69,8 +118,8 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
   return WriteAll(reports, &report, sizeof report).empty();
 }
 
-[[noreturn]] void RunWorker(const Film& film, FilmCounter& counter, pid_t parent, int reports,
-                            int log) {
+[[noreturn]] void RunWorker(const Film& film, FilmCounter& counter, WorkerSlot& slot, pid_t parent,
+                            int reports, int log) {
   // Ends with the parent, through the ending signal that removes a half written frame.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) _exit(1);
@@ -78,6 +127,7 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
   signal(SIGPIPE, SIG_IGN);
   if (dup2(log, STDERR_FILENO) < 0) _exit(1);
   close(log);
+  KeepTemporaryNameIn(slot.temporary, sizeof slot.temporary);
   const int N = film.first.size;
   PictureStores stores;
   if (!ClaimPictureStores(N, 1, stores)) {
@@ -88,17 +138,22 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
   while (!counter.stop.load()) {
     const int64_t f = counter.next.fetch_add(1);
     if (f >= frames) break;
+    slot.frame.store(f);
     PictureRequest request = film.first;
     request.settings.x = film.xs[static_cast<std::size_t>(f)];
     RenderPicture(request, stores, ONE_THREAD);
     std::vector<SettingText> text = SettingsText(request);
     text.push_back(RadiusText(POLYNOM_R));
     const std::string name = FrameName(film.pattern, f);
-    MakeFolder(name);
-    const std::string reason = WritePng(name, stores.rgb, N, N, text);
-    const FrameOutcome outcome =
-        reason.empty() ? FrameOutcome::kWritten : FrameOutcome::kNotWritten;
-    if (!Report(reports, f, outcome, reason) || !reason.empty()) break;
+    std::string reason = MakeFolder(name);
+    FrameOutcome outcome = FrameOutcome::kNoFolder;
+    if (reason.empty()) {
+      reason = WritePng(name, stores.rgb, N, N, text);
+      outcome = reason.empty() ? FrameOutcome::kWritten : FrameOutcome::kNotWritten;
+    }
+    const bool reported = Report(reports, f, outcome, reason);
+    slot.frame.store(-1);
+    if (!reported || !reason.empty()) break;
   }
   // Nothing of the parent's is to be flushed or destroyed twice.
   _exit(0);
@@ -111,9 +166,56 @@ struct Listener {
   int log = -1;
   std::string report_bytes;
   std::string log_bytes;
-  int64_t done = 0;
-  std::string failure;
+  std::vector<bool> written;  // one a frame: reported written
+  int64_t done = 0;           // how many are
+  std::string failure;        // the first failure, of a frame or a worker
 };
+
+// A worker process as the parent follows it.
+struct Worker {
+  pid_t pid = -1;
+  bool ended = false;  // reaped
+};
+
+// The ending signal sent to this process during a film, or 0: written by its handler only.
+volatile sig_atomic_t stopping_signal = 0;
+constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void NoteStoppingSignal(int signal_number) {
+  stopping_signal = signal_number;
+}
+
+// The dispositions the stopping signals had before the film, for the workers and for the end.
+struct SavedSignals {
+  struct sigaction old[std::size(kStoppingSignals)];
+};
+
+// A signal ignored when the film began (nohup) stays ignored.
+void CatchStoppingSignals(SavedSignals& saved) {
+  struct sigaction caught = {};
+  caught.sa_handler = NoteStoppingSignal;
+  sigemptyset(&caught.sa_mask);
+  stopping_signal = 0;
+  for (std::size_t k = 0; k < std::size(kStoppingSignals); ++k) {
+    sigaction(kStoppingSignals[k], nullptr, &saved.old[k]);
+    if (saved.old[k].sa_handler != SIG_IGN) sigaction(kStoppingSignals[k], &caught, nullptr);
+  }
+}
+
+void RestoreStoppingSignals(const SavedSignals& saved) {
+  for (std::size_t k = 0; k < std::size(kStoppingSignals); ++k) {
+    sigaction(kStoppingSignals[k], &saved.old[k], nullptr);
+  }
+}
+
+sigset_t BlockStoppingSignals() {
+  sigset_t block;
+  sigemptyset(&block);
+  for (int s : kStoppingSignals) sigaddset(&block, s);
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &block, &old);
+  return old;
+}
 
 // With `all`, the rest too: a last line without its end, from a worker that has ended.
 void PassOnLines(Listener& l, bool all) {
@@ -125,24 +227,43 @@ void PassOnLines(Listener& l, bool all) {
   l.log_bytes.erase(0, end);
 }
 
+void Fail(Listener& l, FilmCounter& counter, const std::string& failure) {
+  if (l.failure.empty()) l.failure = failure;
+  counter.stop.store(true);
+}
+
 void TakeReports(Listener& l, const Film& film, FilmCounter& counter) {
   while (l.report_bytes.size() >= sizeof(FrameReport)) {
     FrameReport report;
     std::memcpy(&report, l.report_bytes.data(), sizeof report);
     l.report_bytes.erase(0, sizeof report);
     report.reason[sizeof report.reason - 1] = '\0';
+    const bool in_film = report.frame >= 0 && report.frame < static_cast<int64_t>(l.written.size());
     if (report.outcome == FrameOutcome::kWritten) {
-      ++l.done;
+      if (in_film && !l.written[static_cast<std::size_t>(report.frame)]) {
+        l.written[static_cast<std::size_t>(report.frame)] = true;
+        ++l.done;
+      }
       continue;
     }
-    if (!l.failure.empty()) continue;
     const int N = film.first.size;
-    l.failure =
-        report.outcome == FrameOutcome::kNoMemory
-            ? "cannot claim the " + std::string(report.reason) + " of memory a " +
-                  std::to_string(N) + "x" + std::to_string(N) + " picture needs"
-            : "cannot write '" + FrameName(film.pattern, report.frame) + "': " + report.reason;
-    counter.stop.store(true);
+    const std::string name = in_film ? FrameName(film.pattern, report.frame) : "";
+    switch (report.outcome) {
+      case FrameOutcome::kNoMemory:
+        Fail(l, counter,
+             "cannot claim the " + std::string(report.reason) + " of memory a " +
+                 std::to_string(N) + "x" + std::to_string(N) + " picture needs");
+        break;
+      case FrameOutcome::kNoFolder:
+        Fail(
+            l, counter,
+            "cannot make the folder '" + FolderOf(name) + "' for '" + name + "': " + report.reason);
+        break;
+      case FrameOutcome::kNotWritten:
+      case FrameOutcome::kWritten:
+        Fail(l, counter, "cannot write '" + name + "': " + report.reason);
+        break;
+    }
   }
 }
 
@@ -158,18 +279,60 @@ void Drain(int& fd, std::string& bytes) {
   }
 }
 
-// Until every worker has closed both pipes.
-void Listen(Listener& l, const Film& film, FilmCounter& counter) {
+std::string SignalText(int s) {
+  return "signal " + std::to_string(s) + " (" + strsignal(s) + ")";
+}
+
+// How a worker that did not end by itself with status 0 ended, and the frame it was making.
+std::string WorkerEnd(int status, int64_t frame, const Film& film) {
+  std::string end = WIFSIGNALED(status)
+                        ? "a worker was ended by " + SignalText(WTERMSIG(status))
+                        : "a worker ended with status " + std::to_string(WEXITSTATUS(status));
+  if (frame >= 0) end += " while making '" + FrameName(film.pattern, frame) + "'";
+  return end;
+}
+
+// Reaps `w` if it has ended (or, with `wait`, once it ends). A worker that ended otherwise than by
+// itself with status 0 stops the film, unless this process's own signal already has.
+void Reap(Worker& w, const WorkerSlot& slot, bool wait, Listener& l, const Film& film,
+          FilmCounter& counter) {
+  if (w.ended) return;
+  int status = 0;
+  pid_t got = 0;
+  do {
+    got = waitpid(w.pid, &status, wait ? 0 : WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got == 0) return;
+  w.ended = true;
+  if (got < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) return;
+  if (stopping_signal == 0) Fail(l, counter, WorkerEnd(status, slot.frame.load(), film));
+}
+
+// Until every worker has closed both pipes. Workers that end are reaped as they end, so that one
+// ended by a signal stops the others at once; this process's own signal ends them all.
+void Listen(Listener& l, const Film& film, SharedFilm& shared, std::vector<Worker>& workers) {
+  bool ended_workers = false;
   while (l.reports >= 0 || l.log >= 0) {
     pollfd fds[2] = {{l.reports, POLLIN, 0}, {l.log, POLLIN, 0}};
     if (poll(fds, 2, kPollMs) < 0 && errno != EINTR) break;
     if (l.reports >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       Drain(l.reports, l.report_bytes);
-      TakeReports(l, film, counter);
+      TakeReports(l, film, *shared.counter);
     }
     if (l.log >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       Drain(l.log, l.log_bytes);
       PassOnLines(l, l.log < 0);
+    }
+    for (std::size_t w = 0; w < workers.size(); ++w) {
+      Reap(workers[w], shared.slots[w], false, l, film, *shared.counter);
+    }
+    if (stopping_signal != 0 && !ended_workers) {
+      shared.counter->stop.store(true);
+      // Their own handler removes a frame half written.
+      for (const Worker& w : workers) {
+        if (!w.ended) kill(w.pid, SIGTERM);
+      }
+      ended_workers = true;
     }
     ProgressUpdate(l.done);
   }
@@ -180,74 +343,103 @@ std::string Reason(int error) {
   return std::strerror(error);
 }
 
-// How a worker that did not end by itself with status 0 ended.
-std::string WorkerEnd(int status) {
-  if (WIFSIGNALED(status)) {
-    const int s = WTERMSIG(status);
-    return "a worker was ended by signal " + std::to_string(s) + " (" + strsignal(s) + ")";
+// The frames not yet written, as runs of names: "3 of 9 frames not written: f2.png, f6.png–f7.png".
+std::string NotWritten(const Film& film, const std::vector<bool>& written) {
+  // An en dash between the first and the last name of a run.
+  constexpr const char* kRunDash = "\xe2\x80\x93";
+  const int64_t frames = static_cast<int64_t>(written.size());
+  std::string runs;
+  int64_t count = 0;
+  for (int64_t f = 0; f < frames; ++f) {
+    if (written[static_cast<std::size_t>(f)]) continue;
+    int64_t last = f;
+    while (last + 1 < frames && !written[static_cast<std::size_t>(last + 1)]) ++last;
+    if (!runs.empty()) runs += ", ";
+    runs += FrameName(film.pattern, f);
+    if (last > f) runs += kRunDash + FrameName(film.pattern, last);
+    count += last - f + 1;
+    f = last;
   }
-  return "a worker ended with status " + std::to_string(WEXITSTATUS(status));
+  if (count == 0) return "";
+  return std::to_string(count) + " of " + std::to_string(frames) + " frames not written: " + runs;
 }
 
 }  // namespace
 
-std::string RenderFilm(const Film& film) {
+FilmOutcome RenderFilm(const Film& film) {
   const int64_t frames = static_cast<int64_t>(film.xs.size());
-  const int workers = static_cast<int>(film.workers < frames ? film.workers : frames);
-  void* shared =
-      mmap(nullptr, sizeof(FilmCounter), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) return "cannot share the frame counter: " + Reason(errno);
-  FilmCounter* counter = new (shared) FilmCounter;
+  const int count = static_cast<int>(film.workers < frames ? film.workers : frames);
+  Listener listener;
+  listener.written.assign(static_cast<std::size_t>(frames), false);
+  SharedFilm shared;
+  if (!MapSharedFilm(count, shared)) {
+    return {"cannot share the frame counter: " + Reason(errno), NotWritten(film, listener.written)};
+  }
   int reports[2];
   int log[2];
-  if (pipe2(reports, O_CLOEXEC) != 0) return "cannot make a pipe: " + Reason(errno);
-  if (pipe2(log, O_CLOEXEC) != 0) {
-    const int error = errno;
+  std::string failure;
+  if (pipe2(reports, O_CLOEXEC) != 0) {
+    failure = "cannot make a pipe: " + Reason(errno);
+  } else if (pipe2(log, O_CLOEXEC) != 0) {
+    failure = "cannot make a pipe: " + Reason(errno);
     close(reports[0]);
     close(reports[1]);
-    return "cannot make a pipe: " + Reason(error);
   }
-  std::vector<pid_t> started;
-  std::string failure;
+  if (!failure.empty()) {
+    UnmapSharedFilm(shared);
+    return {failure, NotWritten(film, listener.written)};
+  }
+  // The signals wait until every worker is started with the dispositions this process had.
+  SavedSignals saved;
+  const sigset_t mask = BlockStoppingSignals();
+  CatchStoppingSignals(saved);
+  std::vector<Worker> workers;
   const pid_t parent = getpid();
-  for (int w = 0; w < workers; ++w) {
+  for (int w = 0; w < count; ++w) {
     const pid_t pid = fork();
     if (pid == 0) {
+      RestoreStoppingSignals(saved);
+      sigprocmask(SIG_SETMASK, &mask, nullptr);
       close(reports[0]);
       close(log[0]);
-      RunWorker(film, *counter, parent, reports[1], log[1]);
+      RunWorker(film, *shared.counter, shared.slots[w], parent, reports[1], log[1]);
     }
     if (pid < 0) {
-      failure = "cannot start a worker: " + Reason(errno);
-      counter->stop.store(true);
+      Fail(listener, *shared.counter, "cannot start a worker: " + Reason(errno));
       break;
     }
-    started.push_back(pid);
+    workers.push_back({pid, false});
   }
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
   close(reports[1]);
   close(log[1]);
   // Only now: the workers start with no bar of this process's on their copy of the terminal.
   ProgressBegin("frames", frames);
-  Listener listener;
   listener.reports = reports[0];
   listener.log = log[0];
-  Listen(listener, film, *counter);
+  Listen(listener, film, shared, workers);
   if (listener.reports >= 0) close(listener.reports);
   if (listener.log >= 0) close(listener.log);
-  for (const pid_t pid : started) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!clean && failure.empty() && listener.failure.empty()) failure = WorkerEnd(status);
+  for (std::size_t w = 0; w < workers.size(); ++w) {
+    Reap(workers[w], shared.slots[w], true, listener, film, *shared.counter);
   }
   ProgressClear();
-  counter->~FilmCounter();
-  munmap(shared, sizeof(FilmCounter));
-  if (!listener.failure.empty()) return listener.failure;
-  if (!failure.empty()) return failure;
-  if (listener.done < frames)
-    return "only " + std::to_string(listener.done) + " of " + std::to_string(frames) +
-           " frames were written";
-  return "";
+  // Every worker has ended: a name still kept is a file that one of them could not remove.
+  for (int w = 0; w < count; ++w) {
+    if (shared.slots[w].temporary[0] != '\0') unlink(shared.slots[w].temporary);
+  }
+  UnmapSharedFilm(shared);
+  FilmOutcome outcome;
+  outcome.signal = stopping_signal;
+  RestoreStoppingSignals(saved);
+  if (outcome.signal != 0) {
+    outcome.failure = "stopped by " + SignalText(outcome.signal);
+  } else if (!listener.failure.empty()) {
+    outcome.failure = listener.failure;
+  } else if (listener.done < frames) {
+    outcome.failure = "only " + std::to_string(listener.done) + " of " + std::to_string(frames) +
+                      " frames were written";
+  }
+  if (!outcome.failure.empty()) outcome.not_written = NotWritten(film, listener.written);
+  return outcome;
 }

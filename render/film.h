@@ -20,16 +20,30 @@ struct Film {
   int workers = 1;                       // processes, 1 or more; never more than frames
 };
 
+// How a film ended: `failure` empty when every frame was written.
+struct FilmOutcome {
+  // What stopped the film first ("cannot write 'film/f00003.png': No space left on device",
+  // "cannot claim the 5.1 GiB of memory a 8192x8192 picture needs", "a worker was ended by
+  // signal 9 (Killed) while making 'film/f00007.png'", "stopped by signal 2 (Interrupt)"), or "".
+  std::string failure;
+  // With a failure: the frames not written, "117 of 200 frames not written: f082.png–f083.png,
+  // f085.png, f088.png–f199.png" (runs of frames as their first and last names).
+  std::string not_written;
+  int signal = 0;  // SIGINT, SIGTERM or SIGHUP when one sent to this process stopped the film
+};
+
 // Renders every frame of `film`, the picture of `first` with x = xs[f] (RenderPicture on one
 // thread, its timing lines included), and writes it with its settings in its chunks
 // (SettingsText, RadiusText), on min(workers, frames) processes, each frame written atomically.
 // Each worker claims the stores of one picture of first.size. The frames are handed out one at a
 // time, in order, to whichever worker is free. The workers' timing lines reach standard error
 // whole, through this process, which also draws the progress bar (frames done, rate, time left)
-// there. A frame that cannot be written stops the film: the workers finish the frames they have
-// begun, take no more, and the frames written stay. A missing folder of a frame's name is made (one
-// level, as mkdir does). Workers end with this process, removing any frame half written.
-// Returns "" when every frame was written, otherwise what went wrong first ("cannot write
-// 'film/f00003.png': No space left on device", "cannot claim the 5.1 GiB of memory a 8192x8192
-// picture needs").
-std::string RenderFilm(const Film& film);
+// there. A missing folder of a frame's name is made (one level, as mkdir does).
+// A film stops at the first frame that cannot be written (or whose folder cannot be made), a worker
+// that ends otherwise than by itself with status 0, or SIGINT, SIGTERM or SIGHUP sent to this
+// process (those ignored when it started stay ignored): after a failure the other workers finish
+// the frames they have begun and take no more; after a signal they are ended at once by SIGTERM.
+// Each worker keeps the name of its temporary file where this process reads it, and once every
+// worker has ended this process removes any that is left (a worker ended by SIGKILL leaves one),
+// so that only whole frames remain under their names. Workers end with this process.
+FilmOutcome RenderFilm(const Film& film);

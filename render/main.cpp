@@ -1,5 +1,6 @@
 // series-render: the plot that the window would show for the given settings, as a PNG, or the
 // same picture at another size, centre or part of P.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -90,9 +91,17 @@ int MakeFilm(const ProgramOptions& o, const PictureRequest& first) {
   int status = 0;
   film.workers = PicturesThatFit(first.size, 1, wanted < o.frames ? wanted : o.frames, status);
   if (film.workers == 0) return status;
-  const std::string failure = RenderFilm(film);
-  if (failure.empty()) return 0;
-  std::fprintf(stderr, "series-render: %s\n", failure.c_str());
+  const FilmOutcome outcome = RenderFilm(film);
+  if (outcome.failure.empty()) return 0;
+  std::fprintf(stderr, "series-render: %s\n", outcome.failure.c_str());
+  if (!outcome.not_written.empty()) {
+    std::fprintf(stderr, "series-render: %s\n", outcome.not_written.c_str());
+  }
+  if (outcome.signal != 0) {
+    // Ended as the signal would have ended it, now that the film is cleared away.
+    signal(outcome.signal, SIG_DFL);
+    raise(outcome.signal);
+  }
   return 1;
 }
 
@@ -137,6 +146,8 @@ int main(int argc, char** argv) {
   std::vector<SettingText> text = SettingsText(request);
   text.push_back(RadiusText(POLYNOM_R));
 
+  // Asked before the writing, which replaces a regular file by another inode.
+  const bool on_standard_output = IsStandardOutput(o.output);
   ProgressBegin("png", N);
   const std::string reason = WritePng(o.output, stores.rgb, N, N, text, EncodedRows);
   ProgressClear();
@@ -144,7 +155,8 @@ int main(int argc, char** argv) {
   if (!reason.empty()) {
     return CannotWrite(o.output == "-" ? "standard output" : "'" + o.output + "'", reason);
   }
-  if (o.output == "-") return 0;
+  // The radius line would follow the picture into the same stream.
+  if (on_standard_output) return 0;
   char radius[400];  // the largest double has 309 digits before the point
   std::snprintf(radius, sizeof radius, "Radius : %.03lf\n", POLYNOM_R);
   return Print(radius);

@@ -16,9 +16,12 @@ namespace {
 constexpr int kMostLinks = 40;  // the kernel's own limit along one path
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The temporary file's name while it exists, for the signal handler. Both change only with the
-// ending signals blocked, so the handler never sees a name half written.
-char temporary_name[PATH_MAX];
+// The temporary file's name while it exists, for the signal handler: in `own_name`, or in the slot
+// a worker shares with its parent (KeepTemporaryNameIn). The name and the flag change only with
+// the ending signals blocked, so the handler never sees a name half written.
+char own_name[PATH_MAX];
+char* temporary_name = own_name;
+std::size_t temporary_size = sizeof own_name;
 volatile sig_atomic_t temporary_exists = 0;
 
 std::string Reason(int error) {
@@ -95,13 +98,19 @@ void CatchEndingSignals() {
 // Creates the temporary file in `folder` (a prefix as FolderPrefix gives) and records its name.
 std::string MakeTemporary(const std::string& folder, int& fd) {
   const std::string pattern = folder + ".series-render-XXXXXX";
-  if (pattern.size() >= sizeof temporary_name) return Reason(ENAMETOOLONG);
+  if (pattern.size() >= temporary_size) return Reason(ENAMETOOLONG);
   const sigset_t old = BlockEndingSignals();
   CatchEndingSignals();
+  // The name is made where it is kept, so that a process ended by SIGKILL at any point after the
+  // file exists has left its name there.
   std::memcpy(temporary_name, pattern.c_str(), pattern.size() + 1);
   fd = mkostemp(temporary_name, O_CLOEXEC);
   const int error = errno;
-  if (fd >= 0) temporary_exists = 1;
+  if (fd >= 0) {
+    temporary_exists = 1;
+  } else {
+    temporary_name[0] = '\0';
+  }
   RestoreSignals(old);
   return fd >= 0 ? "" : Reason(error);
 }
@@ -113,6 +122,7 @@ std::string EndTemporary(const std::string* name) {
   const int error = errno;
   if (!renamed) unlink(temporary_name);
   temporary_exists = 0;
+  temporary_name[0] = '\0';
   RestoreSignals(old);
   return renamed || name == nullptr ? "" : Reason(error);
 }
@@ -121,6 +131,14 @@ mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+// Gives the temporary file the replaced file's owner and group, as far as this process may: root
+// gives both; another user only the group, and only one they belong to (chown's own rule), the
+// file staying theirs. Returns whether either was given.
+bool KeepOwner(int fd, const OutputTarget& target) {
+  if (fchown(fd, target.owner, target.group) == 0) return true;
+  return fchown(fd, static_cast<uid_t>(-1), target.group) == 0;
 }
 
 std::string Replace(const OutputTarget& target, const std::vector<uint8_t>& bytes) {
@@ -132,6 +150,8 @@ std::string Replace(const OutputTarget& target, const std::vector<uint8_t>& byte
   int fd = -1;
   std::string reason = MakeTemporary(folder, fd);
   if (reason.empty()) {
+    // Owner first: a change of owner may clear permission bits that fchmod then sets.
+    if (target.exists) KeepOwner(fd, target);
     if (fchmod(fd, target.exists ? target.mode : NewFileMode()) != 0) reason = Reason(errno);
     if (reason.empty()) reason = WriteAll(fd, bytes.data(), bytes.size());
     if (reason.empty() && fsync(fd) != 0) reason = Reason(errno);
@@ -196,8 +216,26 @@ OutputTarget ResolveOutput(const std::string& path) {
     target.kind = OutputKind::kReplace;
     target.exists = found;
     target.mode = found ? final_st.st_mode & 0777 : 0;
+    target.owner = found ? final_st.st_uid : 0;
+    target.group = found ? final_st.st_gid : 0;
   }
   return target;
+}
+
+bool IsStandardOutput(const std::string& path) {
+  if (path == "-") return true;
+  struct stat out;
+  struct stat named;
+  return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &named) == 0 &&
+         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+}
+
+void KeepTemporaryNameIn(char* slot, std::size_t size) {
+  const sigset_t old = BlockEndingSignals();
+  slot[0] = '\0';
+  temporary_name = slot;
+  temporary_size = size;
+  RestoreSignals(old);
 }
 
 std::string WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {

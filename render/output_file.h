@@ -23,6 +23,8 @@ struct OutputTarget {
   std::string name;
   bool exists = false;  // kReplace: a regular file stands under `name`
   mode_t mode = 0;      // kReplace with `exists`: that file's permission bits (0777 at most)
+  uid_t owner = 0;      // kReplace with `exists`: that file's owner
+  gid_t group = 0;      // kReplace with `exists`: that file's group
   std::string reason;   // kRefused: why, as the system words it ("Is a directory")
 };
 
@@ -37,17 +39,31 @@ OutputTarget ResolveOutput(const std::string& path);
 
 // Writes `bytes` to what `path` names, as ResolveOutput decides:
 // - kReplace: a temporary file ".series-render-XXXXXX" in the folder of the final name, with the
-//   replaced file's permission bits or, for a new name, 0666 less the umask; its data synced,
-//   renamed over the name, the folder synced (so a folder that cannot be opened for reading is
-//   a failure before anything is written). The owner is the one running the program. SIGINT,
-//   SIGTERM and SIGHUP (unless ignored) remove the temporary file and then end the program as they
-//   would have.
+//   replaced file's owner, group and permission bits or, for a new name, 0666 less the umask; its
+//   data synced, renamed over the name, the folder synced (so a folder that cannot be opened for
+//   reading is a failure before anything is written). The owner and group are given back where
+//   the system lets this process do so (root, or the group alone when the process belongs to it);
+//   otherwise the new file has this process's, which is no failure. Other hard links to a
+//   replaced file keep its old contents. SIGINT, SIGTERM and SIGHUP (unless ignored) remove the
+//   temporary file and then end the program as they would have.
 // - kStream: opened for writing without creating or truncating; a FIFO waits for a reader as a
 //   shell redirection does, and the signals end that wait with their usual effect.
 // Returns "" on success, otherwise the reason (the system's words). On failure no temporary file
 // remains and nothing was replaced, except that a failed sync of the folder is reported after the
 // rename, and a device or FIFO may have taken part of the bytes.
 std::string WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Whether `path` names the file that standard output is open on (the same device and inode):
+// "-", /dev/stdout, /proc/self/fd/1, or any other name of that file. False when standard output
+// is closed.
+bool IsStandardOutput(const std::string& path);
+
+// Makes WriteOutput keep the name of its temporary file, while that file exists, in `slot` (of
+// `size` bytes, at least PATH_MAX) instead of memory of its own, and "" there otherwise: a worker
+// process passes memory it shares with its parent, which can then remove a file that a worker
+// ended by SIGKILL has left. The slot holds the name from just before the file is made to just
+// after it is renamed or removed.
+void KeepTemporaryNameIn(char* slot, std::size_t size);
 
 // Writes all `size` bytes to `fd`, going on after interruptions and, on a non-blocking
 // descriptor, waiting for room (poll) instead of stopping at EAGAIN. Returns "" or the reason.
