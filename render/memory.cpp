@@ -6,18 +6,32 @@
 #include <fstream>
 #include <iterator>
 
+#include "render/values.h"
+
 namespace {
 
-// A whole number of at most 19 digits, nothing else.
-bool ReadCount(const std::string& text, uint64_t& out) {
-  if (text.empty() || text.size() > 19) return false;
+// The largest limit the variable takes, the largest signed 64-bit number: beyond any memory.
+constexpr uint64_t kMostLimit = 9223372036854775807;
+
+enum class Count { kRead, kNotANumber, kOutOfRange };
+
+// A whole number of digits only, at most `most`.
+Count ReadCount(const std::string& text, uint64_t most, uint64_t& out) {
+  if (text.empty()) return Count::kNotANumber;
   uint64_t v = 0;
+  bool over = false;
   for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (c < '0' || c > '9') return Count::kNotANumber;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (over || v > (most - digit) / 10) {
+      over = true;
+    } else {
+      v = v * 10 + digit;
+    }
   }
+  if (over) return Count::kOutOfRange;
   out = v;
-  return true;
+  return Count::kRead;
 }
 
 // MemAvailable in bytes, from a "MemAvailable:   123456 kB" line.
@@ -30,7 +44,7 @@ bool ReadAvailable(const std::string& meminfo, uint64_t& out) {
   const std::size_t digits = p;
   while (p < meminfo.size() && meminfo[p] >= '0' && meminfo[p] <= '9') ++p;
   uint64_t kib = 0;
-  if (!ReadCount(meminfo.substr(digits, p - digits), kib)) return false;
+  if (ReadCount(meminfo.substr(digits, p - digits), UINT64_MAX, kib) != Count::kRead) return false;
   if (meminfo.compare(p, 3, " kB") != 0 || kib > UINT64_MAX / 1024) return false;
   out = kib * 1024;
   return true;
@@ -47,9 +61,12 @@ MemoryLimit ReadMemoryLimit(const std::string& meminfo, const char* variable) {
   }
   if (variable != nullptr) {
     uint64_t set = 0;
-    if (!ReadCount(variable, set)) {
-      return {.error = std::string(MEMORY_LIMIT_VARIABLE) + ": cannot use '" + variable +
-                       "': expected a whole number of bytes"};
+    const Count read = ReadCount(variable, kMostLimit, set);
+    if (read != Count::kRead) {
+      return {.error = std::string(MEMORY_LIMIT_VARIABLE) + ": cannot use " +
+                       QuotedValue(variable) + ": " +
+                       (read == Count::kOutOfRange ? "out of range; " : "") +
+                       "expected a whole number of bytes from 0 to " + std::to_string(kMostLimit)};
     }
     if (!limit.known || set < limit.bytes) {
       limit.known = true;

@@ -15,7 +15,7 @@ namespace {
 // `option` as the user wrote it: "--terms", an abbreviation such as "--te", or "-o".
 std::string Refused(const std::string& option, const std::string& value,
                     const std::string& wanted) {
-  return "option " + option + ": cannot use '" + value + "': " + wanted;
+  return "option " + option + ": cannot use " + QuotedValue(value) + ": " + wanted;
 }
 
 enum OptionId {
@@ -144,7 +144,8 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       if (!bad.empty()) {
         return Refused(
             option, value,
-            "'" + bad + "' is not a key; expected key names separated by spaces: " + KEY_NAME_LIST);
+            QuotedValue(bad) +
+                " is not a key; expected key names separated by spaces: " + KEY_NAME_LIST);
       }
       break;
     }
@@ -176,7 +177,7 @@ std::vector<const OptionEntry*> Candidates(std::string_view name, Program progra
 }
 
 std::string Ambiguous(const std::string& option, const std::vector<const OptionEntry*>& found) {
-  std::string message = "option '" + option + "' is ambiguous: it could be ";
+  std::string message = "option " + QuotedValue(option) + " is ambiguous: it could be ";
   for (std::size_t k = 0; k < found.size(); ++k) {
     if (k > 0) message += k + 1 < found.size() ? ", " : " or ";
     message += std::string("--") + found[k]->name;
@@ -196,16 +197,16 @@ std::string ReadLong(const std::string& word, int argc, char** argv, int& next, 
     const std::vector<const OptionEntry*> other = Candidates(name, o.program, false);
     if (other.size() == 1) return BelongsElsewhere(option, *other[0], o.program);
     // "--=value" has no name to show on its own.
-    return "unknown option '" + (option == "--" ? word : option) + "'";
+    return "unknown option " + QuotedValue(option == "--" ? word : option);
   }
   if (found.size() > 1) return Ambiguous(option, found);
   const OptionEntry& entry = *found[0];
   if (!entry.takes_value) {
-    if (equals != std::string::npos) return "option '" + option + "' takes no value";
+    if (equals != std::string::npos) return "option " + QuotedValue(option) + " takes no value";
     return Apply(entry.id, option, "", o);
   }
   if (equals != std::string::npos) return Apply(entry.id, option, word.substr(equals + 1), o);
-  if (next >= argc) return "option '" + option + "' needs a value";
+  if (next >= argc) return "option " + QuotedValue(option) + " needs a value";
   return Apply(entry.id, option, argv[next++], o);
 }
 
@@ -213,7 +214,7 @@ std::string ReadLong(const std::string& word, int argc, char** argv, int& next, 
 // letters up to one that takes a value, which is the rest of the word or else the next word.
 // Complaints name the letter at fault and, for a bundle, the word it came from.
 std::string ReadLetters(const std::string& word, int argc, char** argv, int& next, Reading& o) {
-  const std::string in = word.size() > 2 ? " in '" + word + "'" : "";
+  const std::string in = word.size() > 2 ? " in " + QuotedValue(word) : "";
   for (std::size_t k = 1; k < word.size(); ++k) {
     const unsigned char letter = static_cast<unsigned char>(word[k]);
     const OptionEntry* entry = nullptr;
@@ -226,7 +227,7 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
     // A byte outside printable ASCII may be part of a longer character; the whole word is named
     // instead of a piece of one.
     if (entry == nullptr && (letter < 0x20 || letter > 0x7e)) {
-      return "unknown option '" + word + "'";
+      return "unknown option " + QuotedValue(word);
     }
     const std::string option = std::string("-") + static_cast<char>(letter);
     if (entry == nullptr) return "unknown option '" + option + "'" + in;
@@ -266,7 +267,8 @@ std::string CheckFramePattern(ProgramOptions& o) {
   if (o.output == "-") return "option --output: cannot use '-' with --frames: " + wanted;
   const std::string error = ReadFramePattern(o.output, o.pattern);
   if (error.empty()) return "";
-  return "option --output: cannot use '" + o.output + "' with --frames: " + error + "; " + wanted;
+  return "option --output: cannot use " + QuotedValue(o.output) + " with --frames: " + error +
+         "; " + wanted;
 }
 
 }  // namespace
@@ -283,7 +285,7 @@ ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, P
     if (!options_ended && word == "--") {
       options_ended = true;
     } else if (options_ended || word.size() < 2 || word[0] != '-') {
-      error = "unexpected argument '" + word + "'";
+      error = "unexpected argument " + QuotedValue(word);
     } else if (word[1] == '-') {
       error = ReadLong(word, argc, argv, next, reading);
     } else {
@@ -311,7 +313,7 @@ ParsedOptions ReadCommandLine(int argc, char** argv, Program program) {
   PictureRequest kept;
   const std::string error = ReadPngSettings(parsed.options.from, kept);
   if (!error.empty()) {
-    parsed.error = "cannot use --from '" + parsed.options.from + "': " + error;
+    parsed.error = "cannot use --from " + QuotedValue(parsed.options.from) + ": " + error;
     parsed.from_failed = true;
     return parsed;
   }

@@ -1,12 +1,18 @@
 #include "settings/png_settings.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spng.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "render/values.h"
 
 namespace {
 
@@ -17,6 +23,64 @@ constexpr std::size_t kMostChunkBytes = std::size_t{1} << 26;
 struct SpngFree {
   void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr std::size_t kChunkFrame = 12;  // length, type and checksum around a chunk's data
+
+// The first `size` bytes (at most 8) are those of a PNG signature.
+bool BeginsLikeAPng(const uint8_t* bytes, std::size_t size) {
+  return std::memcmp(bytes, kSignature, size < sizeof kSignature ? size : sizeof kSignature) == 0;
+}
+
+uint32_t BigEndian(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+std::string Hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", v);
+  return text;
+}
+
+// A chunk as a message names it: its type, and the keyword of a text chunk ("tEXt 'terms'").
+std::string ChunkName(const uint8_t* type, const uint8_t* data, uint32_t length) {
+  const std::string kind(reinterpret_cast<const char*>(type), 4);
+  const bool text = kind == "tEXt" || kind == "zTXt" || kind == "iTXt";
+  std::string name = QuotedValue(kind);
+  if (text) {
+    const auto* keyword = reinterpret_cast<const char*>(data);
+    name += " " + QuotedValue(std::string(keyword, strnlen(keyword, length)));
+  }
+  return name;
+}
+
+// Walks the chunks from the signature to the end of IEND, checking each one's checksum, so that
+// a damaged chunk is named (libspng drops a damaged ancillary one, such as a setting's, without a
+// word) and a file cut anywhere before IEND's last byte is refused. What follows IEND is not
+// read. Returns "" or the reason.
+std::string CheckChunks(const uint8_t* bytes, std::size_t size) {
+  std::size_t at = sizeof kSignature;
+  for (;;) {
+    if (size - at < kChunkFrame) return "a PNG cut short";
+    const uint32_t length = BigEndian(bytes + at);
+    // The format's own bound, which no chunk of a real file comes near.
+    if (length > 0x7fffffffu) {
+      return "a damaged PNG: the chunk at byte " + std::to_string(at) + " claims " +
+             std::to_string(length) + " bytes";
+    }
+    if (length > size - at - kChunkFrame) return "a PNG cut short";
+    const uint8_t* type = bytes + at + 4;
+    const uint32_t stored = BigEndian(type + 4 + length);
+    const auto computed = static_cast<uint32_t>(crc32(0L, type, length + 4));
+    if (stored != computed) {
+      return "a damaged PNG: the " + ChunkName(type, type + 4, length) + " chunk at byte " +
+             std::to_string(at) + " has the checksum " + Hex(stored) + " where its contents give " +
+             Hex(computed);
+    }
+    if (std::memcmp(type, "IEND", 4) == 0) return "";
+    at += kChunkFrame + length;
+  }
+}
 
 std::string SpngError(int error) {
   if (error == SPNG_ESIGNATURE) return "not a PNG";
@@ -42,26 +106,59 @@ int DecodeRows(spng_ctx* ctx) {
   return spng_decode_chunks(ctx);
 }
 
-std::string ReadAll(int fd, std::vector<uint8_t>& bytes) {
+// Waits until `fd` has something to read: a non-blocking standard input is waited on, not given up.
+std::string WaitToRead(int fd) {
+  pollfd ready = {fd, POLLIN, 0};
+  if (poll(&ready, 1, -1) < 0 && errno != EINTR) return std::strerror(errno);
+  return "";
+}
+
+// Appends to `bytes` what `fd` gives, until its end or until `bytes` holds `until` bytes.
+std::string ReadUpTo(int fd, std::vector<uint8_t>& bytes, std::size_t until) {
   uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+  while (bytes.size() < until) {
+    const std::size_t room = until - bytes.size();
+    const ssize_t n = read(fd, buffer, room < sizeof buffer ? room : sizeof buffer);
     if (n == 0) return "";
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::strerror(errno);
-    }
-    if (bytes.size() + static_cast<std::size_t>(n) > kMostPngBytes) {
-      return "larger than " + std::to_string(kMostPngBytes >> 20) + " MiB";
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return std::strerror(errno);
+      const std::string reason = WaitToRead(fd);
+      if (!reason.empty()) return reason;
+      continue;
     }
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
+  return "";
+}
+
+// The signature first, so that a stream that is no PNG (zeros, `yes`) is refused after eight
+// bytes; then the rest, up to kMostPngBytes.
+std::string ReadAll(int fd, std::vector<uint8_t>& bytes) {
+  std::string reason = ReadUpTo(fd, bytes, sizeof kSignature);
+  if (!reason.empty()) return reason;
+  if (!BeginsLikeAPng(bytes.data(), bytes.size())) return "not a PNG";
+  if (bytes.size() < sizeof kSignature) return "";
+  reason = ReadUpTo(fd, bytes, kMostPngBytes + 1);
+  if (!reason.empty()) return reason;
+  if (bytes.size() > kMostPngBytes) {
+    return "larger than " + std::to_string(kMostPngBytes >> 20) + " MiB";
+  }
+  return "";
+}
+
+// A block device holds a file system or a disk, never a picture: refused before it is read.
+bool IsBlockDevice(const struct stat& st) {
+  return S_ISBLK(st.st_mode);
 }
 
 }  // namespace
 
 std::string ReadPngText(const uint8_t* bytes, std::size_t size, std::vector<SettingText>& text) {
   if (size == 0) return "an empty file, not a PNG";
+  if (!BeginsLikeAPng(bytes, size)) return "not a PNG";
+  const std::string damage = CheckChunks(bytes, size);
+  if (!damage.empty()) return damage;
   std::unique_ptr<spng_ctx, SpngFree> owner(spng_ctx_new(0));
   spng_ctx* ctx = owner.get();
   if (ctx == nullptr) return "out of memory";
@@ -97,11 +194,21 @@ std::string ReadPngSettingsFromBytes(const uint8_t* bytes, std::size_t size, Pic
 
 std::string ReadPngSettings(const std::string& path, PictureRequest& out) {
   const bool standard_input = path == "-";
+  struct stat st;
+  if (!standard_input && stat(path.c_str(), &st) == 0 && IsBlockDevice(st)) {
+    return "Is a block device";
+  }
   const int fd =
       standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   std::vector<uint8_t> bytes;
-  const std::string error = ReadAll(fd, bytes);
+  // What was opened may not be what was looked at; standard input is looked at only now.
+  std::string error;
+  if (fstat(fd, &st) == 0 && IsBlockDevice(st)) {
+    error = "Is a block device";
+  } else {
+    error = ReadAll(fd, bytes);
+  }
   if (!standard_input) close(fd);
   if (!error.empty()) return error;
   return ReadPngSettingsFromBytes(bytes.data(), bytes.size(), out);

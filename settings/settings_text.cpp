@@ -88,7 +88,8 @@ std::string ReadSettingsText(const std::vector<SettingText>& text, PictureReques
   for (const SettingText& t : text) {
     bool known = false;
     const std::string wanted = ReadOne(t, read, known);
-    if (!wanted.empty()) return "setting " + t.name + ": cannot use '" + t.value + "': " + wanted;
+    if (!wanted.empty())
+      return "setting " + t.name + ": cannot use " + QuotedValue(t.value) + ": " + wanted;
     if (!known) continue;
     for (const std::string& name : seen) {
       if (name == t.name) return "setting " + t.name + " appears twice";

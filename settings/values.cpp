@@ -24,8 +24,13 @@ bool StartsWithBlank(const std::string& text) {
   return text.empty() || std::isspace(static_cast<unsigned char>(text[0]));
 }
 
+// A NUL would end the C library's reading early, leaving what follows it unread.
+bool HoldsNul(const std::string& text) {
+  return text.find('\0') != std::string::npos;
+}
+
 bool ReadDouble(const std::string& text, double& out) {
-  if (StartsWithBlank(text)) return false;
+  if (StartsWithBlank(text) || HoldsNul(text)) return false;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
   if (*end != '\0' || !std::isfinite(v)) return false;
@@ -34,7 +39,7 @@ bool ReadDouble(const std::string& text, double& out) {
 }
 
 bool ReadInt(const std::string& text, long low, long high, int& out) {
-  if (StartsWithBlank(text)) return false;
+  if (StartsWithBlank(text) || HoldsNul(text)) return false;
   char* end = nullptr;
   errno = 0;
   const long v = std::strtol(text.c_str(), &end, 10);
@@ -101,6 +106,28 @@ std::string ReadSwitchValue(const std::string& text, bool& out) {
   if (text != "0" && text != "1") return "expected 1 or 0";
   out = text == "1";
   return "";
+}
+
+std::string QuotedValue(const std::string& text) {
+  std::size_t shown = text.size();
+  if (shown > kMostQuotedBytes) {
+    shown = kMostQuotedBytes;
+    // Not in the middle of a UTF-8 character.
+    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xc0) == 0x80) --shown;
+  }
+  std::string quoted = "'";
+  for (std::size_t k = 0; k < shown; ++k) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
+    if (c < 0x20 || c == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      quoted += escaped;
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  if (shown == text.size()) return quoted + "'";
+  return quoted + "...' (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string NumberText(double v) {

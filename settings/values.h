@@ -3,11 +3,13 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <string>
 
 #include "series/part.h"
 
-// Each reader takes the whole text or nothing: no leading blanks, nothing after the value. It
+// Each reader takes the whole text or nothing: no leading blanks, nothing after the value (a NUL
+// byte included, which a picture's chunk may hold). It
 // returns "" and sets `out`, or says what is wanted ("expected a whole number from 1 to 29999")
 // and leaves `out` as it was.
 
@@ -29,6 +31,12 @@ std::string ReadSizeValue(const std::string& text, int& out);
 std::string ReadPartValue(const std::string& text, Part& out);
 // 1 or 0.
 std::string ReadSwitchValue(const std::string& text, bool& out);
+
+// `text` as a message quotes it: between single quotes, with each control byte (below 0x20, and
+// 0x7f) written as \xNN; a text of more than kMostQuotedBytes bytes is cut to about that many,
+// followed by "..." and, after the closing quote, its length: '1111...' (62914560 bytes).
+std::string QuotedValue(const std::string& text);
+constexpr std::size_t kMostQuotedBytes = 64;
 
 // "%.17g": the shortest form printf has that always reads back as the same double (-0 too).
 std::string NumberText(double v);
