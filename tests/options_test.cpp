@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "render/key_names.h"
+
 namespace {
 
 // Parses `words` as the arguments after the program's name.
@@ -268,6 +270,37 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
       {{"--output", "f", "-"}, "unexpected argument '-'"},
       {{"--output", "f", "--", "--terms", "5"}, "unexpected argument '--terms'"},
       {{"--output", "f", "--", "--"}, "unexpected argument '--'"},
+      // Control bytes are shown, not sent to the terminal; a long word by its beginning and its
+      // length.
+      {{"--output", "f", "\x1b[2J"}, "unexpected argument '\\x1b[2J'"},
+      {{"--output", "f", "--\x7f"}, "unknown option '--\\x7f'"},
+      {{"--output", "f", "-h\x01"}, "unknown option '-h\\x01'"},
+      {{"--output", "f", std::string(5000, 'w')},
+       "unexpected argument '" + std::string(64, 'w') + "...' (5000 bytes)"},
+      {{"--output", "f", "--" + std::string(200, 'q')},
+       "unknown option '--" + std::string(62, 'q') + "...' (202 bytes)"},
+      // A cut never splits a character: 21 of these three-byte ones are 63 bytes, and a cut at 64
+      // would split the 22nd.
+      {{"--output", "f",
+        [] {
+          std::string snow;
+          for (int k = 0; k < 30; ++k) snow += "\xe2\x9d\x84";
+          return snow;
+        }()},
+       "unexpected argument '" +
+           [] {
+             std::string snow;
+             for (int k = 0; k < 21; ++k) snow += "\xe2\x9d\x84";
+             return snow;
+           }() +
+           "...' (90 bytes)"},
+      {{"--output", "f", "--terms", std::string(100000, '9')},
+       "option --terms: cannot use '" + std::string(64, '9') +
+           "...' (100000 bytes): expected a whole number from 1 to 29999"},
+      {{"--output", "f", "--keys", "d \x1b]0;x\x07"},
+       "option --keys: cannot use 'd \\x1b]0;x\\x07': '\\x1b]0;x\\x07' is not a key; expected key "
+       "names separated by spaces: " +
+           std::string(KEY_NAME_LIST)},
       // The first fault from the left is the one reported, and a fault outweighs --help.
       {{"stray", "--bogus"}, "unexpected argument 'stray'"},
       {{"--bogus", "stray"}, "unknown option '--bogus'"},

@@ -173,6 +173,11 @@ TEST(MemoryLimitTest, AvailableMemoryAndTheVariable) {
       {meminfo, "-1", false, 0, false, true},
       {meminfo, " 1", false, 0, false, true},
       {meminfo, "99999999999999999999", false, 0, false, true},
+      // The largest limit taken, and the first beyond it.
+      {"", "9223372036854775807", true, 9223372036854775807ull, true, false},
+      {"", "9223372036854775808", false, 0, false, true},
+      {"", "18446744073709551615", false, 0, false, true},
+      {"", "000000000000000000000000001", true, 1, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.meminfo + " / " + (c.variable ? c.variable : "(unset)"));
@@ -182,8 +187,26 @@ TEST(MemoryLimitTest, AvailableMemoryAndTheVariable) {
     EXPECT_EQ(limit.bytes, c.bytes);
     EXPECT_EQ(limit.from_variable, c.from_variable);
   }
-  EXPECT_EQ(ReadMemoryLimit(meminfo, "x").error,
-            "SERIES_RENDER_MEMORY_LIMIT: cannot use 'x': expected a whole number of bytes");
+  const struct {
+    const char* variable;
+    std::string error;
+  } messages[] = {
+      {"x",
+       "SERIES_RENDER_MEMORY_LIMIT: cannot use 'x': expected a whole number of bytes from 0 to "
+       "9223372036854775807"},
+      {"18446744073709551615",
+       "SERIES_RENDER_MEMORY_LIMIT: cannot use '18446744073709551615': out of range; expected a "
+       "whole number of bytes from 0 to 9223372036854775807"},
+      {"1\n2",
+       "SERIES_RENDER_MEMORY_LIMIT: cannot use '1\\x0a2': expected a whole number of bytes "
+       "from 0 to 9223372036854775807"},
+  };
+  for (const auto& m : messages) EXPECT_EQ(ReadMemoryLimit(meminfo, m.variable).error, m.error);
+  const std::string long_value(100000, '7');
+  EXPECT_EQ(ReadMemoryLimit(meminfo, long_value.c_str()).error,
+            "SERIES_RENDER_MEMORY_LIMIT: cannot use '" + std::string(64, '7') +
+                "...' (100000 bytes): out of range; expected a whole number of bytes from 0 to "
+                "9223372036854775807");
   EXPECT_EQ(ByteCount(512), "512 B");
   EXPECT_EQ(ByteCount(3 * 1024), "3.0 KiB");
   EXPECT_EQ(ByteCount(5ull * 1024 * 1024 * 1024 + 200 * 1024 * 1024), "5.2 GiB");

@@ -114,7 +114,7 @@ TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
   twice.push_back({"terms", "50"});
   const struct {
     std::vector<SettingText> text;
-    const char* reason;
+    std::string reason;
   } cases[] = {
       {{}, "no settings of series-render in it"},
       {{{"Software", "x"}}, "no settings of series-render in it"},
@@ -170,6 +170,28 @@ TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
       {With(good, "high", "2,x"),
        "setting high: cannot use '2,x': expected RE,IM, two finite numbers"},
       {{good[0], {"radius", "big"}}, "setting radius: cannot use 'big': expected a finite number"},
+      // A chunk's value may hold a NUL, which must not end the reading early; control bytes are
+      // shown escaped, and a long value by its first bytes and its length.
+      {With(good, "x", std::string("-1,0\0junk", 9)),
+       "setting x: cannot use '-1,0\\x00junk': expected RE,IM, two finite numbers"},
+      {With(good, "terms", std::string("50\0x", 4)),
+       "setting terms: cannot use '50\\x00x': expected a whole number from 1 to 29999"},
+      {With(good, "levels", std::string("3\0", 2)),
+       "setting levels: cannot use '3\\x00': expected a whole number of at least 2"},
+      {With(good, "half-size", std::string("2\0", 2)),
+       "setting half-size: cannot use '2\\x00': expected a number from 2.2250738585072014e-308 to "
+       "2^1014"},
+      {With(good, "size", std::string("400\0", 4)),
+       "setting size: cannot use '400\\x00': expected a whole number from 16 to 8192"},
+      {With(good, "part", std::string("re\0", 3)),
+       "setting part: cannot use 're\\x00': expected re, im, abs or arg"},
+      {With(good, "bands", std::string("1\0", 2)),
+       "setting bands: cannot use '1\\x00': expected 1 or 0"},
+      {With(good, "x", "1,0\x1b[2J"),
+       "setting x: cannot use '1,0\\x1b[2J': expected RE,IM, two finite numbers"},
+      {With(good, "terms", std::string(60 << 20, '1')),
+       "setting terms: cannot use '" + std::string(64, '1') +
+           "...' (62914560 bytes): expected a whole number from 1 to 29999"},
   };
   for (const auto& c : cases) {
     const PictureRequest before{{.M = 7, .part = Part::kAbs}, 32, true};
