@@ -56,8 +56,8 @@ std::string ChunkName(const uint8_t* type, const uint8_t* data, uint32_t length)
 
 // Walks the chunks from the signature to the end of IEND, checking each one's checksum, so that
 // a damaged chunk is named (libspng drops a damaged ancillary one, such as a setting's, without a
-// word) and a file cut anywhere before IEND's last byte is refused. What follows IEND is not
-// read. Returns "" or the reason.
+// word) and a file cut anywhere before IEND's last byte is refused, and each tEXt chunk's text for
+// a NUL. What follows IEND is not read. Returns "" or the reason.
 std::string CheckChunks(const uint8_t* bytes, std::size_t size) {
   std::size_t at = sizeof kSignature;
   for (;;) {
@@ -76,6 +76,15 @@ std::string CheckChunks(const uint8_t* bytes, std::size_t size) {
       return "a damaged PNG: the " + ChunkName(type, type + 4, length) + " chunk at byte " +
              std::to_string(at) + " has the checksum " + Hex(stored) + " where its contents give " +
              Hex(computed);
+    }
+    // libspng hands out a text as far as its first NUL, which the format forbids in it.
+    const auto* data = reinterpret_cast<const char*>(type + 4);
+    const std::size_t keyword = strnlen(data, length);
+    if (std::memcmp(type, "tEXt", 4) == 0 && keyword < length &&
+        std::memchr(data + keyword + 1, '\0', length - keyword - 1) != nullptr) {
+      return "a damaged PNG: the " + ChunkName(type, type + 4, length) + " chunk at byte " +
+             std::to_string(at) + " holds a NUL in its text " +
+             QuotedValue(std::string(data + keyword + 1, length - keyword - 1));
     }
     if (std::memcmp(type, "IEND", 4) == 0) return "";
     at += kChunkFrame + length;

@@ -158,6 +158,8 @@ class RenderCommandTest(unittest.TestCase):
                 if "--from" not in args:
                     self.assertIn("--help", message)
                 self.assertEqual(result.stdout, b"")
+                # One short line, whatever the length of the value at fault.
+                self.assertLess(len(message), 1000)
                 self.assertFolderEmpty()
 
     def bad_pictures(self):
@@ -183,13 +185,23 @@ class RenderCommandTest(unittest.TestCase):
             ("half.png", good[:len(good) // 2], "a PNG cut short"),
             ("no-end.png", png.assemble(parts[:-1]), "a PNG cut short"),
             ("header-checksum.png", png.assemble(parts, broken_crc=(0,)),
-             "a damaged PNG: invalid chunk checksum"),
+             "a damaged PNG: the 'IHDR' chunk at byte 8 has the checksum 0x"),
             ("data-checksum.png", png.assemble(parts, broken_crc=(len(parts) - 2,)),
-             "a damaged PNG: invalid chunk checksum"),
+             "a damaged PNG: the 'IDAT' chunk at byte "),
             ("no-settings.png", png.assemble([p for p in parts if p[0] != b"tEXt"]),
              "no settings of series-render in it"),
             ("text-checksum.png", png.assemble(parts, broken_crc=(texts[2],)),
-             "setting terms is missing"),
+             "a damaged PNG: the 'tEXt' 'terms' chunk at byte "),
+            ("iend-cut.png", good[:-1], "a PNG cut short"),
+            ("iend-half.png", good[:-6], "a PNG cut short"),
+            ("x-nul.png", with_value("x", "-1,0\0junk"),
+             "a damaged PNG: the 'tEXt' 'x' chunk at byte 33 holds a NUL in its text "
+             "'-1,0\\x00junk'"),
+            ("terms-nul.png", with_value("terms", "50\0x"),
+             "a damaged PNG: the 'tEXt' 'terms' chunk at byte 75 holds a NUL in its text "
+             "'50\\x00x'"),
+            ("terms-long.png", with_value("terms", "1" * (60 << 20)),
+             "setting terms: cannot use '" + "1" * 64 + "...' (62914560 bytes): expected a whole"),
             ("one-missing.png", png.assemble([p for k, p in enumerate(parts) if k != texts[8]]),
              "setting half-size is missing"),
             ("twice.png", png.assemble(parts[:2] + parts[1:]), "setting x appears twice"),
@@ -306,12 +318,16 @@ class PictureSizeTest(unittest.TestCase):
         # Under the limit the picture is made.
         self.assertEqual(png.read_rgb(self.render("small.png", "--size", "500", env=env))[:2],
                          (500, 500))
-        for value in ("", "lots", "-1", "1e9"):
+        for value, reason in (("", b"expected"), ("lots", b"expected"), ("-1", b"expected"),
+                              ("1e9", b"expected"),
+                              ("18446744073709551615", b"out of range; expected")):
             with self.subTest(value=value):
                 result = run("--output", out, env=dict(os.environ,
                                                        SERIES_RENDER_MEMORY_LIMIT=value))
                 self.assertEqual(result.returncode, 2, result.stderr)
-                self.assertIn(b"SERIES_RENDER_MEMORY_LIMIT: cannot use", result.stderr)
+                self.assertIn(b"SERIES_RENDER_MEMORY_LIMIT: cannot use '" + value.encode() +
+                              b"': " + reason + b" a whole number of bytes from 0 to "
+                              b"9223372036854775807\n", result.stderr)
                 self.assertEqual(os.listdir(self.folder), ["small.png"])
 
     def test_progress_bar_on_a_terminal_is_cleared_before_every_line(self):
@@ -507,14 +523,70 @@ class OutputTargetTest(unittest.TestCase):
                 self.assertEqual(os.readlink(self.path("link")), "plot.fifo")
                 self.assertEqual(listing(self.folder), ["link", "plot.fifo"])
 
-    def test_link_of_proc_to_a_pipe_is_written_in_place(self):
-        # The system's own link to the program's standard output, here a pipe: the link is read
-        # by the system, not as a name, and the picture and the radius line share the pipe.
-        result = run("--output", "/proc/self/fd/1")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        written = re.fullmatch(rb"(.*)Radius : \d+\.\d{3}\n", result.stdout, re.DOTALL)
-        self.assertIsNotNone(written, result.stdout[-40:])
-        assert_png(self, written.group(1))
+    def test_other_names_of_standard_output_get_no_radius_line(self):
+        # Each name leads to the file standard output is open on: the picture goes there whole,
+        # and the radius line, which would follow it into the same stream, is not written.
+        for name in ("/dev/stdout", "/proc/self/fd/1"):
+            with self.subTest(name, stdout="a pipe"):
+                result = run("--output", name)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                assert_png(self, result.stdout)
+                self.assertEqual(png.chunks(result.stdout)[-1], (b"IEND", b""))
+        shown = self.path("shown.png")
+        names = ["/dev/stdout", "/proc/self/fd/1", self.path("symbolic"), self.path("hard")]
+        for name in names:
+            with self.subTest(name, stdout="a file"):
+                self.empty_folders()
+                with open(shown, "wb"):
+                    pass
+                os.symlink(shown, self.path("symbolic"))
+                os.link(shown, self.path("hard"))
+                with open(shown, "ab") as stdout:
+                    result = subprocess.run([RENDER, "--output", name], stdout=stdout,
+                                            stderr=subprocess.PIPE)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    # The file that standard output was open on got nothing: no radius line.
+                    self.assertEqual(os.fstat(stdout.fileno()).st_size, 0)
+                written = shown if name != self.path("hard") else self.path("hard")
+                with open(written, "rb") as f:
+                    data = f.read()
+                assert_png(self, data)
+                self.assertEqual(png.chunks(data)[-1], (b"IEND", b""))
+                self.assertEqual(
+                    sorted(n for n in listing(self.folder) if n.startswith(".series-render-")), [])
+
+    @unittest.skipUnless(ROOT, "giving files to other users needs root")
+    def test_a_replaced_file_keeps_its_owner_and_group(self):
+        target = self.path("plot.png")
+        os.chmod(self.folder, 0o777)
+        cases = [
+            # who writes, the owner and group the new file has, its mode
+            ("root", [], (1234, 1234), 0o640),
+            # Another user: the new file is theirs, with the old group when they belong to it.
+            ("a member of the file's group", NOBODY[:3] + ["--groups=1234"], (65534, 1234),
+             0o664),
+            ("a user of no group of the file's", NOBODY, (65534, 65534), 0o664),
+        ]
+        for label, prefix, (owner, group), mode in cases:
+            with self.subTest(label):
+                for name in listing(self.folder):
+                    os.unlink(self.path(name))
+                with open(target, "w") as f:
+                    f.write("old")
+                os.chown(target, 1234, 1234)
+                os.chmod(target, mode)
+                os.link(target, self.path("other-link"))
+                result = run("--output", target, prefix=prefix)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                st = os.stat(target)
+                self.assertEqual((st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode)),
+                                 (owner, group, mode))
+                with open(target, "rb") as f:
+                    assert_png(self, f.read())
+                # Another hard link keeps the old contents, as with any atomic replacement.
+                with open(self.path("other-link")) as f:
+                    self.assertEqual(f.read(), "old")
+                self.assertEqual(listing(self.folder), ["other-link", "plot.png"])
 
     @unittest.skipUnless(ROOT, "making device nodes needs root")
     def test_character_devices_are_written_in_place(self):
@@ -686,6 +758,81 @@ class FifoWaitTest(unittest.TestCase):
             process.stderr.close()
         self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
         self.assertEqual(listing(folder), ["plot.fifo"])
+
+
+class FromInputTest(unittest.TestCase):
+    """What --from reads: nothing but a PNG is read further than its first eight bytes, a block
+    device not at all, and a non-blocking standard input is waited on."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="series-render-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def test_a_stream_that_is_no_png_is_refused_at_its_signature(self):
+        # Before the signature was checked first these read a whole GiB.
+        with open("/dev/zero", "rb") as zeros:
+            result = run("--from", "-", "--print-settings", stdin=zeros, timeout=30)
+        self.assertEqual((result.returncode, result.stderr),
+                         (2, b"series-render: cannot use --from '-': not a PNG\n"))
+        result = run("--from", "/dev/zero", "--print-settings", timeout=30)
+        self.assertEqual((result.returncode, result.stderr),
+                         (2, b"series-render: cannot use --from '/dev/zero': not a PNG\n"))
+        yes = subprocess.Popen(["yes"], stdout=subprocess.PIPE)
+        self.addCleanup(yes.kill)
+        result = run("--from", "-", "--print-settings", stdin=yes.stdout, timeout=30)
+        yes.stdout.close()
+        self.assertEqual((result.returncode, result.stderr),
+                         (2, b"series-render: cannot use --from '-': not a PNG\n"))
+        # The renderer stopped reading: yes meets a pipe without a reader.
+        self.assertEqual(yes.wait(30), -signal.SIGPIPE)
+
+    @unittest.skipUnless(ROOT, "making device nodes needs root")
+    def test_a_block_device_is_refused_before_it_is_read(self):
+        device = os.path.join(self.folder, "disk")
+        try:
+            # The numbers of a loop device, on a node of our own.
+            os.mknod(device, 0o600 | stat.S_IFBLK, os.makedev(7, 0))
+        except PermissionError:
+            self.skipTest("device nodes cannot be made here")
+        os.symlink("disk", os.path.join(self.folder, "link"))
+        for name in ("disk", "link"):
+            with self.subTest(name):
+                path = os.path.join(self.folder, name)
+                result = run("--from", path, "--print-settings", timeout=30)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(),
+                                 f"series-render: cannot use --from '{path}': Is a block device\n")
+        with open(device, "rb") as disk:
+            result = run("--from", "-", "--print-settings", stdin=disk, timeout=30)
+        self.assertEqual(result.stderr, b"series-render: cannot use --from '-': Is a block device\n")
+
+    def test_a_non_blocking_standard_input_is_waited_on(self):
+        picture = run("--terms", "20", "--output", "-").stdout
+        read_end, write_end = os.pipe()
+        os.set_blocking(read_end, False)
+        process = subprocess.Popen([RENDER, "--from", "-", "--print-settings"], stdin=read_end,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(process.kill)
+        os.close(read_end)
+        with os.fdopen(write_end, "wb", buffering=0) as writer:
+            # Nothing is there when the renderer first reads, and the rest comes in pieces.
+            wait_until_sleeping_in_a_read(process)
+            for k in range(0, len(picture), 4096):
+                writer.write(picture[k:k + 4096])
+                time.sleep(0.001)
+        stdout, stderr = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 0, stderr)
+        self.assertIn(b"\nterms=20\n", stdout)
+
+
+def wait_until_sleeping_in_a_read(process):
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        with open(f"/proc/{process.pid}/stat") as f:
+            if f.read().rsplit(")", 1)[1].split()[0] == "S":
+                return
+        time.sleep(0.01)
+    raise AssertionError("the renderer never waited")
 
 
 class StandardOutputTest(unittest.TestCase):
