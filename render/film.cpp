@@ -55,8 +55,10 @@ static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<bool>::is
 // counter: one slot a worker, written by that worker only.
 struct WorkerSlot {
   std::atomic<int64_t> frame{-1};  // the frame being made, from its taking to its report, or -1
+  std::atomic<int> renamed{0};     // 1 once that frame is under its name, before its report
   char temporary[PATH_MAX] = {};   // the temporary file's name while it exists, or ""
 };
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // The counter and `workers` slots in one anonymous shared mapping.
 struct SharedFilm {
@@ -127,7 +129,7 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
   signal(SIGPIPE, SIG_IGN);
   if (dup2(log, STDERR_FILENO) < 0) _exit(1);
   close(log);
-  KeepTemporaryNameIn(slot.temporary, sizeof slot.temporary);
+  KeepTemporaryNameIn(slot.temporary, sizeof slot.temporary, &slot.renamed);
   const int N = film.first.size;
   PictureStores stores;
   if (!ClaimPictureStores(N, 1, stores)) {
@@ -138,6 +140,7 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
   while (!counter.stop.load()) {
     const int64_t f = counter.next.fetch_add(1);
     if (f >= frames) break;
+    slot.renamed.store(0);
     slot.frame.store(f);
     PictureRequest request = film.first;
     request.settings.x = film.xs[static_cast<std::size_t>(f)];
@@ -305,7 +308,8 @@ void Reap(Worker& w, const WorkerSlot& slot, bool wait, Listener& l, const Film&
   if (got == 0) return;
   w.ended = true;
   if (got < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) return;
-  if (stopping_signal == 0) Fail(l, counter, WorkerEnd(status, slot.frame.load(), film));
+  const int64_t making = slot.renamed.load() == 0 ? slot.frame.load() : -1;
+  if (stopping_signal == 0) Fail(l, counter, WorkerEnd(status, making, film));
 }
 
 // Until every worker has closed both pipes. Workers that end are reaped as they end, so that one
@@ -424,9 +428,17 @@ FilmOutcome RenderFilm(const Film& film) {
     Reap(workers[w], shared.slots[w], true, listener, film, *shared.counter);
   }
   ProgressClear();
-  // Every worker has ended: a name still kept is a file that one of them could not remove.
+  // Every worker has ended: a name still kept is a file that one of them could not remove, and a
+  // frame renamed but not reported was written by a worker ended before it could say so.
   for (int w = 0; w < count; ++w) {
-    if (shared.slots[w].temporary[0] != '\0') unlink(shared.slots[w].temporary);
+    const WorkerSlot& slot = shared.slots[w];
+    if (slot.temporary[0] != '\0') unlink(slot.temporary);
+    const int64_t f = slot.frame.load();
+    if (slot.renamed.load() == 1 && f >= 0 && f < frames &&
+        !listener.written[static_cast<std::size_t>(f)]) {
+      listener.written[static_cast<std::size_t>(f)] = true;
+      ++listener.done;
+    }
   }
   UnmapSharedFilm(shared);
   FilmOutcome outcome;

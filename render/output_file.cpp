@@ -22,6 +22,7 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 char own_name[PATH_MAX];
 char* temporary_name = own_name;
 std::size_t temporary_size = sizeof own_name;
+std::atomic<int>* temporary_renamed = nullptr;  // set to 1 at a rename, when kept for a parent
 volatile sig_atomic_t temporary_exists = 0;
 
 std::string Reason(int error) {
@@ -121,6 +122,7 @@ std::string EndTemporary(const std::string* name) {
   const bool renamed = name != nullptr && rename(temporary_name, name->c_str()) == 0;
   const int error = errno;
   if (!renamed) unlink(temporary_name);
+  if (renamed && temporary_renamed != nullptr) temporary_renamed->store(1);
   temporary_exists = 0;
   temporary_name[0] = '\0';
   RestoreSignals(old);
@@ -230,11 +232,12 @@ bool IsStandardOutput(const std::string& path) {
          out.st_dev == named.st_dev && out.st_ino == named.st_ino;
 }
 
-void KeepTemporaryNameIn(char* slot, std::size_t size) {
+void KeepTemporaryNameIn(char* slot, std::size_t size, std::atomic<int>* renamed) {
   const sigset_t old = BlockEndingSignals();
   slot[0] = '\0';
   temporary_name = slot;
   temporary_size = size;
+  temporary_renamed = renamed;
   RestoreSignals(old);
 }
 

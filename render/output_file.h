@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,11 +60,13 @@ std::string WriteOutput(const std::string& path, const std::vector<uint8_t>& byt
 bool IsStandardOutput(const std::string& path);
 
 // Makes WriteOutput keep the name of its temporary file, while that file exists, in `slot` (of
-// `size` bytes, at least PATH_MAX) instead of memory of its own, and "" there otherwise: a worker
-// process passes memory it shares with its parent, which can then remove a file that a worker
-// ended by SIGKILL has left. The slot holds the name from just before the file is made to just
-// after it is renamed or removed.
-void KeepTemporaryNameIn(char* slot, std::size_t size);
+// `size` bytes, at least PATH_MAX) instead of memory of its own, and "" there otherwise, and set
+// `renamed` to 1 when it has renamed that file over its final name: a worker process passes
+// memory it shares with its parent, which can then remove a file that a worker ended by SIGKILL
+// has left, and tell a frame written from one begun. The slot holds the name from just before the
+// file is made to just after it is renamed or removed; the rename and the setting of `renamed`
+// happen with the ending signals blocked, so that neither is seen without the other.
+void KeepTemporaryNameIn(char* slot, std::size_t size, std::atomic<int>* renamed);
 
 // Writes all `size` bytes to `fd`, going on after interruptions and, on a non-blocking
 // descriptor, waiting for room (poll) instead of stopping at EAGAIN. Returns "" or the reason.

@@ -46,6 +46,52 @@ def single_picture(*args):
     return result.stdout
 
 
+def children(pid):
+    with open(f"/proc/{pid}/task/{pid}/children") as f:
+        return [int(child) for child in f.read().split()]
+
+
+def open_files(pid):
+    """What the descriptors of process `pid` lead to; [] once it has gone."""
+    try:
+        names = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return []
+    targets = []
+    for name in names:
+        try:
+            targets.append(os.readlink(f"/proc/{pid}/fd/{name}"))
+        except OSError:
+            pass
+    return targets
+
+
+def not_written(folder, pattern, frames):
+    """The renderer's line for the frames of `pattern` (in `folder`) that are not there."""
+    missing = [f for f in range(frames) if not os.path.exists(os.path.join(folder, pattern % f))]
+    runs = []
+    for f in missing:
+        if runs and runs[-1][1] == f - 1:
+            runs[-1][1] = f
+        else:
+            runs.append([f, f])
+
+    def name(f):
+        return os.path.join(folder, pattern % f)
+
+    shown = ", ".join(name(a) if a == b else f"{name(a)}\u2013{name(b)}" for a, b in runs)
+    return f"series-render: {len(missing)} of {frames} frames not written: {shown}\n"
+
+
+def mount(test, folder, options):
+    """A tmpfs on `folder` for the test, or the test skipped where mounting is refused."""
+    result = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", folder],
+                            capture_output=True)
+    if result.returncode != 0:
+        test.skipTest(f"cannot mount a tmpfs here: {result.stderr.decode().strip()}")
+    test.addCleanup(subprocess.run, ["umount", "-l", folder])
+
+
 class Folder(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="series-film-")
@@ -165,10 +211,10 @@ class FilmTest(Folder):
         with open(self.path("file"), "w") as f:
             f.write("in the way")
         result = run("--frames", "30", "--output", self.path("file", "f%d.png"))
-        self.assertEqual(result.returncode, 1, result.stderr)
-        message = result.stderr.decode()
-        self.assertRegex(message, r"series-render: cannot write '.*/file/f\d+\.png': "
-                                  r"Not a directory\n$")
+        lines = self.assertStoppedFilm(result, "file/f%d.png", 30)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], r"^series-render: cannot write '.*/file/f\d+\.png': "
+                                   r"Not a directory\n$")
         self.assertEqual(os.listdir(self.folder), ["file"])
 
     def test_x_that_leaves_the_doubles_is_refused(self):
@@ -224,15 +270,16 @@ class FilmTest(Folder):
             self.assertRegex(line, r"^Calc (polynom|grid|gradient): \d+\.\d+$")
 
     def test_ending_the_renderer_ends_its_workers_and_their_half_written_frames(self):
-        process = subprocess.Popen([RENDER, "--terms", "400", "--frames", "100000", "--drift",
-                                    "0.001,0", "--output", self.path("f%06d.png")],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        log = self.path("log")
+        with open(log, "wb") as stderr:
+            process = subprocess.Popen([RENDER, "--terms", "400", "--frames", "100000",
+                                        "--drift", "0.001,0", "--output", self.path("f%06d.png")],
+                                       stdout=subprocess.DEVNULL, stderr=stderr)
         self.addCleanup(process.kill)
         deadline = time.monotonic() + 30
         while len(os.listdir(self.folder)) < 20 and time.monotonic() < deadline:
             time.sleep(0.05)
-        with open(f"/proc/{process.pid}/task/{process.pid}/children") as f:
-            workers = [int(pid) for pid in f.read().split()]
+        workers = children(process.pid)
         self.assertGreaterEqual(len(workers), 1)
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(30), -signal.SIGTERM)
@@ -240,8 +287,103 @@ class FilmTest(Folder):
         while any(os.path.exists(f"/proc/{pid}") for pid in workers):
             self.assertLess(time.monotonic(), deadline, "the workers outlived the renderer")
             time.sleep(0.05)
+        with open(log) as f:
+            message = [line for line in f if not line.startswith("Calc ")]
+        os.unlink(log)
         names = os.listdir(self.folder)
         self.assertEqual([n for n in names if not re.fullmatch(r"f\d{6}\.png", n)], [])
+        self.assertEqual(message[0], "series-render: stopped by signal 15 (Terminated)\n")
+        self.assertEqual(message[1:], [not_written(self.folder, "f%06d.png", 100000)])
+
+    def assertStoppedFilm(self, result, pattern, frames):
+        """The film stopped with status 1: no temporary file is left, and the message's last line
+        names exactly the frames that are not in the folder."""
+        self.assertEqual(result.returncode, 1, result.stderr[-2000:])
+        folder = os.path.dirname(self.path(pattern))
+        if os.path.isdir(folder):
+            self.assertEqual([n for n in os.listdir(folder) if n.startswith(".series-render-")],
+                             [])
+        # strace's own complaints aside.
+        lines = [line for line in result.stderr.decode().splitlines(keepends=True)
+                 if not line.startswith(("Calc ", "strace: "))]
+        self.assertEqual(lines[-1], not_written(folder, os.path.basename(pattern), frames))
+        return lines[:-1]
+
+    @unittest.skipUnless(os.geteuid() == 0, "mounting a file system needs root")
+    def test_a_full_file_system_stops_the_film_and_names_every_frame_not_written(self):
+        mount(self, self.folder, "size=2m")
+        result = run("--frames", "200", "--output", self.path("f%03d.png"))
+        lines = self.assertStoppedFilm(result, "f%03d.png", 200)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], r"^series-render: cannot write '.*/f\d{3}\.png': No space left "
+                                   r"on device\n$")
+        self.assertGreater(len(os.listdir(self.folder)), 5)
+
+    def test_a_worker_killed_stops_the_film_and_names_every_frame_not_written(self):
+        process = subprocess.Popen([RENDER, "--terms", "3000", "--frames", "3000", "--output",
+                                    self.path("f%04d.png")], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(process.kill)
+        deadline = time.monotonic() + 30
+        while len(os.listdir(self.folder)) < 10 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        os.kill(children(process.pid)[0], signal.SIGKILL)
+        stdout, stderr = process.communicate(timeout=60)
+        result = subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
+        lines = self.assertStoppedFilm(result, "f%04d.png", 3000)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], r"^series-render: a worker was ended by signal 9 \(Killed\)"
+                                   r"( while making '.*/f\d{4}\.png')?\n$")
+
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_a_worker_killed_while_writing_leaves_no_temporary_file(self):
+        # strace holds every sync for a second, so that a worker is killed while its temporary
+        # file exists; the renderer removes it.
+        if subprocess.run(["strace", "-o", "/dev/null", "true"]).returncode != 0:
+            self.skipTest("strace cannot trace here")
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        process = subprocess.Popen(
+            ["strace", "-f", "-o", "/dev/null", "-e", "trace=fsync",
+             "-e", "inject=fsync:delay_enter=1000000", RENDER, "--terms", "5", "--frames", "6",
+             "--threads", "2", "--output", self.path("f%d.png")],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        self.addCleanup(process.kill)
+        victim = None
+        deadline = time.monotonic() + 30
+        while victim is None:
+            self.assertLess(time.monotonic(), deadline, "no worker ever held a temporary file")
+            for renderer in children(process.pid):
+                for worker in children(renderer):
+                    if any(".series-render-" in target for target in open_files(worker)):
+                        victim = worker
+            time.sleep(0.01)
+        temporary = [n for n in os.listdir(self.folder) if n.startswith(".series-render-")]
+        self.assertTrue(temporary)
+        os.kill(victim, signal.SIGKILL)
+        stdout, stderr = process.communicate(timeout=60)
+        result = subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
+        lines = self.assertStoppedFilm(result, "f%d.png", 6)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], r"^series-render: a worker was ended by signal 9 \(Killed\) "
+                                   r"while making '.*/f\d\.png'\n$")
+
+    @unittest.skipUnless(os.geteuid() == 0, "mounting a file system needs root")
+    def test_a_folder_that_cannot_be_made_is_named_with_its_reason(self):
+        read_only = self.path("ro")
+        os.mkdir(read_only)
+        mount(self, read_only, "ro")
+        result = run("--frames", "3", "--output", os.path.join(read_only, "new", "f%d.png"))
+        lines = self.assertStoppedFilm(result, "ro/new/f%d.png", 3)
+        self.assertRegex(lines[0], r"^series-render: cannot make the folder '.*/ro/new' for "
+                                   r"'.*/ro/new/f\d\.png': Read-only file system\n$")
+
+    def test_a_folder_that_may_not_be_made_is_named_with_its_reason(self):
+        os.chmod(self.folder, 0o755)  # others may enter but not write
+        result = run("--frames", "3", "--output", self.path("new", "f%d.png"),
+                     prefix=["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"])
+        lines = self.assertStoppedFilm(result, "new/f%d.png", 3)
+        self.assertRegex(lines[0], r"^series-render: cannot make the folder '.*/new' for "
+                                   r"'.*/new/f\d\.png': Permission denied\n$")
 
 
 class SettingsTest(Folder):
