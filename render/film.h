@@ -3,7 +3,9 @@
 // Each worker is a process of its own, forked once the frames' x are known: it has its own copy
 // of every global of the program (the settings, the coefficient table and its cache, the radius)
 // and claims its own picture stores, so the single-threaded core runs unchanged in each, on one
-// thread, and no store is shared but the counter that hands out the frames.
+// thread, and no store is shared but the counter that hands out the frames and each worker's
+// slot, in which it tells the parent the frame it is making and its temporary file's name, so
+// that the parent knows what a worker leaves however it ends.
 #pragma once
 
 #include <complex>
