@@ -27,9 +27,10 @@ struct SpngFree {
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::size_t kChunkFrame = 12;  // length, type and checksum around a chunk's data
 
-// The first `size` bytes (at most 8) are those of a PNG signature.
+// The first `size` bytes (at most 8) are those of a PNG signature; none are.
 bool BeginsLikeAPng(const uint8_t* bytes, std::size_t size) {
-  return std::memcmp(bytes, kSignature, size < sizeof kSignature ? size : sizeof kSignature) == 0;
+  return size == 0 ||
+         std::memcmp(bytes, kSignature, size < sizeof kSignature ? size : sizeof kSignature) == 0;
 }
 
 uint32_t BigEndian(const uint8_t* p) {
