@@ -50,6 +50,9 @@ def main(render):
         "damaged-twice": png.assemble(parts[:2] + parts[1:]),
         "damaged-terms": valued("terms", "0"),
         "damaged-x": valued("x", "1e999,0"),
+        "damaged-iend-cut": base[:-1],
+        "damaged-signature-begun": base[:1],
+        "damaged-text-nul": valued("terms", "50\0x"),
         "text-after-the-image": png.assemble(others[:-1] + [parts[k] for k in texts] + others[-1:]),
         "lines": "".join(f"{k}={v}\n" for k, v in png.text(base)).encode(),
     })

@@ -62,7 +62,7 @@ std::string ChunkName(const uint8_t* type, const uint8_t* data, uint32_t length)
 std::string CheckChunks(const uint8_t* bytes, std::size_t size) {
   std::size_t at = sizeof kSignature;
   for (;;) {
-    if (size - at < kChunkFrame) return "a PNG cut short";
+    if (size < at || size - at < kChunkFrame) return "a PNG cut short";
     const uint32_t length = BigEndian(bytes + at);
     // The format's own bound, which no chunk of a real file comes near.
     if (length > 0x7fffffffu) {

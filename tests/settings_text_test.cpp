@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "render/png_settings.h"
+
 namespace {
 
 bool SameBits(double a, double b) {
@@ -199,6 +201,21 @@ TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
     EXPECT_EQ(ReadSettingsText(c.text, read), c.reason) << SettingsLines(c.text);
     EXPECT_TRUE(read == before);
   }
+}
+
+// Every beginning of a signature, each in a buffer of its own size, so that the sanitizers see a
+// reading past its end.
+TEST(PngSettingsTest, EveryBeginningOfASignatureIsCutShort) {
+  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  for (std::size_t size = 1; size <= sizeof signature; ++size) {
+    const std::vector<uint8_t> bytes(signature, signature + size);
+    PictureRequest read;
+    EXPECT_EQ(ReadPngSettingsFromBytes(bytes.data(), bytes.size(), read), "a PNG cut short")
+        << size;
+  }
+  const std::vector<uint8_t> other = {0x89, 'P', 'N', 'x'};
+  PictureRequest read;
+  EXPECT_EQ(ReadPngSettingsFromBytes(other.data(), other.size(), read), "not a PNG");
 }
 
 }  // namespace
