@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "render/values.h"
+#include "settings/values.h"
 
 namespace {
 

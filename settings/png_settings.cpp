@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "render/values.h"
+#include "settings/values.h"
 
 namespace {
 

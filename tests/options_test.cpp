@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "render/key_names.h"
+#include "settings/key_names.h"
 
 namespace {
 

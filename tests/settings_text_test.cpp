@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "render/png_settings.h"
+#include "settings/png_settings.h"
 
 namespace {
 
