@@ -39,5 +39,6 @@ int ReadStartView(int argc, char** argv, StartView& view) {
   view.keys = o.keys;
   view.drift_given = o.drift_given;
   view.drift = o.drift;
+  view.explore = o.explore;
   return OPEN_WINDOW;
 }

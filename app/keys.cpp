@@ -57,6 +57,16 @@ void StepImag(std::complex<double>& z, double step) {
   z.imag(z.imag() + step);
 }
 
+Part NextPart(Part part) {
+  switch (part) {
+    case Part::kRe: return Part::kIm;
+    case Part::kIm: return Part::kAbs;
+    case Part::kAbs: return Part::kArg;
+    case Part::kArg: return Part::kRe;
+  }
+  return Part::kRe;
+}
+
 }  // namespace
 
 void HandleKey(int key, LoopFlags& flags) {
@@ -80,6 +90,16 @@ void HandleKey(int key, LoopFlags& flags) {
     case SDLK_b: BORDER_IS_ON = !BORDER_IS_ON; break;
     case SDLK_l: LEVELS_IS_ON = !LEVELS_IS_ON; break;
     case SDLK_q: IS_ANALYTICAL_CONTINUATION = !IS_ANALYTICAL_CONTINUATION; break;
+    default: break;
+  }
+}
+
+void HandleExplorerKey(int key, bool& save) {
+  switch (key) {
+    case SDLK_TAB: PART = NextPart(PART); break;
+    // Any half-size the keys leave gives finite edges about 0.
+    case SDLK_c: CENTRE = {0.0, 0.0}; break;
+    case SDLK_p: save = true; break;
     default: break;
   }
 }

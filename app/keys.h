@@ -16,3 +16,8 @@ struct LoopFlags {
 // - Equals halves them unless MAX would fall below the smallest normal double.
 // Keys without a command change nothing.
 void HandleKey(int key, LoopFlags& flags);
+
+// The keys explorer mode adds, after HandleKey has taken the same key: Tab cycles the part of P
+// (Re, Im, |P|, arg, Re again), c brings the centre back to 0, and p sets `save` for the frame loop
+// to save the view once it is drawn. Other keys change nothing here.
+void HandleExplorerKey(int key, bool& save);

@@ -11,6 +11,7 @@
 #include "app/frame.h"
 #include "app/keys.h"
 #include "app/large_pages.h"
+#include "app/mouse.h"
 #include "app/start_view.h"
 #include "app/state.h"
 #include "display/font.h"
@@ -19,6 +20,7 @@
 
 #ifndef __EMSCRIPTEN__
 #include "app/command_line.h"
+#include "app/save_view.h"
 #endif
 
 namespace {
@@ -35,17 +37,61 @@ bool OpenStandardDescriptors() {
   return true;
 }
 
-// All pending events: key-downs to the commands, the close to the running flag. Events after a
+// What explorer mode keeps from one event to the next; off, the mouse is ignored.
+struct Explorer {
+  bool on;
+  Drag drag;
+  bool save;  // p was pressed: the view is saved once this frame's picture is computed
+};
+
+// A mouse event of explorer mode: the wheel's steps (SDL reports each as a press and a release of
+// its button; the press is the step), the left button's drag, the right button's choice of x.
+void HandleMouse(const SDL_Event& event, Explorer& explorer, LoopFlags& flags) {
+  if (event.type == SDL_MOUSEMOTION) {
+    MovePointer(explorer.drag, event.motion.x, event.motion.y);
+    return;
+  }
+  const int column = event.button.x;
+  const int row = event.button.y;
+  if (event.type == SDL_MOUSEBUTTONUP) {
+    if (event.button.button == SDL_BUTTON_LEFT) ReleaseLeft(explorer.drag, column, row);
+    return;
+  }
+  if (event.type != SDL_MOUSEBUTTONDOWN) return;
+  switch (event.button.button) {
+    case SDL_BUTTON_WHEELUP: TurnWheel(explorer.drag, column, row, true, flags); break;
+    case SDL_BUTTON_WHEELDOWN: TurnWheel(explorer.drag, column, row, false, flags); break;
+    case SDL_BUTTON_LEFT: PressLeft(explorer.drag, column, row); break;
+    case SDL_BUTTON_RIGHT: PickParameter(column, row, flags); break;
+    default: break;
+  }
+}
+
+// All pending events: key-downs to the commands, the close to the running flag, and in explorer
+// mode the explorer's keys and the mouse; without it every other event is ignored. Events after a
 // close in the same frame are still handled.
-void HandleEvents(LoopFlags& flags) {
+void HandleEvents(LoopFlags& flags, Explorer& explorer) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_KEYDOWN) {
       HandleKey(event.key.keysym.sym, flags);
+      if (explorer.on) HandleExplorerKey(event.key.keysym.sym, explorer.save);
     } else if (event.type == SDL_QUIT) {
       flags.running = false;
+    } else if (explorer.on) {
+      HandleMouse(event, explorer, flags);
     }
   }
+}
+
+// The view as this frame computed it, when p asked for it. The page has no working directory to
+// save into, and no way to turn explorer mode on.
+void SaveAskedView(Explorer& explorer) {
+  if (!explorer.save) return;
+  explorer.save = false;
+#ifndef __EMSCRIPTEN__
+  SaveView();
+#endif
 }
 
 // Sleeps until the tick counter reaches `deadline`; not at all when it already has.
@@ -91,6 +137,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     SDL_Quit();
     return 1;
   }
+  // The window's only caption, so that a desktop tells the explorer from the plain window.
+  if (view.explore) SDL_WM_SetCaption("series-explorer --explore", "series-explorer");
   ApplyStartView(view);
   CalcGrid();
   // The tick reading that the next frame's sleep counts from: the last frame's stamp, and before
@@ -99,12 +147,15 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   uint32_t last_stamp = SDL_GetTicks();
 
   LoopFlags flags = {true, false};
+  Explorer explorer = {view.explore, Drag{}, false};
   while (flags.running) {
     DriftParameter();
     flags.recompute = IsDrifting();
     PressStartKey(view, flags);
-    HandleEvents(flags);
+    HandleEvents(flags, explorer);
+    PanToPointer(explorer.drag, flags);
     if (flags.recompute) CalcGrid();
+    SaveAskedView(explorer);
     DrawScreen(screen);
     SleepUntil(last_stamp + FRAME_PERIOD_MS);
     last_stamp = SDL_GetTicks();

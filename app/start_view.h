@@ -17,6 +17,7 @@ struct StartView {
   std::vector<int> keys;               // SDL 1.2 key symbols, in order; emptied once pressed
   bool drift_given = false;
   std::complex<double> drift{0.0, 0.0};  // the velocity once the keys are pressed
+  bool explore = false;                  // --explore: the mouse and the explorer's keys
 };
 
 // Before the first recomputation: ApplySettings(view.settings), then every key but the last as

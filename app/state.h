@@ -1,6 +1,7 @@
 // The program state: every global of the program, declared here and nowhere else.
 //
-// Invariant: one thread reads and writes all of this; nothing is allocated, freed or saved.
+// Invariant: one thread reads and writes all of this; nothing is allocated, freed or saved, but for
+// the view the explorer's `p` saves, a user's action between frames.
 // Each setting stays within the bounds written beside it, which the keyboard commands keep.
 #pragma once
 
@@ -73,7 +74,8 @@ struct FpsCounter {
   uint32_t stamps[10];  // tick readings in ms, ring indexed by frames mod 10; StampFrame writes it
 };
 
-// Parameter x of the series; unbounded; written by the frame drift and keys a, d, w, s.
+// Parameter x of the series; unbounded; written by the frame drift, keys a, d, w, s and the
+// explorer's right click.
 extern std::complex<double> POLYNOM_K;
 // Drift of x per frame; unbounded; written by the arrow keys.
 extern std::complex<double> POLYNOM_K_SPEED;
@@ -93,14 +95,16 @@ extern bool IS_ANALYTICAL_CONTINUATION;
 // Low edge of the plotted square about its centre on both axes; always -MAX; written with MAX.
 extern double MIN;
 // High edge of the plotted square about its centre: 2 at start, from DBL_MIN (2^-1022) to 2^1014
-// (a power of two unless a start option gave another half-size); keys Minus and Equals, and
-// ApplySettings.
+// (a power of two unless a start option gave another half-size); keys Minus and Equals, the
+// explorer's wheel, and ApplySettings.
 extern double MAX;
 // Centre of the plotted square, Re on the columns and Im on the rows: the plot shows
-// [Re c + MIN, Re c + MAX) x [Im c + MIN, Im c + MAX); finite, 0 unless a start option moved it;
-// written by ApplySettings only.
+// [Re c + MIN, Re c + MAX) x [Im c + MIN, Im c + MAX), whose edges stay finite; 0 unless a start
+// option or the explorer moved it; written by ApplySettings and the explorer's wheel, drag and key
+// c.
 extern std::complex<double> CENTRE;
-// Which part of P the plot ranks; Re P unless a start option chose another; ApplySettings only.
+// Which part of P the plot ranks; Re P unless a start option chose another; ApplySettings and the
+// explorer's Tab.
 extern Part PART;
 
 // Panel background and marker colour, (0, 43, 54); never changes.
@@ -141,6 +145,13 @@ struct AxisRange {
 // and index N gives high. N >= 1.
 inline double AxisCoordinate(AxisRange axis, int N, int i) {
   return axis.low + (static_cast<double>(i) / static_cast<double>(N)) * (axis.high - axis.low);
+}
+
+// Coordinate of the centre of cell i on an axis of N cells: low + ((i + 0.5) / N) * (high - low),
+// the point a pointer over the cell stands for. N >= 1.
+inline double CellCentre(AxisRange axis, int N, int i) {
+  return axis.low +
+         ((static_cast<double>(i) + 0.5) / static_cast<double>(N)) * (axis.high - axis.low);
 }
 
 // Index of coordinate x on an axis of N cells: (x - low) * N / (high - low), truncated toward

@@ -25,3 +25,7 @@ CellRect PictureMarkerCells(std::complex<double> x, const Square& square, int N)
 CellRect MarkerCells(std::complex<double> x) {
   return PictureMarkerCells(x, WindowSquare(), GRID_SIZE);
 }
+
+std::complex<double> ParameterAtCell(const Square& square, int N, int column, int row) {
+  return {CellCentre(square.column, N, column), -CellCentre(square.row, N, row)};
+}

@@ -21,6 +21,13 @@ int MarkerHalfWidth(int N);
 // of INT32_MIN (x far away) gives an empty rectangle, never an overflow.
 CellRect PictureMarkerCells(std::complex<double> x, const Square& square, int N);
 
+// The parameter whose marker stands centred on cell (column, row) of an N by N picture of
+// `square`: the centre of that cell, its column coordinate as Re x and its row coordinate negated
+// as Im x (the marker's own rule read backwards). The cell's centre, half a cell in from its low
+// edge, maps back to the cell itself through AxisIndex wherever a cell is wider than the rounding
+// of its coordinates. Any column and row, also off the picture.
+std::complex<double> ParameterAtCell(const Square& square, int N, int column, int row);
+
 // The cells of the window's 7 by 7 marker for parameter x, clipped to the plot (0..399 on both
 // axes): PictureMarkerCells on WindowSquare(), so with the centre 0 centred on column
 // x2pixel(Re x) and row x2pixel(-Im x).

@@ -74,3 +74,8 @@ std::string WritePng(const std::string& path, const uint8_t* rgb, int width, int
   if (!reason.empty()) return reason;
   return path == "-" ? WriteAll(STDOUT_FILENO, png.data(), png.size()) : WriteOutput(path, png);
 }
+
+std::string EncodePng(const uint8_t* rgb, int width, int height,
+                      const std::vector<SettingText>& text, std::vector<uint8_t>& png) {
+  return Encode(rgb, width, height, text, nullptr, png);
+}

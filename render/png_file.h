@@ -16,3 +16,8 @@
 // number of rows encoded after each row.
 std::string WritePng(const std::string& path, const uint8_t* rgb, int width, int height,
                      const std::vector<SettingText>& text, void (*rows_done)(int64_t) = nullptr);
+
+// The PNG that WritePng writes, into `png` in memory, for a caller that writes it itself. Returns
+// "" or libspng's reason.
+std::string EncodePng(const uint8_t* rgb, int width, int height,
+                      const std::vector<SettingText>& text, std::vector<uint8_t>& png);

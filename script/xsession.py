@@ -38,8 +38,9 @@ class XSession:
         env.update(extra)
         return env
 
-    def start(self, argv, cwd, **extra_env):
-        program = Program(argv, cwd, self.env(**extra_env))
+    def start(self, argv, cwd, stdout=subprocess.DEVNULL, **extra_env):
+        """The program started in the server; `stdout` is where its standard output goes."""
+        program = Program(argv, cwd, self.env(**extra_env), stdout)
         self.programs.append(program)
         return program
 
@@ -100,9 +101,9 @@ class XSession:
 class Program:
     """A running program whose standard error is collected line by line."""
 
-    def __init__(self, argv, cwd, env):
+    def __init__(self, argv, cwd, env, stdout=subprocess.DEVNULL):
         self.proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                                     stdout=stdout, stderr=subprocess.PIPE, text=True)
         self.lines = []
         self._lock = threading.Lock()
         self._reader = threading.Thread(target=self._read, daemon=True)

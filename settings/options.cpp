@@ -38,7 +38,8 @@ enum OptionId {
   kFrames,
   kDrift,
   kFrom,
-  kPrintSettings
+  kPrintSettings,
+  kExplore
 };
 
 struct OptionEntry {
@@ -71,6 +72,7 @@ constexpr OptionEntry kOptions[] = {
     {"drift", '\0', true, kDrift, true, true},
     {"from", '\0', true, kFrom, true, true},
     {"print-settings", '\0', false, kPrintSettings, false, true},
+    {"explore", '\0', false, kExplore, true, false},
 };
 
 bool Takes(const OptionEntry& entry, Program program) {
@@ -157,6 +159,7 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       o.from = value;
       break;
     case kPrintSettings: o.print_settings = true; break;
+    case kExplore: o.explore = true; break;
   }
   return "";
 }
@@ -402,6 +405,12 @@ std::string Usage(Program program) {
   }
   text += "  --from PICTURE   start from the settings kept in a PNG that series-render wrote\n";
   text += "                   (- for standard input); the other options then change them\n";
+  if (window) {
+    text +=
+        "  --explore        explorer mode: the wheel zooms about the pointer, a drag with the\n";
+    text += "                   left button pans, a right click sets x, Tab cycles the part,\n";
+    text += "                   c centres the square at 0, p saves the view as a PNG\n";
+  }
   if (renderer) {
     text += "  --print-settings write the settings the run would use, name=value, and exit\n";
     text += "  --output FILE    where to write the PNG; - for standard output (also -o FILE)\n";

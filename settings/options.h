@@ -17,7 +17,8 @@ enum class Program {
 };
 
 // What a command line asks for; the settings start as the window's, or as the picture of --from
-// left them. The window reads only the view (settings, keys, drift, from) and help and version.
+// left them. The window reads only the view (settings, keys, drift, from), explore, and help and
+// version.
 struct ProgramOptions {
   Settings settings = START_SETTINGS;  // half_size from DBL_MIN to 2^1014; centre +- half_size
                                        // finite on both axes
@@ -36,6 +37,7 @@ struct ProgramOptions {
   FramePattern pattern;        // with frames and an output: the output read as a pattern
   std::string from;            // --from: the picture whose settings are read first; or ""
   bool print_settings = false;
+  bool explore = false;  // --explore, the window's only: the mouse and the explorer's keys
 };
 
 // The most threads --threads takes.

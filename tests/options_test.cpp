@@ -488,6 +488,33 @@ TEST(ParseOptionsTest, EachProgramsHelpListsItsOptions) {
     EXPECT_EQ(window.find(std::string("  ") + option), std::string::npos) << option;
     EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
   }
+  EXPECT_NE(window.find("  --explore"), std::string::npos);
+  EXPECT_EQ(renderer.find("  --explore"), std::string::npos);
+}
+
+// Explorer mode is the window's alone; without the option the window is the plain one.
+TEST(ParseOptionsTest, ExploreIsTheWindowsOnly) {
+  EXPECT_FALSE(Parse({}, Program::kWindow).options.explore);
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"--explore"},
+                                                {"--e"},
+                                                {"--expl", "--center", "1,1"},
+                                                {"--center", "1,1", "--explore"}}) {
+    SCOPED_TRACE(Joined(words));
+    const ParsedOptions parsed = Parse(words, Program::kWindow);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options.explore);
+  }
+  const std::string belongs = " belongs to series-explorer, not to series-render";
+  const std::vector<Refused> cases = {
+      {{"--explore", "-o", "f"}, "option '--explore'" + belongs},
+      {{"-o", "f", "--ex"}, "option '--ex' (--explore)" + belongs},
+      {{"--e"}, "option '--e' (--explore)" + belongs},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(Joined(c.words));
+    EXPECT_EQ(Parse(c.words).error, c.error);
+  }
+  EXPECT_EQ(Parse({"--explore=1"}, Program::kWindow).error, "option '--explore' takes no value");
 }
 
 }  // namespace

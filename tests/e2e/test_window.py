@@ -126,7 +126,8 @@ class WindowTest(WindowCase):
         self.assertEqual(differing_pixels(plot_area(shot), replayed), 0)
 
     def test_mouse_is_ignored(self):
-        """Without options the mouse does nothing: no recomputation, the same screen."""
+        """Without options the mouse does nothing: no recomputation, the same screen; no view is
+        saved."""
         program = self.start()
         window = self.x.find_window()
         shot = self.settled_screenshot(program, window, 1, expected_plot())
@@ -143,6 +144,12 @@ class WindowTest(WindowCase):
         time.sleep(0.5)
         self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 1)
         self.assertEqual(plot_area(self.x.screenshot(window)), plot_area(shot))
+        # Nor do the explorer's keys: they recompute, as every key does, and change nothing.
+        for count, key in enumerate(("Tab", "c", "p"), start=2):
+            self.x.key(window, key)
+            shot = self.settled_screenshot(program, window, count)
+        self.assertTrue(plot_area(shot) == expected_plot())
+        self.assertEqual(sorted(os.listdir(self.folder)), ["DejaVuSans.ttf"])
 
     def test_escape_recomputes_once_more_and_ends_with_status_0(self):
         program = self.start()
@@ -354,6 +361,242 @@ class StartOptionsTest(WindowCase):
                                         env=env)
             self.assertEqual(result.returncode, 1)
             self.assertIn(b"cannot write standard output", result.stderr)
+
+
+def cell_centre(low, high, i):
+    """The point a pointer over cell i stands for, as the window computes it."""
+    return low + ((i + 0.5) / PLOT) * (high - low)
+
+
+class ExplorerView:
+    """The explorer's view as the window works it out, with the same double operations, so that
+    the renderer can be asked for the same picture to the last bit."""
+
+    def __init__(self, centre, half_size, x=(-1.0, 0.0), part="re"):
+        self.centre = list(centre)
+        self.h = half_size
+        self.x = x
+        self.part = part
+
+    def axis(self, k):
+        return self.centre[k] - self.h, self.centre[k] + self.h
+
+    def wheel(self, column, row, zoom_in):
+        h = self.h * 0.5 if zoom_in else self.h * 2.0
+        point = [cell_centre(*self.axis(0), column), cell_centre(*self.axis(1), row)]
+        width = 2.0 * h
+        self.centre = [point[0] + (0.5 - (column + 0.5) / PLOT) * width,
+                       point[1] + (0.5 - (row + 0.5) / PLOT) * width]
+        self.h = h
+
+    def drag(self, dx, dy):
+        cell = (self.h - -self.h) / PLOT
+        self.centre = [self.centre[0] - float(dx) * cell, self.centre[1] - float(dy) * cell]
+
+    def right_click(self, column, row):
+        self.x = (cell_centre(*self.axis(0), column), -cell_centre(*self.axis(1), row))
+
+    def args(self):
+        return ["--center", f"{self.centre[0]!r},{self.centre[1]!r}", "--half-size", repr(self.h),
+                "--x", f"{self.x[0]!r},{self.x[1]!r}", "--part", self.part]
+
+
+class ExplorerTest(WindowCase):
+    """Explorer mode driven by real pointer and wheel events of the X server: after each gesture
+    the plot is series-render's picture of the view the gesture leads to, pixel for pixel."""
+
+    START = ["--explore", "--center", "0.62,-0.78", "--half-size", "0.3"]
+
+    def pointer(self, *action):
+        # Moves warp the pointer within the window; buttons go through the server's input, to
+        # the window under the pointer.
+        subprocess.run(["xdotool", *action], env=self.x.env(), check=True,
+                       stderr=subprocess.DEVNULL)
+
+    def move(self, window, column, row):
+        self.pointer("mousemove", "--window", str(window.id), str(column), str(row))
+
+    def assert_shows(self, window, view):
+        expected = rendered_plot(*view.args())
+        shot = wait_for_plot(self.x, window, expected)
+        self.assertEqual(differing_pixels(plot_area(shot), expected), 0, view.args())
+        return shot
+
+    def test_wheel_drag_right_click_and_keys_give_the_renderers_picture(self):
+        program = self.start(args=self.START)
+        window = self.x.find_window()
+        view = ExplorerView((0.62, -0.78), 0.3)
+        self.assert_shows(window, view)
+
+        self.move(window, 100, 300)
+        self.pointer("click", "4")
+        view.wheel(100, 300, True)
+        self.assert_shows(window, view)
+
+        self.move(window, 250, 120)
+        self.pointer("click", "5")
+        view.wheel(250, 120, False)
+        self.pointer("click", "5")
+        view.wheel(250, 120, False)
+        self.assert_shows(window, view)
+
+        # The picture follows the pointer; where it ends up is all that counts.
+        self.move(window, 200, 200)
+        self.pointer("mousedown", "1")
+        for column, row in ((230, 190), (260, 170), (230, 150)):
+            self.move(window, column, row)
+        self.pointer("mouseup", "1")
+        view.drag(30, -50)
+        self.assert_shows(window, view)
+
+        self.move(window, 300, 80)
+        self.pointer("click", "3")
+        view.right_click(300, 80)
+        self.assert_shows(window, view)
+
+        for part in ("im", "abs", "arg"):
+            self.x.key(window, "Tab")
+            view.part = part
+            self.assert_shows(window, view)
+
+        self.x.key(window, "c")
+        view.centre = [0.0, 0.0]
+        self.assert_shows(window, view)
+        # Over the panel the wheel does nothing.
+        self.move(window, 500, 200)
+        self.pointer("click", "4")
+        self.x.key(window, "Tab")
+        view.part = "re"
+        self.assert_shows(window, view)
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+
+    def test_the_wheel_keeps_the_keys_bound(self):
+        # From a half-size of 2^-1021 one step in is taken, to the smallest normal double, and the
+        # next refused, as Equals refuses it; then a step out about another cell. The saved
+        # view's settings are the view's.
+        tiny = 2.0 ** -1021
+        out_path = os.path.join(self.folder, "stdout.txt")
+        with open(out_path, "w") as out:
+            program = self.start(args=["--explore", "--half-size", repr(tiny)], stdout=out)
+        window = self.x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        view = ExplorerView((0.0, 0.0), tiny)
+        self.move(window, 50, 350)
+        for _ in range(3):
+            self.pointer("click", "4")
+        view.wheel(50, 350, True)
+        self.assertEqual(view.h, 2.0 ** -1022)
+        self.move(window, 399, 0)
+        self.pointer("click", "5")
+        view.wheel(399, 0, False)
+        self.assert_shows(window, view)
+        self.x.key(window, "p")
+        self.assertEqual(len(self.saved_lines(out_path, 1)), 1)
+        settings = subprocess.run(
+            [RENDER, "--from", os.path.join(self.folder, "view-0001.png"), "--print-settings"],
+            check=True, capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in settings.splitlines())
+        self.assertEqual(float(values["half-size"]), view.h)
+        self.assertEqual([float(v) for v in values["center"].split(",")], view.centre)
+        self.assertNotEqual(view.centre, [0.0, 0.0])
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+
+    def saved_lines(self, path, count, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            with open(path) as f:
+                lines = f.readlines()
+            if len(lines) >= count or time.monotonic() > deadline:
+                return lines
+            time.sleep(0.05)
+
+    def test_p_saves_the_view_under_a_new_name(self):
+        taken = os.path.join(self.folder, "view-0001.png")
+        with open(taken, "w") as f:
+            f.write("someone else's\n")
+        # A name that is a link, even to nothing, is taken too: the save follows no link.
+        target = os.path.join(self.folder, "target.png")
+        os.symlink(target, os.path.join(self.folder, "view-0002.png"))
+        out_path = os.path.join(self.folder, "stdout.txt")
+        with open(out_path, "w") as out:
+            program = self.start(args=[*self.START, "--part", "arg", "--drift", "0.001,0"],
+                                 stdout=out)
+        window = self.x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        self.move(window, 180, 220)
+        self.pointer("click", "4")
+        self.move(window, 120, 260)
+        self.pointer("click", "3")
+        self.x.key(window, "p")
+        lines = self.saved_lines(out_path, 1)
+        self.assertEqual(lines, ["saved view-0003.png: series-render --from view-0003.png "
+                                 "--output view-0003-again.png\n"])
+        with open(taken) as f:
+            self.assertEqual(f.read(), "someone else's\n")
+        self.assertFalse(os.path.lexists(target))
+        saved = os.path.join(self.folder, "view-0003.png")
+        with open(saved, "rb") as f:
+            width, height, pixels = png.read_rgb(f.read())
+        self.assertEqual((width, height), (PLOT, PLOT))
+        # The printed command, run as printed, makes the same pixels.
+        command = lines[0].split(": ", 1)[1].split()
+        self.assertEqual(command[0], "series-render")
+        subprocess.run([RENDER, *command[1:]], cwd=self.folder, check=True, capture_output=True)
+        with open(os.path.join(self.folder, "view-0003-again.png"), "rb") as f:
+            self.assertEqual(png.read_rgb(f.read())[2], pixels)
+        settings = subprocess.run([RENDER, "--from", saved, "--print-settings"], check=True,
+                                  capture_output=True, text=True).stdout
+        self.assertIn("velocity=0.001,0\n", settings)
+        self.assertIn("part=arg\n", settings)
+        self.assertIn("marker=1\n", settings)
+        self.assertIn("half-size=0.14999999999999999\n", settings)
+        # A second save takes the next name.
+        self.x.key(window, "p")
+        lines = self.saved_lines(out_path, 2)
+        self.assertEqual(lines[1].split(":")[0], "saved view-0004.png")
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+
+    def test_saved_view_is_the_screen(self):
+        out_path = os.path.join(self.folder, "stdout.txt")
+        with open(out_path, "w") as out:
+            program = self.start(args=self.START, stdout=out)
+        window = self.x.find_window()
+        view = ExplorerView((0.62, -0.78), 0.3)
+        self.move(window, 210, 140)
+        self.pointer("click", "4")
+        view.wheel(210, 140, True)
+        self.x.key(window, "Tab")
+        view.part = "im"
+        shot = self.assert_shows(window, view)
+        self.x.key(window, "p")
+        self.assertEqual(len(self.saved_lines(out_path, 1)), 1)
+        saved = os.path.join(self.folder, "view-0001.png")
+        with open(saved, "rb") as f:
+            pixels = png.read_rgb(f.read())[2]
+        self.assertEqual(differing_pixels(pixels, plot_area(shot)), 0)
+        again = subprocess.run([RENDER, "--from", saved, "--output", "-"], check=True,
+                               capture_output=True).stdout
+        self.assertEqual(png.read_rgb(again)[2], pixels)
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+
+    def test_a_save_that_fails_is_said_and_the_window_goes_on(self):
+        # The working directory removed under the running window: no name can be made in it.
+        program = self.start(args=self.START)
+        window = self.x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        shutil.rmtree(self.folder)
+        self.x.key(window, "p")
+        program.wait_for_lines("series-explorer: cannot save the view", 1)
+        self.assertIn("series-explorer: cannot save the view: 'view-0001.png': No such file or "
+                      "directory\n", program.stderr_lines())
+        self.x.key(window, "Tab")
+        program.wait_for_lines("Calc gradient", 3)
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
 
 
 if __name__ == "__main__":

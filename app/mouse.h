@@ -1,0 +1,59 @@
+// The explorer's mouse gestures on the plot, in the plot's pixels (column from the left, row from
+// the top): the wheel's zoom about the pointer, the left button's drag, the right button's choice
+// of x. Plain arithmetic on the program state; the frame loop hands it SDL's events.
+//
+// Invariant: the square keeps the bounds of the keys Minus and Equals and finite edges; a gesture
+// that would break them changes nothing.
+#pragma once
+
+#include <complex>
+
+#include "app/keys.h"
+
+// Whether (column, row) lies on the plot, columns and rows 0..GRID_SIZE-1; gestures begin only
+// there.
+bool OnPlot(int column, int row);
+
+// One wheel step at (column, row): the half-size halves (`in`) or doubles within the bounds of
+// Equals and Minus, and the centre moves so that the centre of the cell under the pointer is the
+// centre of that cell again. Refused steps change nothing. Sets flags.recompute when the view
+// changed. Nothing happens off the plot.
+void WheelZoom(int column, int row, bool in, LoopFlags& flags);
+
+// A drag of the left button: the centre and the pointer where it began (or where the last wheel
+// step within it left them), and where the pointer is now.
+struct Drag {
+  bool held = false;     // the button is down, the drag having begun on the plot
+  bool pending = false;  // the pointer moved since the last PanToPointer
+  int anchor_column = 0;
+  int anchor_row = 0;
+  std::complex<double> anchor_centre{0.0, 0.0};
+  int column = 0;  // the pointer, which may leave the plot while the button is held
+  int row = 0;
+};
+
+// The left button pressed at (column, row): a drag begins there when it is on the plot.
+void PressLeft(Drag& drag, int column, int row);
+
+// The pointer at (column, row), with the left button held or just released: recorded for the next
+// PanToPointer. Nothing without a drag.
+void MovePointer(Drag& drag, int column, int row);
+
+// The left button released at (column, row): the last move, and the drag ends.
+void ReleaseLeft(Drag& drag, int column, int row);
+
+// Once a frame, so that a drag recomputes at most once a frame: the centre becomes the anchor's
+// less the pointer's travel in cells times the cell's width (2 * MAX / GRID_SIZE), on both axes,
+// so the picture follows the pointer and where it ends depends only on where the pointer is, not
+// on how its motion was cut into events. Sets flags.recompute when the centre moved; a centre
+// whose square would not be finite is refused.
+void PanToPointer(Drag& drag, LoopFlags& flags);
+
+// A wheel step as the window takes it: a drag's pending pan first, then WheelZoom, and a drag
+// held on goes on from the new view under the pointer.
+void TurnWheel(Drag& drag, int column, int row, bool in, LoopFlags& flags);
+
+// The right button at (column, row): x becomes the parameter whose marker stands on that cell
+// (ParameterAtCell on the window's square), so the marker lands under the pointer. Sets
+// flags.recompute. Nothing happens off the plot.
+void PickParameter(int column, int row, LoopFlags& flags);

@@ -1,0 +1,115 @@
+#include "app/save_view.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/state.h"
+#include "picture/request.h"
+#include "picture/rgb_image.h"
+#include "render/output_file.h"
+#include "render/png_file.h"
+#include "settings/settings_text.h"
+
+namespace {
+
+constexpr int kMostSavedViews = 9999;
+
+std::string Reason(int error) {
+  return std::strerror(error);
+}
+
+// Creates the first free name; the descriptor, or -1 with `reason` and `name` of the last tried.
+int CreateNewFile(std::string& name, std::string& reason) {
+  for (int n = 1; n <= kMostSavedViews; ++n) {
+    name = SavedViewName(n);
+    int fd = -1;
+    do {
+      fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      reason = "'" + name + "': " + Reason(errno);
+      return -1;
+    }
+  }
+  reason =
+      "every name from " + SavedViewName(1) + " to " + SavedViewName(kMostSavedViews) + " is taken";
+  return -1;
+}
+
+// Writes and syncs `bytes` into the new file `name`, whose folder is the working directory.
+std::string WriteNewFile(int fd, const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::string reason = WriteAll(fd, bytes.data(), bytes.size());
+  if (reason.empty() && fsync(fd) != 0) reason = Reason(errno);
+  if (close(fd) != 0 && reason.empty()) reason = Reason(errno);
+  if (!reason.empty()) {
+    unlink(name.c_str());
+    return "'" + name + "': " + reason;
+  }
+  // The name is on the disk once the folder is; a file system that cannot sync a folder (EINVAL)
+  // keeps it as well as it can.
+  const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return "the working directory: " + Reason(errno);
+  if (fsync(folder) != 0 && errno != EINVAL) reason = "the working directory: " + Reason(errno);
+  close(folder);
+  return reason;
+}
+
+std::string Save() {
+  std::vector<uint8_t> rgb(PLOT_RGB_SIZE);
+  PlotToRgb(true, rgb.data());
+  const PictureRequest request = {CurrentSettings(), GRID_SIZE, true};
+  std::vector<SettingText> text = SettingsText(request);
+  text.push_back(RadiusText(POLYNOM_R));
+  std::vector<uint8_t> png;
+  std::string reason = EncodePng(rgb.data(), GRID_SIZE, GRID_SIZE, text, png);
+  if (!reason.empty()) return reason;
+  std::string name;
+  const int fd = CreateNewFile(name, reason);
+  if (fd < 0) return reason;
+  reason = WriteNewFile(fd, name, png);
+  if (!reason.empty()) return reason;
+  const std::string line = SavedViewLine(name);
+  if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    return "standard output: " + Reason(errno);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string SavedViewName(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "view-%04d.png", n);
+  return name;
+}
+
+std::string ShellQuoted(const std::string& word) {
+  static const char kSafe[] = "%+,-./:=@_";
+  bool safe = !word.empty();
+  for (const char c : word) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum && (c == '\0' || std::strchr(kSafe, c) == nullptr)) safe = false;
+  }
+  if (safe) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string SavedViewLine(const std::string& name) {
+  const std::string stem = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+  return "saved " + name + ": series-render --from " + ShellQuoted(name) + " --output " +
+         ShellQuoted(stem + "-again.png") + "\n";
+}
+
+void SaveView() {
+  const std::string reason = Save();
+  if (!reason.empty())
+    std::fprintf(stderr, "series-explorer: cannot save the view: %s\n", reason.c_str());
+}

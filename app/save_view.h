@@ -1,0 +1,27 @@
+// Saving the explorer's view: the plot with its marker, as the PNG series-render --marker makes of
+// the same settings, under a new name in the working directory.
+//
+// Invariant: no file is ever replaced, a name being taken only by creating it (O_EXCL); the line
+// on standard output comes only once the file's data and its name are on the disk.
+#pragma once
+
+#include <string>
+
+// The n-th name a saved view tries, n from 1: "view-0001.png", "view-0002.png", ...
+std::string SavedViewName(int n);
+
+// `word` as one word of a POSIX shell: as it stands when it holds only letters, digits and
+// "%+,-./:=@_" (and is not empty), otherwise within single quotes, each ' written as '\''.
+std::string ShellQuoted(const std::string& word);
+
+// The line that announces a saved view, with the command that makes the same picture again:
+// "saved view-0001.png: series-render --from view-0001.png --output view-0001-again.png\n".
+std::string SavedViewLine(const std::string& name);
+
+// Writes the plot as the window shows it now (PlotToRgb with the marker) with the settings' chunks
+// of series-render (SettingsText of a 400 x 400 picture with the marker, and the radius) into the
+// first of view-0001.png .. view-9999.png that does not exist yet, syncs the file and the folder,
+// then prints SavedViewLine. A failure says why on standard error ("series-explorer: cannot save
+// the view: ...") and removes what it had created; the window goes on either way. Allocates: a
+// user's action, never part of a recomputation or a drawing.
+void SaveView();

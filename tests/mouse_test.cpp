@@ -1,0 +1,275 @@
+#include "app/mouse.h"
+
+#include <SDL_keysym.h>
+
+#include <cfloat>
+#include <cmath>
+#include <complex>
+
+#include "app/keys.h"
+#include "app/save_view.h"
+#include "display/marker.h"
+#include "fixture.h"
+
+namespace {
+
+using MouseTest = CoreTest;
+
+LoopFlags Idle() {
+  return {true, false};
+}
+
+void SetView(std::complex<double> centre, double half_size) {
+  CENTRE = centre;
+  MAX = half_size;
+  MIN = -half_size;
+}
+
+// The views of the cases: the start, the gallery's close-up, a far centre and a tiny square.
+const struct View {
+  std::complex<double> centre;
+  double half_size;
+} kViews[] = {
+    {{0.0, 0.0}, 2.0}, {{0.62, -0.78}, 0.3}, {{-1e6, 3e5}, 1.0 / 1024}, {{1.0, -1.0}, 1e-9}};
+
+const struct Cell {
+  int column, row;
+} kCells[] = {{0, 0}, {399, 399}, {0, 399}, {200, 200}, {100, 300}, {321, 17}};
+
+TEST_F(MouseTest, AWheelStepKeepsTheCellUnderThePointer) {
+  for (const View& v : kViews) {
+    for (const Cell& c : kCells) {
+      for (const bool in : {true, false}) {
+        SCOPED_TRACE(testing::Message() << v.centre << " h " << v.half_size << " cell " << c.column
+                                        << "," << c.row << (in ? " in" : " out"));
+        SetView(v.centre, v.half_size);
+        const Square before = WindowSquare();
+        const double re = CellCentre(before.column, GRID_SIZE, c.column);
+        const double im = CellCentre(before.row, GRID_SIZE, c.row);
+        LoopFlags flags = Idle();
+        WheelZoom(c.column, c.row, in, flags);
+        EXPECT_TRUE(flags.recompute);
+        EXPECT_EQ(MAX, in ? v.half_size / 2 : v.half_size * 2);
+        EXPECT_EQ(MIN, -MAX);
+        const Square after = WindowSquare();
+        EXPECT_EQ(AxisIndex(after.column, GRID_SIZE, re), c.column);
+        EXPECT_EQ(AxisIndex(after.row, GRID_SIZE, im), c.row);
+        // The point is the new cell's centre, to the rounding of the coordinates.
+        const double cell = 2 * MAX / GRID_SIZE;
+        EXPECT_NEAR(CellCentre(after.column, GRID_SIZE, c.column), re,
+                    1e-6 * cell + 1e-15 * std::abs(re));
+        EXPECT_NEAR(CellCentre(after.row, GRID_SIZE, c.row), im,
+                    1e-6 * cell + 1e-15 * std::abs(im));
+      }
+    }
+  }
+}
+
+TEST_F(MouseTest, TheWheelKeepsTheKeysBoundsAndThePlot) {
+  const struct {
+    double half_size;
+    bool in;
+    int column, row;
+    double after;
+  } cases[] = {
+      {2 * DBL_MIN, true, 10, 10, DBL_MIN},  // the smallest normal, as Equals allows
+      {DBL_MIN, true, 10, 10, DBL_MIN},      // refused, as Equals refuses it
+      {std::ldexp(1.0, 1013), false, 10, 10, std::ldexp(1.0, 1014)},
+      {std::ldexp(1.0, 1014), false, 10, 10, std::ldexp(1.0, 1014)},  // as Minus refuses it
+      {2.0, true, 400, 10, 2.0},                                      // over the panel
+      {2.0, true, -1, 10, 2.0},                                       // off the window
+      {2.0, false, 10, 400, 2.0},                                     // below the plot
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.half_size << (c.in ? " in at " : " out at ") << c.column << "," << c.row);
+    SetView({0.0, 0.0}, c.half_size);
+    LoopFlags flags = Idle();
+    WheelZoom(c.column, c.row, c.in, flags);
+    EXPECT_EQ(MAX, c.after);
+    EXPECT_EQ(flags.recompute, c.after != c.half_size);
+    if (c.after == c.half_size) {
+      EXPECT_EQ(CENTRE, std::complex<double>(0.0, 0.0));
+    }
+  }
+  // A centre far out whose square would reach past the largest double stays where it is: out at
+  // the left edge, the new square's right edge lies about three old half-sizes right of it.
+  SetView({1.796e308, 0.0}, std::ldexp(1.0, 1013));
+  LoopFlags flags = Idle();
+  WheelZoom(0, 200, false, flags);
+  EXPECT_FALSE(flags.recompute);
+  EXPECT_EQ(MAX, std::ldexp(1.0, 1013));
+  EXPECT_EQ(CENTRE, std::complex<double>(1.796e308, 0.0));
+  // About the right edge the same step is taken.
+  WheelZoom(399, 200, false, flags);
+  EXPECT_TRUE(flags.recompute);
+  EXPECT_EQ(MAX, std::ldexp(1.0, 1014));
+}
+
+TEST_F(MouseTest, ADragMovesThePictureWithThePointerOncePerFrame) {
+  const struct {
+    Cell press;
+    std::vector<Cell> moves;  // the last is where the button is released
+    int frames;               // PanToPointer after every move when > 1, else once at the end
+    std::complex<double> centre;
+  } cases[] = {
+      // One cell is 2 * 2 / 400 = 0.01 wide at the start; the picture follows the pointer, so the
+      // centre moves against it, on the rows as on the columns.
+      {{200, 200}, {{210, 200}}, 1, {-10 * 0.01, 0.0}},
+      {{200, 200}, {{200, 190}}, 1, {0.0, 10 * 0.01}},
+      {{200, 200}, {{230, 190}, {260, 170}, {230, 150}}, 1, {-30 * 0.01, 50 * 0.01}},
+      {{200, 200}, {{230, 190}, {260, 170}, {230, 150}}, 3, {-30 * 0.01, 50 * 0.01}},
+      // Out of the plot and back: only where it ends counts.
+      {{10, 10}, {{590, 399}, {-30, -40}, {5, 20}}, 3, {5 * 0.01, -10 * 0.01}},
+      // A press off the plot begins no drag.
+      {{450, 10}, {{100, 100}}, 1, {0.0, 0.0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "press " << c.press.column << "," << c.press.row << " frames " << c.frames);
+    RestoreStartSettings();
+    Drag drag;
+    PressLeft(drag, c.press.column, c.press.row);
+    int recomputations = 0;
+    for (std::size_t k = 0; k < c.moves.size(); ++k) {
+      const Cell& m = c.moves[k];
+      if (k + 1 < c.moves.size()) {
+        MovePointer(drag, m.column, m.row);
+      } else {
+        ReleaseLeft(drag, m.column, m.row);
+      }
+      if (c.frames > 1 || k + 1 == c.moves.size()) {
+        LoopFlags flags = Idle();
+        PanToPointer(drag, flags);
+        recomputations += flags.recompute;
+      }
+    }
+    EXPECT_FALSE(drag.held);
+    EXPECT_DOUBLE_EQ(CENTRE.real(), c.centre.real());
+    EXPECT_DOUBLE_EQ(CENTRE.imag(), c.centre.imag());
+    EXPECT_EQ(MAX, 2.0);
+    EXPECT_LE(recomputations, c.frames);
+    // A frame without motion recomputes nothing.
+    LoopFlags flags = Idle();
+    PanToPointer(drag, flags);
+    EXPECT_FALSE(flags.recompute);
+  }
+}
+
+TEST_F(MouseTest, AWheelStepDuringADragGoesOnFromTheNewView) {
+  Drag drag;
+  PressLeft(drag, 100, 100);
+  MovePointer(drag, 140, 100);
+  LoopFlags flags = Idle();
+  TurnWheel(drag, 140, 100, true, flags);
+  EXPECT_TRUE(flags.recompute);
+  // The pending pan came first (40 cells of 0.01), then the zoom about cell 140.
+  const double moved = -40 * 0.01;
+  const double point = CellCentre({moved - 2.0, moved + 2.0}, GRID_SIZE, 140);
+  EXPECT_EQ(MAX, 1.0);
+  EXPECT_EQ(CENTRE.real(), point + (0.5 - 140.5 / 400) * 2.0);
+  const std::complex<double> zoomed = CENTRE;
+  // Cells are now 0.005 wide; 20 more cells move the centre by 0.1.
+  ReleaseLeft(drag, 160, 100);
+  flags = Idle();
+  PanToPointer(drag, flags);
+  EXPECT_DOUBLE_EQ(CENTRE.real(), zoomed.real() - 20 * 0.005);
+  EXPECT_EQ(CENTRE.imag(), zoomed.imag());
+}
+
+TEST_F(MouseTest, ADragThatWouldLeaveTheFiniteSquaresIsRefused) {
+  // Dragged 399 cells to the left, the centre moves about two half-sizes right, past the largest
+  // double's reach.
+  SetView({1.7975e308, 0.0}, std::ldexp(1.0, 1010));
+  Drag drag;
+  PressLeft(drag, 399, 0);
+  ReleaseLeft(drag, 0, 0);
+  LoopFlags flags = Idle();
+  PanToPointer(drag, flags);
+  EXPECT_FALSE(flags.recompute);
+  EXPECT_EQ(CENTRE, std::complex<double>(1.7975e308, 0.0));
+  // Back the other way it moves.
+  PressLeft(drag, 0, 0);
+  ReleaseLeft(drag, 399, 0);
+  PanToPointer(drag, flags);
+  EXPECT_TRUE(flags.recompute);
+  EXPECT_LT(CENTRE.real(), 1.7975e308);
+}
+
+TEST_F(MouseTest, ARightClickPutsTheMarkerUnderThePointer) {
+  for (const View& v : kViews) {
+    for (const Cell& c : kCells) {
+      SCOPED_TRACE(testing::Message()
+                   << v.centre << " h " << v.half_size << " cell " << c.column << "," << c.row);
+      SetView(v.centre, v.half_size);
+      LoopFlags flags = Idle();
+      PickParameter(c.column, c.row, flags);
+      EXPECT_TRUE(flags.recompute);
+      // Column to Re x, row to -Im x: the mirror image of the marker's rule.
+      const Square square = WindowSquare();
+      EXPECT_EQ(POLYNOM_K.real(), CellCentre(square.column, GRID_SIZE, c.column));
+      EXPECT_EQ(POLYNOM_K.imag(), -CellCentre(square.row, GRID_SIZE, c.row));
+      const CellRect marker = MarkerCells(POLYNOM_K);
+      EXPECT_TRUE(marker.x0 <= c.column && c.column <= marker.x1);
+      EXPECT_TRUE(marker.y0 <= c.row && c.row <= marker.y1);
+      EXPECT_EQ(AxisIndex(square.column, GRID_SIZE, POLYNOM_K.real()), c.column);
+      EXPECT_EQ(AxisIndex(square.row, GRID_SIZE, -POLYNOM_K.imag()), c.row);
+    }
+  }
+  RestoreStartSettings();
+  LoopFlags flags = Idle();
+  PickParameter(400, 200, flags);
+  PickParameter(200, -1, flags);
+  EXPECT_FALSE(flags.recompute);
+  EXPECT_EQ(POLYNOM_K, std::complex<double>(-1.0, 0.0));
+}
+
+TEST_F(MouseTest, TheExplorersKeys) {
+  bool save = false;
+  const Part cycle[] = {Part::kIm, Part::kAbs, Part::kArg, Part::kRe, Part::kIm};
+  for (Part part : cycle) {
+    HandleExplorerKey(SDLK_TAB, save);
+    EXPECT_EQ(PART, part);
+  }
+  CENTRE = {0.62, -0.78};
+  MAX = 0.3;
+  MIN = -0.3;
+  HandleExplorerKey(SDLK_c, save);
+  EXPECT_EQ(CENTRE, std::complex<double>(0.0, 0.0));
+  EXPECT_EQ(MAX, 0.3);
+  EXPECT_FALSE(save);
+  for (int key : {SDLK_a, SDLK_q, SDLK_ESCAPE, SDLK_SPACE, SDLK_MINUS}) {
+    const Settings before = CurrentSettings();
+    HandleExplorerKey(key, save);
+    EXPECT_TRUE(CurrentSettings() == before) << key;
+  }
+  EXPECT_FALSE(save);
+  HandleExplorerKey(SDLK_p, save);
+  EXPECT_TRUE(save);
+}
+
+TEST(SavedViewTest, NamesAndTheCommandThatMakesThePictureAgain) {
+  EXPECT_EQ(SavedViewName(1), "view-0001.png");
+  EXPECT_EQ(SavedViewName(9999), "view-9999.png");
+  EXPECT_EQ(SavedViewLine("view-0012.png"),
+            "saved view-0012.png: series-render --from view-0012.png --output "
+            "view-0012-again.png\n");
+  const struct {
+    const char* word;
+    const char* quoted;
+  } cases[] = {
+      {"view-0001.png", "view-0001.png"},
+      {"a/b_c%d+e,f:g=h@i.png", "a/b_c%d+e,f:g=h@i.png"},
+      {"", "''"},
+      {"two words", "'two words'"},
+      {"it's", "'it'\\''s'"},
+      {"$(rm -rf x)", "'$(rm -rf x)'"},
+      {"a;b|c&d", "'a;b|c&d'"},
+      {"*?[", "'*?['"},
+      {"~home", "'~home'"},
+      {"\n", "'\n'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShellQuoted(c.word), c.quoted) << c.word;
+}
+
+}  // namespace
