@@ -127,9 +127,10 @@ class WindowTest(WindowCase):
 
     def test_mouse_is_ignored(self):
         """Without options the mouse does nothing: no recomputation, the same screen; no view is
-        saved."""
+        saved, and the window has no caption."""
         program = self.start()
         window = self.x.find_window()
+        self.assertFalse(window.get_wm_name())
         shot = self.settled_screenshot(program, window, 1, expected_plot())
         env = self.x.env()
         for action in (["mousemove", "--window", str(window.id), "120", "80"],
@@ -425,6 +426,7 @@ class ExplorerTest(WindowCase):
     def test_wheel_drag_right_click_and_keys_give_the_renderers_picture(self):
         program = self.start(args=self.START)
         window = self.x.find_window()
+        self.assertEqual(window.get_wm_name(), "series-explorer --explore")
         view = ExplorerView((0.62, -0.78), 0.3)
         self.assert_shows(window, view)
 
