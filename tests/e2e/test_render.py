@@ -87,6 +87,7 @@ class RenderCommandTest(unittest.TestCase):
             (["--half-size", "1e-310"], "--half-size", "'1e-310'"),
             (["--half-size", "nan"], "--half-size", "'nan'"),
             (["--bogus"], "--bogus", "unknown option"),
+            (["--explore"], "'--explore'", "belongs to series-explorer, not to series-render"),
             (["--terms"], "--terms", "needs a value"),
             (["stray"], "stray", "unexpected argument"),
             (["-x"], "'-x'", "unknown option"),

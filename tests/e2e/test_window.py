@@ -316,6 +316,8 @@ class StartOptionsTest(WindowCase):
              "separated by spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"),
             (["--part", "real"], "option --part: cannot use 'real': expected re, im, abs or arg"),
             (["--h"], "option '--h' is ambiguous: it could be --half-size or --help"),
+            (["--explore=1"], "option '--explore' takes no value"),
+            (["--explore", "--frames", "2"], f"option '--frames' {belongs}"),
             (["stray"], "unexpected argument 'stray'"),
         ]
         for args, message in cases:
