@@ -74,10 +74,6 @@ int PicturesThatFit(int N, int threads, int wanted, int& status) {
   return 0;
 }
 
-void EncodedRows(int64_t rows) {
-  ProgressUpdate(rows);
-}
-
 // The frames of the drift from `first`, on one worker process per processor (or --threads), as
 // many as the memory holds.
 int MakeFilm(const ProgramOptions& o, const PictureRequest& first) {
@@ -148,8 +144,7 @@ int main(int argc, char** argv) {
 
   // Asked before the writing, which replaces a regular file by another inode.
   const bool on_standard_output = IsStandardOutput(o.output);
-  ProgressBegin("png", N);
-  const std::string reason = WritePng(o.output, stores.rgb, N, N, text, EncodedRows);
+  const std::string reason = WritePng(o.output, stores.rgb, N, N, text, WorkerSpread(workers));
   ProgressClear();
   stores = PictureStores{};
   if (!reason.empty()) {

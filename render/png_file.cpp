@@ -1,81 +1,238 @@
+// The PNG is put together here, chunk by chunk, and its image data compressed by zlib in bands of
+// rows that the threads compress side by side. libspng (which reads the pictures back) cannot take
+// image data compressed elsewhere.
+//
+// Invariant: the bands follow from the picture's size alone, and each band starts from the same
+// dictionary (the 32 KiB of rows before it) on any thread, so the file is the same bytes for any
+// spread; the bands' streams end on a full flush, which byte-aligns them, so that joined they are
+// one deflate stream, and their checksums combine into the stream's.
 #include "render/png_file.h"
 
-#include <spng.h>
 #include <unistd.h>
+#include <zlib.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "render/output_file.h"
 
 namespace {
 
-struct SpngFree {
-  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
+// A band's raw bytes, about: a picture of up to 872 × 872 is one band; one of 4000 × 4000 is 46,
+// enough for every thread to take several and finish together.
+constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+// Deflate's window, the most of the earlier rows a band can refer back to.
+constexpr std::size_t kWindow = 32768;
 
-// libspng keeps its own copy of the list; the strings it points into outlive the encoding.
-int SetText(spng_ctx* ctx, const std::vector<SettingText>& text) {
-  if (text.empty()) return 0;
-  std::vector<spng_text> chunks(text.size());
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    spng_text& c = chunks[k];
-    if (text[k].name.empty() || text[k].name.size() >= sizeof c.keyword) return SPNG_ETEXT_KEYWORD;
-    std::memcpy(c.keyword, text[k].name.c_str(), text[k].name.size() + 1);
-    c.type = SPNG_TEXT;
-    c.length = text[k].value.size();
-    c.text = const_cast<char*>(text[k].value.c_str());
-  }
-  return spng_set_text(ctx, chunks.data(), static_cast<uint32_t>(chunks.size()));
+const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+const uint8_t kNoFilter = 0;
+
+// Measured over the gallery's pictures, film frames at M = 50 and 400 with bands on and off, and
+// pictures of 700 to 4000 pixels (bench/README.md): unfiltered rows give the smallest files,
+// banded or smooth, at every level from 4 up, since deflate finds the ramp's repeated runs of
+// colours in the bytes themselves, which a filter's differences break up. At level 5 a picture of
+// the window's size is compressed in less than a third of the time of libspng's defaults (every
+// filter tried on each row, level 6, Z_FILTERED) into a smaller file; level 6 would take half as
+// long again. From about a million pixels on, where the runs are long, level 6 takes a tenth
+// longer than level 5 on banded pictures and a fifth on smooth ones, saves a tenth of the bytes,
+// and keeps the 2000-pixel close-up of the gallery below its earlier size; these pictures are
+// compressed on every thread besides.
+int Level(int width, int height) {
+  return static_cast<int64_t>(width) * height >= int64_t{1000} * 1000 ? 6 : 5;
 }
 
-std::string Encode(const uint8_t* rgb, int width, int height, const std::vector<SettingText>& text,
-                   void (*rows_done)(int64_t), std::vector<uint8_t>& png) {
-  std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!ctx) return "out of memory";
-  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr = {};
-  ihdr.width = static_cast<uint32_t>(width);
-  ihdr.height = static_cast<uint32_t>(height);
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-  int error = spng_set_ihdr(ctx.get(), &ihdr);
-  if (error == 0) error = SetText(ctx.get(), text);
-  // Row by row, so that a large picture's encoding can be followed; the bytes are the same as
-  // those of the whole image at once.
-  if (error == 0) {
-    error = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
-                              SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-  }
-  const std::size_t stride = static_cast<std::size_t>(width) * 3;
-  for (int y = 0; error == 0 && y < height; ++y) {
-    error = spng_encode_row(ctx.get(), rgb + static_cast<std::size_t>(y) * stride, stride);
-    if (rows_done != nullptr) rows_done(y + 1);
-  }
-  // The last row ends the image.
-  if (error == SPNG_EOI) error = 0;
-  if (error != 0) return spng_strerror(error);
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+  out.insert(out.end(), bytes, bytes + 4);
+}
+
+struct Piece {
+  const uint8_t* data;
+  std::size_t size;
+};
+
+// A chunk whose data is the pieces one after the other: length, type, data, CRC of type and data.
+void PutChunk(std::vector<uint8_t>& out, const char* type, std::initializer_list<Piece> pieces) {
   std::size_t length = 0;
-  void* buffer = spng_get_png_buffer(ctx.get(), &length, &error);
-  if (buffer == nullptr) return spng_strerror(error);
-  png.assign(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
-  std::free(buffer);
-  return "";
+  for (const Piece& p : pieces) length += p.size;
+  PutU32(out, static_cast<uint32_t>(length));
+  const uint8_t* t = reinterpret_cast<const uint8_t*>(type);
+  out.insert(out.end(), t, t + 4);
+  uLong crc = crc32(0, t, 4);
+  for (const Piece& p : pieces) {
+    // zlib takes a null buffer as a request for the initial value.
+    if (p.size == 0) continue;
+    out.insert(out.end(), p.data, p.data + p.size);
+    crc = crc32(crc, p.data, static_cast<uInt>(p.size));
+  }
+  PutU32(out, static_cast<uint32_t>(crc));
+}
+
+bool Printable(uint8_t c) {
+  return (c >= 32 && c <= 126) || c >= 161;
+}
+
+// A tEXt keyword: 1 to 79 printable Latin-1 characters, no space at either end or next to another.
+bool ValidKeyword(const std::string& k) {
+  if (k.empty() || k.size() > 79 || k.front() == ' ' || k.back() == ' ') return false;
+  for (std::size_t i = 0; i < k.size(); ++i) {
+    if (!Printable(static_cast<uint8_t>(k[i]))) return false;
+    if (k[i] == ' ' && k[i + 1] == ' ') return false;
+  }
+  return true;
+}
+
+bool ValidText(const std::string& v) {
+  return std::all_of(v.begin(), v.end(), [](char c) { return Printable(static_cast<uint8_t>(c)); });
+}
+
+// One band of rows [first, last), compressed on its own.
+struct Band {
+  int first = 0;
+  int last = 0;
+  std::vector<uint8_t> deflated;
+  uLong adler = 1;  // of the band's raw bytes
+  bool ok = false;  // false: zlib could not have the memory it needed
+};
+
+struct Image {
+  const uint8_t* rgb;
+  int width;
+  int height;
+  int level;
+  std::size_t stride() const { return static_cast<std::size_t>(width) * 3; }
+  std::size_t raw_stride() const { return stride() + 1; }
+};
+
+// Hands the stream what it has written, making room for more.
+void MakeRoom(z_stream& z, std::vector<uint8_t>& out) {
+  const std::size_t used = out.size() - z.avail_out;
+  out.resize(std::max<std::size_t>(out.size() * 2, 4096));
+  z.next_out = out.data() + used;
+  z.avail_out = static_cast<uInt>(out.size() - used);
+}
+
+// The raw bytes of rows [first, last): each row's filter byte, then its pixels.
+template <class Take>
+void ForEachRawRow(const Image& image, int first, int last, Take take) {
+  for (int y = first; y < last; ++y) {
+    take(&kNoFilter, 1);
+    take(image.rgb + static_cast<std::size_t>(y) * image.stride(), image.stride());
+  }
+}
+
+void DeflateBand(const Image& image, Band& band) {
+  z_stream z = {};
+  // A raw stream: the zlib header and checksum are the file's, around all the bands.
+  if (deflateInit2(&z, image.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  if (band.first > 0) {
+    // The dictionary: the last kWindow raw bytes before the band, as one stream would hold them.
+    const int rows = std::min(
+        band.first, static_cast<int>((kWindow + image.raw_stride() - 1) / image.raw_stride()));
+    std::vector<uint8_t> before;
+    before.reserve(static_cast<std::size_t>(rows) * image.raw_stride());
+    ForEachRawRow(image, band.first - rows, band.first,
+                  [&](const uint8_t* p, std::size_t n) { before.insert(before.end(), p, p + n); });
+    const std::size_t keep = std::min(kWindow, before.size());
+    deflateSetDictionary(&z, before.data() + before.size() - keep, static_cast<uInt>(keep));
+  }
+  const std::size_t raw = static_cast<std::size_t>(band.last - band.first) * image.raw_stride();
+  band.deflated.resize(raw / 8 + 1024);
+  z.next_out = band.deflated.data();
+  z.avail_out = static_cast<uInt>(band.deflated.size());
+  int status = Z_OK;
+  ForEachRawRow(image, band.first, band.last, [&](const uint8_t* p, std::size_t n) {
+    band.adler = adler32(band.adler, p, static_cast<uInt>(n));
+    z.next_in = const_cast<uint8_t*>(p);
+    z.avail_in = static_cast<uInt>(n);
+    while (z.avail_in > 0 && status == Z_OK) {
+      if (z.avail_out == 0) MakeRoom(z, band.deflated);
+      status = deflate(&z, Z_NO_FLUSH);
+    }
+  });
+  // The last band ends the stream; the others end byte-aligned with nothing pending, which a
+  // full flush guarantees when it returns with room to spare.
+  const bool last = band.last == image.height;
+  while (status == Z_OK || status == Z_BUF_ERROR) {
+    if (z.avail_out == 0) MakeRoom(z, band.deflated);
+    status = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+    if (!last && status == Z_OK && z.avail_out > 0) break;
+  }
+  band.ok = status == (last ? Z_STREAM_END : Z_OK);
+  band.deflated.resize(band.deflated.size() - z.avail_out);
+  band.deflated.shrink_to_fit();
+  deflateEnd(&z);
 }
 
 }  // namespace
 
-std::string WritePng(const std::string& path, const uint8_t* rgb, int width, int height,
-                     const std::vector<SettingText>& text, void (*rows_done)(int64_t)) {
-  std::vector<uint8_t> png;
-  const std::string reason = Encode(rgb, width, height, text, rows_done, png);
-  if (!reason.empty()) return reason;
-  return path == "-" ? WriteAll(STDOUT_FILENO, png.data(), png.size()) : WriteOutput(path, png);
+std::string EncodePng(const uint8_t* rgb, int width, int height,
+                      const std::vector<SettingText>& text, std::vector<uint8_t>& png,
+                      const Spread& spread) {
+  for (const SettingText& t : text) {
+    if (!ValidKeyword(t.name)) return "invalid text keyword";
+    if (!ValidText(t.value)) return "invalid text";
+  }
+  const Image image = {rgb, width, height, Level(width, height)};
+  const int band_rows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / image.raw_stride()));
+  std::vector<Band> bands(static_cast<std::size_t>((height + band_rows - 1) / band_rows));
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    bands[b].first = static_cast<int>(b) * band_rows;
+    bands[b].last = std::min(height, bands[b].first + band_rows);
+  }
+  auto body = [&](int first, int last) {
+    for (int b = first; b < last; ++b) DeflateBand(image, bands[static_cast<std::size_t>(b)]);
+  };
+  SpreadLoop(spread, "png", static_cast<int>(bands.size()), body);
+
+  uLong adler = 1;
+  std::size_t deflated = 0;
+  for (const Band& band : bands) {
+    if (!band.ok) return "out of memory";
+    const std::size_t raw = static_cast<std::size_t>(band.last - band.first) * image.raw_stride();
+    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(raw));
+    deflated += band.deflated.size();
+  }
+
+  png.clear();
+  png.reserve(deflated + 1024);
+  png.insert(png.end(), kSignature, kSignature + 8);
+  std::vector<uint8_t> header;
+  PutU32(header, static_cast<uint32_t>(width));
+  PutU32(header, static_cast<uint32_t>(height));
+  // 8 bits a sample, truecolour; deflate, adaptive filtering, no interlace.
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  PutChunk(png, "IHDR", {{header.data(), header.size()}});
+  for (const SettingText& t : text) {
+    const uint8_t nul = 0;
+    PutChunk(png, "tEXt",
+             {{reinterpret_cast<const uint8_t*>(t.name.data()), t.name.size()},
+              {&nul, 1},
+              {reinterpret_cast<const uint8_t*>(t.value.data()), t.value.size()}});
+  }
+  // The zlib header says a 32 KiB window and, as zlib itself writes it, the level's class.
+  const uint8_t cmf = 0x78;
+  uint8_t flg = static_cast<uint8_t>((image.level < 6 ? 1 : 2) << 6);
+  flg = static_cast<uint8_t>(flg + 31 - (cmf * 256 + flg) % 31);
+  const uint8_t zlib_header[2] = {cmf, flg};
+  std::vector<uint8_t> checksum;
+  PutU32(checksum, static_cast<uint32_t>(adler));
+  // One IDAT chunk a band: the stream's header in the first, its checksum in the last.
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    const Piece head = b == 0 ? Piece{zlib_header, 2} : Piece{nullptr, 0};
+    const Piece tail = b + 1 == bands.size() ? Piece{checksum.data(), 4} : Piece{nullptr, 0};
+    PutChunk(png, "IDAT", {head, {bands[b].deflated.data(), bands[b].deflated.size()}, tail});
+    std::vector<uint8_t>().swap(bands[b].deflated);
+  }
+  PutChunk(png, "IEND", {});
+  return "";
 }
 
-std::string EncodePng(const uint8_t* rgb, int width, int height,
-                      const std::vector<SettingText>& text, std::vector<uint8_t>& png) {
-  return Encode(rgb, width, height, text, nullptr, png);
+std::string WritePng(const std::string& path, const uint8_t* rgb, int width, int height,
+                     const std::vector<SettingText>& text, const Spread& spread) {
+  std::vector<uint8_t> png;
+  const std::string reason = EncodePng(rgb, width, height, text, png, spread);
+  if (!reason.empty()) return reason;
+  return path == "-" ? WriteAll(STDOUT_FILENO, png.data(), png.size()) : WriteOutput(path, png);
 }

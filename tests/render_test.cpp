@@ -1,21 +1,26 @@
 // The renderer's PNG decodes to exactly the image the core computes for the same settings.
 #include <spng.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "oracle/png_library.h"
 #include "picture/rgb_image.h"
 #include "render/memory.h"
 #include "render/picture.h"
+#include "render/png_file.h"
 #include "render/workers.h"
 #include "series/grid.h"
+#include "settings/settings_text.h"
 
 #ifndef SERIES_RENDER
 #error "SERIES_RENDER must name the renderer"
@@ -23,9 +28,9 @@
 
 namespace {
 
-std::vector<uint8_t> DecodePng(const std::string& path, uint32_t& width, uint32_t& height) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> file((std::istreambuf_iterator<char>(in)), {});
+// The pixels of a PNG in memory, and its text chunks if `text` is not null.
+std::vector<uint8_t> DecodePngBytes(const std::vector<uint8_t>& file, uint32_t& width,
+                                    uint32_t& height, std::vector<SettingText>* text = nullptr) {
   spng_ctx* ctx = spng_ctx_new(0);
   spng_set_png_buffer(ctx, file.data(), file.size());
   spng_ihdr ihdr = {};
@@ -38,8 +43,20 @@ std::vector<uint8_t> DecodePng(const std::string& path, uint32_t& width, uint32_
   }
   width = ihdr.width;
   height = ihdr.height;
+  uint32_t chunks = 0;
+  if (text != nullptr && spng_get_text(ctx, nullptr, &chunks) == 0) {
+    std::vector<spng_text> read(chunks);
+    spng_get_text(ctx, read.data(), &chunks);
+    for (const spng_text& t : read) text->push_back({t.keyword, std::string(t.text, t.length)});
+  }
   spng_ctx_free(ctx);
   return rgb;
+}
+
+std::vector<uint8_t> DecodePng(const std::string& path, uint32_t& width, uint32_t& height) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  return DecodePngBytes(file, width, height);
 }
 
 struct RenderCase {
@@ -81,6 +98,127 @@ TEST_F(RenderTest, PngHoldsTheCoreImage) {
     EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), expected)) << c.arguments;
   }
   std::remove(path.c_str());
+}
+
+// The concatenated data of a PNG's IDAT chunks, which must be one zlib stream.
+std::vector<uint8_t> ImageData(const std::vector<uint8_t>& png) {
+  std::vector<uint8_t> data;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
+                               std::size_t{png[at + 2]} << 8 | png[at + 3];
+    if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
+      data.insert(data.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                  png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+    }
+    at += 12 + length;
+  }
+  return data;
+}
+
+struct EncodeCase {
+  const char* name;
+  int width;
+  int height;
+  std::vector<uint8_t> rgb;
+};
+
+// Noise on the left (which deflate cannot shrink) and stripes on the right, in enough rows for
+// several bands.
+EncodeCase Synthetic(const char* name, int width, int height) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t h = static_cast<std::size_t>(height);
+  EncodeCase c{name, width, height, std::vector<uint8_t>(w * h * 3)};
+  uint32_t state = 2463534242u;
+  for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t x = 0; x < w; ++x) {
+      uint8_t* p = &c.rgb[(y * w + x) * 3];
+      for (std::size_t k = 0; k < 3; ++k) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        p[k] = x < w / 2 ? uint8_t(state) : uint8_t((y / 7) * 40 + k);
+      }
+    }
+  }
+  return c;
+}
+
+// The file is the same bytes on any number of threads; it decodes to the pixels and the
+// settings' chunks it was given, its image data is one zlib stream (checksum included) of the
+// unfiltered rows, and the window's pictures come out smaller than libspng's defaults made them.
+TEST_F(RenderTest, PngIsTheSameOnAnyThreadsAndHoldsThePixelsAndChunks) {
+  std::vector<EncodeCase> cases;
+  for (const Settings& s :
+       {Settings{}, Settings{.x = {-0.5, 0.5}, .bands = false, .border = false}}) {
+    ApplySettings(s);
+    CapturedStderr(CalcGrid);
+    EncodeCase c{s.bands ? "start" : "smooth", GRID_SIZE, GRID_SIZE,
+                 std::vector<uint8_t>(PLOT_RGB_SIZE)};
+    PlotToRgb(true, c.rgb.data());
+    cases.push_back(std::move(c));
+  }
+  cases.push_back(Synthetic("several bands", 1500, 900));
+  cases.push_back(Synthetic("one column", 1, 5));
+  const std::vector<SettingText> text = {{"x", "-1,0"}, {"part", "re"}, {"empty", ""}};
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> png;
+    ASSERT_EQ(EncodePng(c.rgb.data(), c.width, c.height, text, png), "");
+    for (int threads : {1, 2, 7}) {
+      Workers workers = {threads};
+      std::vector<uint8_t> again;
+      ASSERT_EQ(EncodePng(c.rgb.data(), c.width, c.height, text, again, WorkerSpread(workers)), "");
+      EXPECT_EQ(again, png) << threads << " threads";
+    }
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<SettingText> read;
+    const std::vector<uint8_t> decoded = DecodePngBytes(png, width, height, &read);
+    EXPECT_EQ(width, uint32_t(c.width));
+    EXPECT_EQ(height, uint32_t(c.height));
+    EXPECT_EQ(decoded, c.rgb);
+    EXPECT_EQ(read, text);
+
+    const std::vector<uint8_t> data = ImageData(png);
+    const std::size_t stride = std::size_t(c.width) * 3;
+    std::vector<uint8_t> raw((stride + 1) * std::size_t(c.height) + 1);
+    uLongf length = raw.size();
+    ASSERT_EQ(uncompress(raw.data(), &length, data.data(), data.size()), Z_OK);
+    ASSERT_EQ(length, raw.size() - 1);
+    for (int y = 0; y < c.height; ++y) {
+      const uint8_t* row = &raw[std::size_t(y) * (stride + 1)];
+      ASSERT_EQ(row[0], 0) << "row " << y;
+      ASSERT_EQ(std::memcmp(row + 1, &c.rgb[std::size_t(y) * stride], stride), 0) << "row " << y;
+    }
+
+    if (c.width == GRID_SIZE) {
+      std::vector<uint8_t> library;
+      // libspng takes no empty text; the file compared with has one chunk fewer.
+      const std::vector<SettingText> nonempty(text.begin(), text.end() - 1);
+      ASSERT_EQ(EncodePngWithLibspng(c.rgb.data(), c.width, c.height, nonempty, library), "");
+      EXPECT_LT(png.size(), library.size());
+    }
+  }
+}
+
+TEST_F(RenderTest, PngRefusesTextThatCannotBeAChunk) {
+  const uint8_t rgb[3] = {1, 2, 3};
+  const std::vector<std::pair<SettingText, std::string>> cases = {
+      {{"", "v"}, "invalid text keyword"},
+      {{std::string(80, 'k'), "v"}, "invalid text keyword"},
+      {{" x", "v"}, "invalid text keyword"},
+      {{"x ", "v"}, "invalid text keyword"},
+      {{"a  b", "v"}, "invalid text keyword"},
+      {{"a\tb", "v"}, "invalid text keyword"},
+      {{"x", "a\nb"}, "invalid text"},
+      {{"x", std::string("a\0b", 3)}, "invalid text"},
+  };
+  for (const auto& [chunk, reason] : cases) {
+    std::vector<uint8_t> png;
+    EXPECT_EQ(EncodePng(rgb, 1, 1, {chunk}, png), reason) << chunk.name;
+  }
+  std::vector<uint8_t> png;
+  EXPECT_EQ(EncodePng(rgb, 1, 1, {{std::string(79, 'k'), "v \xe9"}, {"a b", ""}}, png), "");
 }
 
 TEST_F(RenderTest, PlotImageIsScreenOrderedWithTheMarkerOnTop) {
