@@ -1,7 +1,8 @@
-"""An installed copy: the launcher starts the program from any folder, the desktop entry runs it,
-series-render comes along, and the install manifest lists every file, so that removing what it
-lists uninstalls."""
+"""An installed copy: the launcher starts the program from any folder and says when there is no
+display, the desktop entry runs it and shows the icon, series-render comes along, the manifests list
+every file and the folders the install made, and the uninstall leaves the prefix as it found it."""
 
+import contextlib
 import fcntl
 import os
 import shutil
@@ -13,9 +14,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+import png  # noqa: E402
 from xsession import Program  # noqa: E402
 
 BUILD = os.environ["SERIES_BUILD_DIR"]
+RENDER = os.environ["SERIES_RENDER"]
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
 # A prefix with a space and the characters that the desktop entry's quoting must escape.
 PREFIX_NAME = 'series install $HOME "q" `x` 100%'
@@ -59,18 +63,72 @@ def unquote_exec(value):
     return [a.replace("%%", "%") for a in args]
 
 
+@contextlib.contextmanager
+def build_lock():
+    """Every install rewrites the build folder's one manifest, which the uninstall target reads:
+    one install or uninstall at a time."""
+    with open(os.path.join(BUILD, "install-test.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+
+
+def install(prefix):
+    """Installs the build into `prefix` (holding build_lock) and returns its manifest's lines."""
+    subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(os.path.join(BUILD, "install_manifest.txt")) as f:
+        return f.read().splitlines()
+
+
+def tree(root):
+    """Every folder, file and link under `root`, with the files' contents and the links'
+    targets."""
+    entries = []
+    for folder, folders, names in os.walk(root):
+        for name in folders + names:
+            path = os.path.join(folder, name)
+            if os.path.islink(path):
+                entries.append((path, "link", os.readlink(path)))
+            elif os.path.isdir(path):
+                entries.append((path, "folder", None))
+            else:
+                with open(path, "rb") as f:
+                    entries.append((path, "file", f.read()))
+    return sorted(entries)
+
+
+def abstract_sockets():
+    with open("/proc/net/unix") as f:
+        return {line.split()[-1] for line in f if line.rstrip().endswith(tuple("0123456789"))}
+
+
+def missing_display_number():
+    """A display number with no X server: neither its socket file nor its abstract name."""
+    taken = abstract_sockets()
+    for number in range(4242, 5000):
+        socket = f"/tmp/.X11-unix/X{number}"
+        if not os.path.lexists(socket) and "@" + socket not in taken:
+            return number
+    raise RuntimeError("no free display number")
+
+
+def env_without_display(display_value=None, **extra):
+    """The environment without DISPLAY and SDL_VIDEODRIVER, then `display_value` as DISPLAY
+    (unless None) and `extra`."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER")}
+    if display_value is not None:
+        env["DISPLAY"] = display_value
+    env.update(extra)
+    return env
+
+
 class InstallTest(unittest.TestCase):
     def setUp(self):
         self.parent = tempfile.mkdtemp(prefix="series-install-")
         self.addCleanup(shutil.rmtree, self.parent, True)
         self.prefix = os.path.join(self.parent, PREFIX_NAME)
-        # Every install rewrites the build folder's one manifest: one install at a time.
-        with open(os.path.join(BUILD, "install-test.lock"), "w") as lock:
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            subprocess.run(["cmake", "--install", BUILD, "--prefix", self.prefix], check=True,
-                           stdout=subprocess.DEVNULL)
-            with open(os.path.join(BUILD, "install_manifest.txt")) as f:
-                self.manifest = f.read().splitlines()
+        with build_lock():
+            self.manifest = install(self.prefix)
 
     def installed(self, *parts):
         return os.path.join(self.prefix, *parts)
@@ -92,13 +150,58 @@ class InstallTest(unittest.TestCase):
         self.assertTrue(os.path.islink(font))
         self.assertTrue(os.path.isfile(font))
 
-    def test_launcher_without_a_display_says_so(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER")}
-        result = subprocess.run([self.installed("bin", "series-explorer")], env=env,
-                                capture_output=True, text=True, timeout=20)
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr, "series-explorer: no display (DISPLAY is not set)\n")
-        self.assertEqual(result.stdout, "")
+    def test_launcher_without_a_display_says_so_and_starts_nothing(self):
+        number = missing_display_number()
+        socket = f"/tmp/.X11-unix/X{number}"
+        hint = "To run it under a virtual X server: xvfb-run -a series-explorer (Debian's xvfb package)\n"
+        cases = [
+            (None, "DISPLAY is not set"),
+            ("", "DISPLAY is not set"),
+            (f":{number}", f"DISPLAY is :{number}, but no X server listens on {socket}"),
+            (f":{number}.0", f"DISPLAY is :{number}.0, but no X server listens on {socket}"),
+            (f"unix:{number}", f"DISPLAY is unix:{number}, but no X server listens on {socket}"),
+        ]
+        for display_value, why in cases:
+            with self.subTest(DISPLAY=display_value):
+                result = subprocess.run([self.installed("bin", "series-explorer")],
+                                        env=env_without_display(display_value),
+                                        capture_output=True, text=True, timeout=20)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr, f"series-explorer: no display ({why})\n" + hint)
+                self.assertEqual(result.stdout, "")
+
+    def test_launcher_starts_with_a_chosen_driver_whatever_display_says(self):
+        # SDL's dummy driver needs no server.
+        for display_value in (f":{missing_display_number()}", "otherhost:0", None):
+            with self.subTest(DISPLAY=display_value):
+                env = env_without_display(display_value, SDL_VIDEODRIVER="dummy")
+                self.assert_starts(env)
+
+    def test_launcher_starts_on_a_server_with_only_an_abstract_socket(self):
+        # Xlib on Linux connects to the abstract name first; a server that offers no socket file
+        # (as in a container with a private /tmp) is still there.
+        read_fd, write_fd = os.pipe()
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24",
+             "-nolisten", "tcp", "-nolisten", "unix", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.addCleanup(server.wait)
+        self.addCleanup(server.kill)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        self.assertTrue(number, "Xvfb did not start")
+        self.assertFalse(os.path.exists(f"/tmp/.X11-unix/X{number}"))
+        self.assert_starts(env_without_display(f":{number}"))
+
+    def assert_starts(self, env):
+        program = Program([self.installed("bin", "series-explorer")], self.parent, env)
+        try:
+            program.wait_for_lines("Calc gradient", 1, timeout=20)
+            program.proc.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait(), 0)
+        finally:
+            program.kill()
 
     def test_desktop_entry_is_valid_and_runs_the_launcher(self):
         path = self.installed("share", "applications", "series-explorer.desktop")
@@ -116,17 +219,81 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(result.stdout.startswith("series-render "))
 
-    def test_removing_what_the_manifest_lists_uninstalls(self):
+    def test_the_manifests_list_every_file(self):
         files = sorted(os.path.join(folder, name)
                        for folder, folders, names in os.walk(self.prefix) for name in names)
         self.assertEqual(sorted(self.manifest), files)
-        manifest = os.path.join(self.parent, "manifest.txt")
-        with open(manifest, "w") as f:
-            f.write("\n".join(self.manifest) + "\n")
-        # The removal the README gives, word for word.
-        subprocess.run(["sh", "-c", "xargs -d '\\n' rm -f -- < \"$0\"", manifest], check=True)
-        left = [name for folder, folders, names in os.walk(self.prefix) for name in names]
-        self.assertEqual(left, [])
+        installed = self.installed("share", "series-explorer", "install_manifest.txt")
+        with open(installed) as f:
+            lines = f.read().splitlines()
+        self.assertEqual([line for line in lines if not line.endswith("/")], self.manifest)
+        # The folders the install made, the deepest first: into a new prefix, every one of them.
+        made = sorted((folder for folder, folders, names in os.walk(self.prefix)), reverse=True)
+        self.assertEqual([line for line in lines if line.endswith("/")],
+                         [folder + "/" for folder in made])
+
+    def test_icon_is_the_start_view_and_the_desktop_entry_names_it(self):
+        icon = self.installed("share", "icons", "hicolor", "256x256", "apps",
+                              "series-explorer.png")
+        with open(icon, "rb") as f:
+            data = f.read()
+        width, height, rgb = png.read_rgb(data)
+        self.assertEqual((width, height), (256, 256))
+        start = subprocess.run([RENDER, "--size", "256", "--output", "-"], capture_output=True,
+                               check=True).stdout
+        self.assertEqual(rgb, png.read_rgb(start)[2])
+        with open(self.installed("share", "applications", "series-explorer.desktop")) as f:
+            entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        self.assertEqual(entry["Icon"], "series-explorer")
+
+    def test_uninstall_leaves_what_was_there_before(self):
+        def prepare_fresh(prefix):
+            pass
+
+        def prepare_filled(prefix):
+            # Other programs' files in the folders the install shares, and folders of its own
+            # names that were there before, one of them empty.
+            for folder in ("bin", "share/applications", "share/icons/hicolor/256x256/apps",
+                           "libexec/series-explorer", "empty"):
+                os.makedirs(os.path.join(prefix, folder))
+            for name in ("bin/other-tool", "share/applications/other.desktop",
+                         "share/icons/hicolor/256x256/apps/other.png"):
+                with open(os.path.join(prefix, name), "w") as f:
+                    f.write(name)
+            os.symlink("other-tool", os.path.join(prefix, "bin", "other-link"))
+
+        uninstalls = {
+            "script": lambda prefix: subprocess.run(
+                [os.path.join(SOURCE, "script", "uninstall"), prefix], capture_output=True,
+                text=True),
+            "target": lambda prefix: subprocess.run(
+                ["cmake", "--build", BUILD, "--target", "uninstall"], capture_output=True,
+                text=True),
+        }
+        for prepare in (prepare_fresh, prepare_filled):
+            for times in (1, 2):
+                for how, uninstall in uninstalls.items():
+                    with self.subTest(prefix=prepare.__name__, installs=times, uninstall=how):
+                        parent = tempfile.mkdtemp(prefix="series-uninstall-")
+                        self.addCleanup(shutil.rmtree, parent, True)
+                        prefix = os.path.join(parent, PREFIX_NAME)
+                        if prepare is prepare_filled:
+                            prepare(prefix)
+                        before = tree(parent)
+                        with build_lock():
+                            for _ in range(times):
+                                install(prefix)
+                            self.assertNotEqual(tree(parent), before)
+                            result = uninstall(prefix)
+                        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                        self.assertEqual(tree(parent), before)
+
+    def test_uninstall_of_nothing_says_so(self):
+        result = subprocess.run([os.path.join(SOURCE, "script", "uninstall"), self.parent],
+                                capture_output=True, text=True)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("nothing to uninstall", result.stderr)
+        self.assertTrue(os.path.isdir(self.prefix))
 
 
 class ExecQuotingTest(unittest.TestCase):
