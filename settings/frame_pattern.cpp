@@ -20,6 +20,15 @@ bool ReadBound(const std::string& text, std::size_t& at, int& out) {
   return true;
 }
 
+// `part` between single quotes, appended piece by piece: g++ 12 at -O3 reports a false overlap
+// (-Wrestrict) inside the standard library's sum of a literal and a temporary string.
+std::string Quoted(std::string_view part) {
+  std::string quoted(1, '\'');
+  quoted.append(part);
+  quoted += '\'';
+  return quoted;
+}
+
 bool IsOneOf(char c, std::string_view set) {
   return set.find(c) != std::string_view::npos;
 }
@@ -42,8 +51,9 @@ std::string ReadConversion(const std::string& text, std::size_t& at, FramePatter
     ++at;
     if (!ReadBound(text, at, p.precision)) return too_wide;
   }
-  if (at == text.size()) return "'" + text.substr(start) + "' at the end lacks its conversion";
-  const std::string written = "'" + text.substr(start, at + 1 - start) + "'";
+  const std::string_view rest = std::string_view(text).substr(start);
+  if (at == text.size()) return Quoted(rest) + " at the end lacks its conversion";
+  const std::string written = Quoted(rest.substr(0, at + 1 - start));
   if (IsOneOf(text[at], "hljztLq")) return "a length modifier in " + written;
   if (text[at] == '*') return "a width or precision given by '*' in " + written;
   if (!IsOneOf(text[at], "diuoxX"))
@@ -107,7 +117,7 @@ std::string FrameName(const FramePattern& p, int64_t frame) {
     lead = " ";
   }
   if (p.alternate && p.conversion == 'o' && (digits.empty() || digits[0] != '0')) {
-    digits.insert(0, "0");
+    digits.insert(digits.begin(), '0');
   }
   if (p.alternate && value != 0 && (p.conversion == 'x' || p.conversion == 'X')) {
     lead = p.conversion == 'x' ? "0x" : "0X";
