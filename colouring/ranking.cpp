@@ -22,13 +22,28 @@ inline uint32_t Digit(uint64_t key, int pass) {
 // kSmallGroup once more by the top 11 bits in which their keys differ: few enough groups to count
 // cheaply, and parts small enough (a few cells in the pictures measured) to sort outright. What a
 // split leaves is sorted, so the selection is linear.
+//
+// The cells a plan's sample looks at, at most (about), the fewest cells a group is planned for,
+// and the most groups a plan may make: the fewer groups, the shorter the passes over them, while
+// the selection's work grows with the cells of a group.
+//
+// The test build with SERIES_SMALL_LIMITS shrinks them, so that the test pictures take the
+// paths of big and crowded ones: a second split in most groups, a sample that skips cells, and
+// plans that must double their cells per group to fit. 2 * RANK_BINADES + 2 groups is the fewest
+// with which every sample has a plan (group 0, and for each binade its own group and one for the
+// run of binades before it).
+#ifdef SERIES_SMALL_LIMITS
+constexpr int kSmallGroup = 3;
+constexpr int kSampleCells = 97;
+constexpr uint64_t kLeastPerGroup = 8;
+constexpr uint64_t kMostGroups = 2 * RANK_BINADES + 2;
+#else
 constexpr int kSmallGroup = 2048;
-
-// The cells a plan's sample looks at, at most (about), and the fewest cells a group is planned
-// for: the fewer groups, the shorter the passes over them, while the selection's work grows with
-// the cells of a group.
 constexpr int kSampleCells = 16384;
 constexpr uint64_t kLeastPerGroup = 8;
+constexpr uint64_t kMostGroups = RANK_GROUPS;
+#endif
+static_assert(kMostGroups >= 2 * RANK_BINADES + 2 && kMostGroups <= RANK_GROUPS);
 
 // Sorts entries[0..n) by key, stably; the result is in the returned buffer (`entries` or `spare`).
 RankedCell* RadixSort(RankedCell* entries, RankedCell* spare, int n, RankingTables& tables) {
@@ -263,9 +278,9 @@ void PlanRankGroups(const double* values, int cells, RankingTables& tables) {
   uint64_t per_group = kLeastPerGroup;
   for (;; per_group *= 2) {
     uint64_t groups = 1 + static_cast<uint64_t>(met) + 1;
-    for (int k = 0; k < met && groups <= RANK_GROUPS; ++k)
+    for (int k = 0; k < met && groups <= kMostGroups; ++k)
       groups += uint64_t{1} << bits_for(tables.sample_count[tables.sampled[k]], per_group);
-    if (groups <= RANK_GROUPS) break;
+    if (groups <= kMostGroups) break;
   }
   uint32_t next = 1;
   bool in_run = false;

@@ -37,4 +37,10 @@ void EvaluateColumnsSimd(const HornerJob& job, int first, int last, double* valu
 
 // How often (in terms) a tile checks whether all its accumulators are NaN in both parts; from
 // there every further step gives NaN again, so the rest of the terms can't change the result.
+// The test build with SERIES_SMALL_LIMITS checks every third term, so that short polynomials stop
+// early too, and at terms the usual period never stops at.
+#ifdef SERIES_SMALL_LIMITS
+constexpr int NAN_CHECK_PERIOD = 3;
+#else
 constexpr int NAN_CHECK_PERIOD = 32;
+#endif
