@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 
+#include "app/check.h"
 #include "app/state.h"
 
 namespace {
@@ -92,6 +93,10 @@ void HandleKey(int key, LoopFlags& flags) {
     case SDLK_q: IS_ANALYTICAL_CONTINUATION = !IS_ANALYTICAL_CONTINUATION; break;
     default: break;
   }
+  // The bounds of state.h that the commands keep (the square's are kept by the refused steps).
+  SERIES_CHECK(1 <= POLYNOM_M && POLYNOM_M <= MAX_TERMS);
+  SERIES_CHECK(LEVELS >= 2);
+  SERIES_CHECK(MIN == -MAX);
 }
 
 void HandleExplorerKey(int key, bool& save) {

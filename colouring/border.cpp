@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "app/check.h"
 #include "colouring/vector_clones.h"
 
 namespace {
@@ -52,6 +53,8 @@ bool ColorGreater(const Color& x, const Color& y) {
 // same as comparing with each neighbour. The maximum is taken across columns, then along rows;
 // the keys of three columns are kept at hand, each column's made once.
 SERIES_VECTOR_CLONES void MarkBorders(const Color* image, int N, int first, int last, bool* marks) {
+  SERIES_CHECK(1 <= N && N <= MAX_GRID_SIZE);
+  SERIES_CHECK(0 <= first && first <= last && last <= N);
   if (first >= last) return;
   uint32_t keys[3][MAX_GRID_SIZE];
   uint32_t across[MAX_GRID_SIZE + 2];  // one zero cell above and below the column
@@ -81,6 +84,7 @@ SERIES_VECTOR_CLONES void MarkBorders(const Color* image, int N, int first, int 
 // and only the cells of the set bytes are visited: a test per eight cells where nothing is marked,
 // instead of a branch per cell that the borders make hard to predict.
 void DarkenMarked(const bool* marks, int N, int first, int last, Color* image) {
+  SERIES_CHECK(0 <= first && first <= last && last <= N);
   const auto darken = [image](std::ptrdiff_t c) {
     Color& colour = image[c];
     colour.r = kDarken.byte[colour.r];
@@ -110,6 +114,8 @@ void DarkenMarked(const bool* marks, int N, int first, int last, Color* image) {
 }
 
 void DarkenAllBorders(Color* image, int N, bool* marks, const Spread& spread) {
+  // The marks are read from the image as it was: they cannot share its bytes.
+  SERIES_CHECK(static_cast<const void*>(marks) != static_cast<const void*>(image));
   // Every mark is made before any cell is darkened: marks read the neighbouring columns.
   auto mark = [image, N, marks](int first, int last) { MarkBorders(image, N, first, last, marks); };
   SpreadLoop(spread, "border", N, mark);

@@ -5,11 +5,13 @@
 // cell order, so ties always fall in column-then-row order, as the comparison sort would put them.
 #include "colouring/ranking.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
+#include "app/check.h"
 #include "colouring/vector_clones.h"
 
 namespace {
@@ -159,6 +161,8 @@ void SplitByDigit(const Source& source, int shift, int bits, int* places, int fi
     const int slice = split.slice_of[(key >> shift) & mask];
     if (slice != 0) out[fill[slice - 1]++] = source.Entry(k);
   }
+  // The copy met every cell the count did, so each slice is full and none ran into the next.
+  for (int n = 0; n < split.slices; ++n) SERIES_CHECK(fill[n] == split.begin[n] + split.size[n]);
   for (int s = 0; s < split.slices; ++s) split.slice_of[split.group[s]] = 0;
 }
 
@@ -171,6 +175,8 @@ void SplitGroups(const double* values, const uint16_t* groups, int cells, int* p
                  RankingStore& store, const Spread& spread, RankedCell* out) {
   RankSplit& split = store.tables->top_split;
   const int blocks = store.blocks;
+  SERIES_CHECK(1 <= blocks && blocks <= MAX_RANK_BLOCKS);
+  SERIES_CHECK(blocks == 1 || store.block_counts != nullptr);
   const auto block_start = [cells, blocks](int b) {
     return static_cast<int>(static_cast<int64_t>(cells) * b / blocks);
   };
@@ -198,6 +204,8 @@ void SplitGroups(const double* values, const uint16_t* groups, int cells, int* p
     split.start[g] = total;
     total += size;
   }
+  // Every place is one of the ranked cells, which the groups other than 0 hold.
+  SERIES_CHECK(count == 0 || static_cast<uint32_t>(places[count - 1]) < total);
   AssignSlices(places, 0, count, used, split);
   uint32_t fill[MAX_RANK_BLOCKS][MAX_RANK_QUERIES];
   for (int s = 0; s < split.slices; ++s) {
@@ -221,6 +229,10 @@ void SplitGroups(const double* values, const uint16_t* groups, int cells, int* p
     }
   };
   SpreadLoop(spread, "rank", blocks, copy);
+  // Both passes saw the same groups: each block filled its share of each slice exactly.
+  for (int s = 0; s < split.slices; ++s) {
+    SERIES_CHECK(fill[blocks - 1][s] == split.begin[s] + split.size[s]);
+  }
   for (int s = 0; s < split.slices; ++s) split.slice_of[split.group[s]] = 0;
 }
 
@@ -259,6 +271,7 @@ inline uint64_t PlanEntry(uint32_t first_group, int bits) {
 }  // namespace
 
 void PlanRankGroups(const double* values, int cells, RankingTables& tables) {
+  SERIES_CHECK(cells >= 0);
   const int stride = cells > kSampleCells ? cells / kSampleCells : 1;
   int met = 0;
   for (int c = 0; c < cells; c += stride) {
@@ -297,12 +310,15 @@ void PlanRankGroups(const double* values, int cells, RankingTables& tables) {
     tables.plan.entry[top] = PlanEntry(next, bits);
     next += uint32_t{1} << bits;
   }
+  // Group numbers fit the 16 bits the stages keep of them, and group 0 stays the unranked cells'.
+  SERIES_CHECK(2 <= next && next <= RANK_GROUPS);
   tables.plan.groups = static_cast<int>(next);
   for (int k = 0; k < met; ++k) tables.sample_count[tables.sampled[k]] = 0;
 }
 
 SERIES_VECTOR_CLONES int RankingGroups(const double* values, int first, int last,
                                        const RankGroupPlan& plan, uint16_t* groups) {
+  SERIES_CHECK(0 <= first && first <= last);
   int ranked = 0;
   for (int c = first; c < last; ++c) {
     const double v = values[c];
@@ -317,6 +333,7 @@ SERIES_VECTOR_CLONES int RankingGroups(const double* values, int first, int last
 
 const RankedCell* RankCells(const double* values, const uint16_t* groups, int cells,
                             RankingStore& store) {
+  SERIES_CHECK(cells >= 0);
   int n = 0;
   for (int c = 0; c < cells; ++c) {
     store.entries[n] = {OrderedKey(values[c]), static_cast<uint32_t>(c)};
@@ -327,6 +344,9 @@ const RankedCell* RankCells(const double* values, const uint16_t* groups, int ce
 
 void CellsAtRanks(const double* values, const uint16_t* groups, int cells, const int* positions,
                   int count, RankingStore& store, const Spread& spread, RankedCell* out) {
+  SERIES_CHECK(0 <= count && count <= MAX_RANK_QUERIES);
+  SERIES_CHECK(count == 0 || positions[0] >= 0);
+  SERIES_CHECK(std::is_sorted(positions, positions + count));
   int places[MAX_RANK_QUERIES];
   std::memcpy(places, positions, sizeof(int) * static_cast<std::size_t>(count));
   RankSplit& top = store.tables->top_split;

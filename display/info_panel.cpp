@@ -2,10 +2,13 @@
 
 #include <SDL_ttf.h>
 
+#include "app/check.h"
 #include "app/state.h"
 #include "display/info_text.h"
 
 void DrawInfoLine(const char* text, SDL_Rect* pos, SDL_Surface* screen) {
+  // The panel is drawn only once main has opened the font, which it does before the first frame.
+  SERIES_CHECK(font != nullptr);
   SDL_Color fg = {fg_color.r, fg_color.g, fg_color.b, fg_color.a};
   SDL_Color bg = {bg_color.r, bg_color.g, bg_color.b, bg_color.a};
   SDL_Surface* line = TTF_RenderText_Shaded(font, text, fg, bg);

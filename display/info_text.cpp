@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <limits>
 
+#include "app/check.h"
+
 double FrameRate(const FpsCounter& counter) {
+  SERIES_CHECK(counter.frames >= 0);
   const int32_t F = counter.frames;
   const int32_t newest = (F + 9) % 10;
   const int32_t oldest = F <= 9 ? 0 : (newest + 1) % 10;
@@ -17,6 +20,7 @@ double FrameRate(const FpsCounter& counter) {
 }
 
 void FormatInfoLine(int line, char* buf) {
+  SERIES_CHECK(0 <= line && line < INFO_LINE_COUNT);
   const std::size_t size = INFO_LINE_SIZE;
   switch (line) {
     case 0: std::snprintf(buf, size, "FPS: %.1lf", FrameRate(fpscounter)); break;

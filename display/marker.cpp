@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/check.h"
 #include "app/state.h"
 
 int MarkerHalfWidth(int N) {
@@ -11,6 +12,7 @@ int MarkerHalfWidth(int N) {
 }
 
 CellRect PictureMarkerCells(std::complex<double> x, const Square& square, int N) {
+  SERIES_CHECK(1 <= N && N <= MAX_GRID_SIZE);
   const int64_t cx = AxisIndex(square.column, N, x.real());
   const int64_t cy = AxisIndex(square.row, N, -x.imag());
   const int64_t half = MarkerHalfWidth(N);

@@ -8,6 +8,7 @@
 
 #include <complex>
 
+#include "app/check.h"
 #include "series/grid_geometry.h"
 #include "series/part.h"
 
@@ -27,6 +28,15 @@ struct HornerJob {
 // geometry's N, column i at values + i * N) and nothing outside those columns, so that ranges of
 // columns may be given to different threads. 0 <= first <= last <= N. A kernel may also fill
 // other rows of those columns (with their values).
+
+// The contract above, as each kernel checks it on entry.
+inline void CheckHornerJob(const HornerJob& job, int first, int last) {
+  const int N = job.geometry->size;
+  SERIES_CHECK(1 <= N && N <= MAX_GRID_SIZE);
+  SERIES_CHECK(job.M >= 1);
+  SERIES_CHECK(0 <= first && first <= last && last <= N);
+  SERIES_CHECK(job.rows == nullptr || (0 <= job.row_count && job.row_count <= N));
+}
 
 // Plain C++, for any CPU: tiles of cells that the compiler may vectorise at the baseline ISA.
 void EvaluateColumnsPortable(const HornerJob& job, int first, int last, double* values);

@@ -14,6 +14,7 @@ constexpr int kTile = 8;
 // A column's rows to evaluate in tiles of kTile, the last tile filled up by repeating the last
 // row; a repeated cell is evaluated twice to the same value.
 void EvaluateColumnsPortable(const HornerJob& job, int first, int last, double* values) {
+  CheckHornerJob(job, first, last);
   const GridGeometry& g = *job.geometry;
   const int N = g.size;
   const int count = job.rows == nullptr ? N : job.row_count;

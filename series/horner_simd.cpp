@@ -170,6 +170,7 @@ HWY_EXPORT(EvaluateTiles);
 }  // namespace series_simd
 
 void EvaluateColumnsSimd(const HornerJob& job, int first, int last, double* values) {
+  CheckHornerJob(job, first, last);
   HWY_DYNAMIC_DISPATCH(series_simd::EvaluateTiles)(job, first, last, values);
 }
 #endif

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 
+#include "app/check.h"
+
 int PairMirroredRows(const double* row, int N, int* source) {
+  SERIES_CHECK(N >= 0);
   for (int r = 0; r < N; ++r) source[r] = r;
   for (int r = 0; r + 1 < N; ++r) {
     if (!(row[r] <= row[r + 1])) return 0;
@@ -27,6 +30,7 @@ int PairMirroredRows(const double* row, int N, int* source) {
 }
 
 int EvaluatedRows(const int* source, int N, int* rows) {
+  SERIES_CHECK(N >= 0);
   int count = 0;
   for (int r = 0; r < N; ++r) {
     if (source[r] == r) rows[count++] = r;
@@ -34,6 +38,8 @@ int EvaluatedRows(const int* source, int N, int* rows) {
   for (int r = 0, copied = count; r < N; ++r) {
     if (source[r] != r) rows[copied++] = r;
   }
+  // A source row copies none itself, as PairMirroredRows pairs each row once at most.
+  SERIES_CHECK(count >= N - count);
   return count;
 }
 
@@ -46,6 +52,8 @@ bool RealCoefficients(const std::complex<double>* p, int M) {
 
 void CopyMirroredRows(const int* source, const int* copied, int count, int N, int first, int last,
                       double* values) {
+  SERIES_CHECK(0 <= first && first <= last && last <= N);
+  SERIES_CHECK(0 <= count && count <= N);
   for (int i = first; i < last; ++i) {
     double* column = values + static_cast<std::ptrdiff_t>(i) * N;
     for (int k = 0; k < count; ++k) column[copied[k]] = column[source[copied[k]]];

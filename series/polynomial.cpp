@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "app/check.h"
 #include "app/state.h"
 #include "app/timing.h"
 #include "series/complex_math.h"
@@ -32,6 +33,7 @@ void ComputeCoefficients(std::complex<double> x, int M) {
 }  // namespace
 
 double EstimateRadius(int M) {
+  SERIES_CHECK(0 <= M && M <= MAX_TERMS);
   double radius = 1e100;
   for (int i = M; i >= M / 2; --i) {
     if (!(std::abs(p_values[i]) > 1e-100)) continue;
@@ -45,6 +47,7 @@ double EstimateRadius(int M) {
 void CalcPolynomial(std::complex<double> x, int M, StageTimeWriter write) {
   static std::complex<double> prev_x(0.0, 0.0);
   static int prev_m = 0;
+  SERIES_CHECK(1 <= M && M <= MAX_TERMS);
   if (!(x.real() == prev_x.real() && x.imag() == prev_x.imag() && M == prev_m)) {
     const std::clock_t start = std::clock();
     ComputeCoefficients(x, M);
