@@ -15,6 +15,7 @@ static_assert(offsetof(Color, a) == offsetof(SDL_Color, unused));
 
 void SetPixel(SDL_Surface* surface, int x, int y, const Color& c) {
   if (x < 0 || y < 0 || x >= GRID_SIZE || y >= GRID_SIZE) return;
+  if (x >= surface->w || y >= surface->h || surface->format->BytesPerPixel != 4) return;
   const Uint32 pixel = SDL_MapRGB(surface->format, c.r, c.g, c.b);
   Uint8* row =
       static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;

@@ -16,9 +16,11 @@ void DrawScreen(SDL_Surface* screen);
 void FillPanel(SDL_Surface* screen);
 
 // Copies `data` into columns 0..399, rows 0..399, then the marker on top, within a lock when the
-// surface needs one. A failed lock skips both for this frame.
+// surface needs one. A failed lock skips both for this frame. On a surface smaller than the plot
+// only what fits is drawn, and nothing on one of another depth than 32 bits.
 void DrawGrid(SDL_Surface* screen);
 
 // Writes colour c at column x, row y of a 32-bit surface, rows addressed by the surface's pitch.
-// Writes nothing unless 0 <= x <= 399 and 0 <= y <= 399: the plot's bounds, not the surface's.
+// Writes nothing unless 0 <= x <= 399 and 0 <= y <= 399 (the plot's bounds) and the cell lies on
+// the surface, nor on a surface of another depth.
 void SetPixel(SDL_Surface* surface, int x, int y, const Color& c);

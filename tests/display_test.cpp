@@ -123,6 +123,39 @@ TEST_F(DisplayTest, SetPixelWritesOnlyThePlotAndFollowsThePitch) {
   SDL_FreeSurface(s);
 }
 
+// Surfaces other than the window's: a 32-bit one smaller than the plot gets the part that fits,
+// one of 16 bits nothing; no write lands past the surface's pixels.
+TEST_F(DisplayTest, PlotOnSmallerOrShallowerSurfacesStaysOnThem) {
+  constexpr int kWidth = 300, kHeight = 200, kPitch = 320;
+  constexpr Uint32 kGuard = 0xDEADBEEF;
+  static Uint32 memory[kPitch * kHeight + kPitch];  // and a row of guard words after the last
+  for (Uint32& word : memory) word = kGuard;
+  SDL_Surface* small =
+      SDL_CreateRGBSurfaceFrom(memory, kWidth, kHeight, 32, kPitch * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+  ASSERT_NE(small, nullptr);
+  DrawGrid(small);
+  int wrong = 0;
+  for (int y = 0; y < kHeight + 1; ++y) {
+    for (int x = 0; x < kPitch; ++x) {
+      const bool on = x < kWidth && y < kHeight;
+      const bool marker = on && Pixel(small, x, y) == Mapped(small, bg_color);
+      wrong += on ? !marker && memory[y * kPitch + x] != Mapped(small, data[x][y])
+                  : memory[y * kPitch + x] != kGuard;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  SDL_FreeSurface(small);
+
+  static Uint16 shallow_memory[600 * 400];
+  std::memset(shallow_memory, 0, sizeof shallow_memory);
+  SDL_Surface* shallow =
+      SDL_CreateRGBSurfaceFrom(shallow_memory, 600, 400, 16, 600 * 2, 0xF800, 0x7E0, 0x1F, 0);
+  ASSERT_NE(shallow, nullptr);
+  DrawGrid(shallow);
+  for (Uint16 word : shallow_memory) ASSERT_EQ(word, 0u);
+  SDL_FreeSurface(shallow);
+}
+
 TEST_F(DisplayTest, ScreenFillsThePanelAndWritesItsText) {
   DrawScreen(screen);
   const Uint32 background = Mapped(screen, bg_color);
