@@ -1,6 +1,7 @@
 #include <SDL_keysym.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -62,7 +63,11 @@ TEST_F(CommandsTest, LevelsStayAtTwoOrMore) {
                {2, SDLK_LEFTBRACKET, 2},
                {10, SDLK_LEFTBRACKET, 9},
                {2, SDLK_RIGHTBRACKET, 3},
-               {1000, SDLK_RIGHTBRACKET, 1001}};
+               {1000, SDLK_RIGHTBRACKET, 1001},
+               // The most levels series-render accepts: one more would overflow.
+               {INT_MAX - 1, SDLK_RIGHTBRACKET, INT_MAX},
+               {INT_MAX, SDLK_RIGHTBRACKET, INT_MAX},
+               {INT_MAX, SDLK_LEFTBRACKET, INT_MAX - 1}};
   for (const auto& c : cases) {
     LEVELS = c.before;
     EXPECT_TRUE(Press({c.key}).recompute);
