@@ -74,6 +74,7 @@ int ViewLineCount() {
 }
 
 void FormatViewLine(int line, char* buf) {
+  SERIES_CHECK(0 <= line && line < ViewLineCount());
   const std::size_t size = INFO_LINE_SIZE;
   if (line == 0 && CentreShown()) {
     const int d = CentreDecimals();

@@ -106,6 +106,12 @@ TEST_F(CheckTest, BrokenContractsStopAtTheCall) {
          FormatInfoLine(INFO_LINE_COUNT, buf);
        },
        "line < INFO_LINE_COUNT"},
+      {"a view line at the start settings, which have none",
+       [] {
+         char buf[INFO_LINE_SIZE];
+         FormatViewLine(0, buf);
+       },
+       "line < ViewLineCount()"},
   };
   for (const BrokenContract& c : cases) {
     SCOPED_TRACE(c.name);
