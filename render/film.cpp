@@ -96,22 +96,6 @@ void UnmapSharedFilm(SharedFilm& shared) {
 // Milliseconds between redraws of the progress bar while no report comes.
 constexpr int kPollMs = 100;
 
-// The folder part of `name`, or "" for a name in the working folder or in "/".
-std::string FolderOf(const std::string& name) {
-  const std::size_t slash = name.rfind('/');
-  return slash == std::string::npos || slash == 0 ? "" : name.substr(0, slash);
-}
-
-// The folder of `name`, if it has one and that folder is missing, made as mkdir does (one level).
-// Returns "" (also when another worker made it first) or why it could not be made.
-std::string MakeFolder(const std::string& name) {
-  const std::string folder = FolderOf(name);
-  struct stat st;
-  if (folder.empty() || stat(folder.c_str(), &st) == 0 || errno != ENOENT) return "";
-  if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return "";
-  return std::strerror(errno);
-}
-
 bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string& reason) {
   FrameReport report = {};
   report.frame = frame;
@@ -148,7 +132,7 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
     std::vector<SettingText> text = SettingsText(request);
     text.push_back(RadiusText(POLYNOM_R));
     const std::string name = FrameName(film.pattern, f);
-    std::string reason = MakeFolder(name);
+    std::string reason = MakeLastFolder(name);
     FrameOutcome outcome = FrameOutcome::kNoFolder;
     if (reason.empty()) {
       reason = WritePng(name, stores.rgb, N, N, text);

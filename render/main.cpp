@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
         "the keys carry the square's edges, centre +- half-size, past the largest double");
   }
   if (o.print_settings) return Print(SettingsLines(SettingsText(request)));
+  if (o.print_command) return Print(RenderCommand(request, o));
   if (o.frames > 0) return MakeFilm(o, request);
 
   const int N = o.size;
@@ -144,6 +145,13 @@ int main(int argc, char** argv) {
 
   // Asked before the writing, which replaces a regular file by another inode.
   const bool on_standard_output = IsStandardOutput(o.output);
+  if (o.output != "-") {
+    const std::string folder_reason = MakeLastFolder(o.output);
+    if (!folder_reason.empty()) {
+      return CannotWrite("'" + o.output + "'",
+                         "cannot make the folder '" + FolderOf(o.output) + "': " + folder_reason);
+    }
+  }
   const std::string reason = WritePng(o.output, stores.rgb, N, N, text, WorkerSpread(workers));
   ProgressClear();
   stores = PictureStores{};

@@ -251,6 +251,19 @@ std::string WriteOutput(const std::string& path, const std::vector<uint8_t>& byt
   return target.reason;
 }
 
+std::string FolderOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos || slash == 0 ? "" : name.substr(0, slash);
+}
+
+std::string MakeLastFolder(const std::string& name) {
+  const std::string folder = FolderOf(name);
+  struct stat st;
+  if (folder.empty() || stat(folder.c_str(), &st) == 0 || errno != ENOENT) return "";
+  if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return "";
+  return std::strerror(errno);
+}
+
 std::string WriteAll(int fd, const void* bytes, std::size_t size) {
   const auto* next = static_cast<const uint8_t*>(bytes);
   while (size > 0) {

@@ -68,6 +68,14 @@ bool IsStandardOutput(const std::string& path);
 // happen with the ending signals blocked, so that neither is seen without the other.
 void KeepTemporaryNameIn(char* slot, std::size_t size, std::atomic<int>* renamed);
 
+// The folder part of `name`, or "" for a name in the working folder or in "/".
+std::string FolderOf(const std::string& name);
+
+// The folder of `name`, if it has one and that folder is missing, made as mkdir does (0777 less
+// the umask): only the last folder, so that a mistyped path does not grow a tree. Returns ""
+// (also when another process made it first) or why it could not be made.
+std::string MakeLastFolder(const std::string& name);
+
 // Writes all `size` bytes to `fd`, going on after interruptions and, on a non-blocking
 // descriptor, waiting for room (poll) instead of stopping at EAGAIN. Returns "" or the reason.
 std::string WriteAll(int fd, const void* bytes, std::size_t size);

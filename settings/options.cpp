@@ -1,5 +1,7 @@
 #include "settings/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -39,7 +41,8 @@ enum OptionId {
   kDrift,
   kFrom,
   kPrintSettings,
-  kExplore
+  kExplore,
+  kPrintCommand
 };
 
 struct OptionEntry {
@@ -60,6 +63,7 @@ constexpr OptionEntry kOptions[] = {
     {"no-reflect", '\0', false, kNoReflect, true, true},
     {"half-size", '\0', true, kHalfSize, true, true},
     {"center", '\0', true, kCenter, true, true},
+    {"centre", '\0', true, kCenter, true, true},
     {"size", '\0', true, kSize, false, true},
     {"part", '\0', true, kPart, true, true},
     {"threads", '\0', true, kThreads, false, true},
@@ -73,6 +77,7 @@ constexpr OptionEntry kOptions[] = {
     {"from", '\0', true, kFrom, true, true},
     {"print-settings", '\0', false, kPrintSettings, false, true},
     {"explore", '\0', false, kExplore, true, false},
+    {"print-command", '\0', false, kPrintCommand, false, true},
 };
 
 bool Takes(const OptionEntry& entry, Program program) {
@@ -84,8 +89,14 @@ Program Other(Program program) {
   return program == Program::kWindow ? Program::kRenderer : Program::kWindow;
 }
 
-std::string BelongsElsewhere(const std::string& option, const OptionEntry& entry, Program program) {
-  const std::string full = std::string("--") + entry.name;
+// `entries`: the options of the other program that `option` names or begins.
+std::string BelongsElsewhere(const std::string& option,
+                             const std::vector<const OptionEntry*>& entries, Program program) {
+  std::string full;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (k > 0) full += k + 1 < entries.size() ? ", " : " or ";
+    full += std::string("--") + entries[k]->name;
+  }
   const bool abbreviated = option != full && option.size() != 2;
   return "option '" + option + "'" + (abbreviated ? " (" + full + ")" : "") + " belongs to " +
          ProgramName(Other(program)) + ", not to " + ProgramName(program);
@@ -116,7 +127,7 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
                   Reading& reading) {
   ProgramOptions& o = reading.options;
   switch (id) {
-    case kX: return Checked(option, value, ReadPairValue(value, o.settings.x));
+    case kX: return Checked(option, value, ReadComplexValue(value, o.settings.x));
     case kTerms: return Checked(option, value, ReadTermsValue(value, o.settings.M));
     case kLevels: return Checked(option, value, ReadLevelsValue(value, o.settings.levels));
     case kHalfSize:
@@ -126,7 +137,7 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
     case kCenter:
       reading.centre_option = option;
       reading.centre_value = value;
-      return Checked(option, value, ReadPairValue(value, o.settings.centre));
+      return Checked(option, value, ReadComplexValue(value, o.settings.centre));
     case kSize: return Checked(option, value, ReadSizeValue(value, o.size));
     case kPart: return Checked(option, value, ReadPartValue(value, o.settings.part));
     case kThreads: return Checked(option, value, ReadWholeValue(value, 1, MAX_THREADS, o.threads));
@@ -152,7 +163,9 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       break;
     }
     case kFrames: return Checked(option, value, ReadWholeValue(value, 1, kMostFrames, o.frames));
-    case kDrift: o.drift_given = true; return Checked(option, value, ReadPairValue(value, o.drift));
+    case kDrift:
+      o.drift_given = true;
+      return Checked(option, value, ReadComplexValue(value, o.drift));
     case kFrom:
       if (value.empty())
         return Refused(option, value, "expected a file name, or - for standard input");
@@ -160,6 +173,7 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       break;
     case kPrintSettings: o.print_settings = true; break;
     case kExplore: o.explore = true; break;
+    case kPrintCommand: o.print_command = true; break;
   }
   return "";
 }
@@ -174,7 +188,10 @@ std::vector<const OptionEntry*> Candidates(std::string_view name, Program progra
     if (Takes(entry, program) != own) continue;
     const std::string_view full = entry.name;
     if (full == name) return {&entry};
-    if (full.starts_with(name)) found.push_back(&entry);
+    // Two spellings of one option ("--cent" of --center and --centre) are that option.
+    const bool spelt_before = std::any_of(found.begin(), found.end(),
+                                          [&](const OptionEntry* f) { return f->id == entry.id; });
+    if (full.starts_with(name) && !spelt_before) found.push_back(&entry);
   }
   return found;
 }
@@ -198,7 +215,7 @@ std::string ReadLong(const std::string& word, int argc, char** argv, int& next, 
   const std::vector<const OptionEntry*> found = Candidates(name, o.program, true);
   if (found.empty()) {
     const std::vector<const OptionEntry*> other = Candidates(name, o.program, false);
-    if (other.size() == 1) return BelongsElsewhere(option, *other[0], o.program);
+    if (!other.empty()) return BelongsElsewhere(option, other, o.program);
     // "--=value" has no name to show on its own.
     return "unknown option " + QuotedValue(option == "--" ? word : option);
   }
@@ -225,7 +242,7 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
       if (s.letter != '\0' && static_cast<unsigned char>(s.letter) == letter) entry = &s;
     }
     if (entry != nullptr && !Takes(*entry, o.program)) {
-      return BelongsElsewhere(std::string("-") + static_cast<char>(letter), *entry, o.program);
+      return BelongsElsewhere(std::string("-") + static_cast<char>(letter), {entry}, o.program);
     }
     // A byte outside printable ASCII may be part of a longer character; the whole word is named
     // instead of a piece of one.
@@ -299,7 +316,8 @@ ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, P
   if (error.empty()) error = CheckSquare(reading);
   ProgramOptions& o = reading.options;
   if (program == Program::kRenderer) {
-    if (error.empty() && !o.help && !o.version && !o.print_settings && o.output.empty()) {
+    if (error.empty() && !o.help && !o.version && !o.print_settings && !o.print_command &&
+        o.output.empty()) {
       error = "option --output is required";
     }
     if (error.empty() && o.frames > 0 && !o.output.empty()) error = CheckFramePattern(o);
@@ -325,6 +343,36 @@ ParsedOptions ReadCommandLine(int argc, char** argv, Program program) {
   start.size = kept.size;
   start.marker = kept.marker;
   return ParseOptions(argc, argv, start, program);
+}
+
+std::string ShellQuoted(const std::string& word) {
+  const auto plain = [](unsigned char c) {
+    return std::isalnum(c) ||
+           std::string_view("%+,-./:=@_").find(static_cast<char>(c)) != std::string_view::npos;
+  };
+  if (!word.empty() && std::all_of(word.begin(), word.end(), plain)) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string RenderCommand(const PictureRequest& request, const ProgramOptions& o) {
+  const Settings& s = request.settings;
+  std::vector<std::string> words = {
+      "series-render",     "--x",      PairText(s.x),           "--terms",
+      std::to_string(s.M), "--levels", std::to_string(s.levels)};
+  if (!s.bands) words.push_back("--no-bands");
+  if (!s.border) words.push_back("--no-border");
+  if (!s.reflect) words.push_back("--no-reflect");
+  words.insert(words.end(), {"--half-size", NumberText(s.half_size), "--center", PairText(s.centre),
+                             "--size", std::to_string(request.size), "--part", PartText(s.part)});
+  if (request.marker) words.push_back("--marker");
+  words.insert(words.end(), {"--drift", PairText(s.velocity)});
+  if (o.frames > 0) words.insert(words.end(), {"--frames", std::to_string(o.frames)});
+  if (!o.output.empty()) words.insert(words.end(), {"--output", o.output});
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + ShellQuoted(word);
+  return line + "\n";
 }
 
 const char* ProgramName(Program program) {
@@ -360,8 +408,8 @@ std::string Usage(Program program) {
     text += "the window's own " + side + "x" + side + " picture of Re P.\n";
   }
   text += "\n";
-  text += "  --x RE,IM        the parameter x (default " + Shown(start.x.real()) + "," +
-          Shown(start.x.imag()) + ")\n";
+  text += "  --x Z            the parameter x, a complex number Z (default " +
+          Shown(start.x.real()) + ")\n";
   text += "  --terms M        number of terms, 1 to " + std::to_string(MAX_TERMS) + " (default " +
           std::to_string(start.M) + ")\n";
   text += "  --levels L       number of colour bands, at least 2 (default " +
@@ -371,9 +419,9 @@ std::string Usage(Program program) {
   text += "  --no-reflect     no reflection of far points into the disc of convergence\n";
   text += "  --half-size H    plot the square [c - H, c + H) on both axes (default " +
           Shown(start.half_size) + ")\n";
-  text += "  --center RE,IM   the square's centre c: RE on the columns, IM on the rows\n";
-  text += "                   (default " + Shown(start.centre.real()) + "," +
-          Shown(start.centre.imag()) + ")\n";
+  text += "  --center Z       the square's centre c: its real part on the columns, its\n";
+  text += "                   imaginary part on the rows (default " + Shown(start.centre.real()) +
+          "); also --centre\n";
   if (renderer) {
     text += "  --size N         an N x N picture of the same square, " +
             std::to_string(MIN_GRID_SIZE) + " to " + std::to_string(MAX_GRID_SIZE) + " (default " +
@@ -396,7 +444,7 @@ std::string Usage(Program program) {
     text += "                   frame drifting x first; the names, separated by spaces:\n";
   }
   text += "                   " + std::string(KEY_NAME_LIST) + "\n";
-  text += "  --drift RE,IM    the velocity of x once the keys are pressed, in place of theirs\n";
+  text += "  --drift Z        the velocity of x once the keys are pressed, in place of theirs\n";
   if (renderer) {
     text += "  --frames K       K pictures, 1 to " + std::to_string(kMostFrames) +
             ", of the drift that follows: frame f\n";
@@ -413,10 +461,16 @@ std::string Usage(Program program) {
   }
   if (renderer) {
     text += "  --print-settings write the settings the run would use, name=value, and exit\n";
+    text += "  --print-command  write a series-render command line that makes the same picture\n";
+    text += "                   (or film) again, with the --output given, and exit\n";
     text += "  --output FILE    where to write the PNG; - for standard output (also -o FILE)\n";
   }
   text += "  --help           show this help and exit (also -h)\n";
   text += "  --version        show the version and exit\n";
+  text += "\n";
+  text += "A complex number Z is written RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi (as the panel\n";
+  text += "shows it), each part a decimal number with an optional exponent: 1, -0.5,0.25,\n";
+  text += "-0.5+0.25i, 1e-5-2e-3i. Each part is rounded once to the nearest double.\n";
   text += "\n";
   if (window) {
     text += "The keys of the window: a d w s move x, the arrows its drift, 0 9 the terms,\n";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "picture/request.h"
 #include "settings/frame_pattern.h"
 
 // Which program reads a command line.
@@ -38,6 +39,7 @@ struct ProgramOptions {
   std::string from;            // --from: the picture whose settings are read first; or ""
   bool print_settings = false;
   bool explore = false;  // --explore, the window's only: the mouse and the explorer's keys
+  bool print_command = false;
 };
 
 // The most threads --threads takes.
@@ -60,7 +62,7 @@ struct ParsedOptions {
 // user wrote it: "unknown option '-x'", "unknown option '-b' in '-hb'", "option '--help' takes no
 // value", "option '-o' needs a value", "option '--no' is ambiguous: it could be ...", or the value
 // messages "option --terms: cannot use '0': expected ...". --output is required unless --help,
-// --version or --print-settings is given; with --frames it must be a frame pattern
+// --version, --print-settings or --print-command is given; with --frames it must be a frame pattern
 // (ReadFramePattern), not "-". A centre whose square (centre +- half-size, as the last --center
 // and --half-size leave them) has an edge that is not finite is refused by the --center given, or
 // by --half-size when the centre comes from `start`. The options are applied to `start`, which
@@ -79,6 +81,16 @@ ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start = 
 // other options change what it read wherever they stand. A picture that cannot be read gives
 // "cannot use --from 'NAME': " and the reason, with from_failed.
 ParsedOptions ReadCommandLine(int argc, char** argv, Program program);
+
+// One series-render command line, its words shell-quoted where they need it, ending in a newline,
+// that makes `request` again, byte for byte: every setting of the picture written out, its
+// velocity as --drift, and the --frames and --output of `o` when it has them. The keys are not
+// repeated: `request` is what they left.
+std::string RenderCommand(const PictureRequest& request, const ProgramOptions& o);
+
+// `word` as a shell reads it back: as it stands when it holds only letters, digits and
+// "%+,-./:=@_", otherwise in single quotes (a quote itself as '\'').
+std::string ShellQuoted(const std::string& word);
 
 // The text of --help of `program`.
 std::string Usage(Program program = Program::kRenderer);

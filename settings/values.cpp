@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/state.h"
 
@@ -48,7 +49,59 @@ bool ReadInt(const std::string& text, long low, long high, int& out) {
   return true;
 }
 
+// strtod from `from`, which must begin the number itself (strtod would skip blanks); `end` is
+// where it stopped. False unless the number is finite.
+bool ReadLeadingDouble(const char* from, double& out, const char*& end) {
+  if (*from == '\0' || std::isspace(static_cast<unsigned char>(*from))) return false;
+  char* stop = nullptr;
+  const double v = std::strtod(from, &stop);
+  if (stop == from || !std::isfinite(v)) return false;
+  out = v;
+  end = stop;
+  return true;
+}
+
+// The imaginary part of "RE+IMi", "RE-IMi" or "RE+-IMi" from its sign on: the whole rest of the
+// text up to a final 'i'. The sign is applied after rounding, so "1-2i" is exactly conj("1+2i").
+bool ReadImaginaryPart(const char* from, double& out) {
+  const bool negative = *from == '-' || (from[0] == '+' && from[1] == '-');
+  from += from[0] == '+' && from[1] == '-' ? 2 : 1;
+  // A second sign ("1--2i", "1++2i") is refused: strtod would take it.
+  if (*from == '+' || *from == '-') return false;
+  double magnitude = 0.0;
+  const char* end = nullptr;
+  if (!ReadLeadingDouble(from, magnitude, end) || end[0] != 'i' || end[1] != '\0') return false;
+  out = negative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
+
+const char* const COMPLEX_FORMS = "RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi";
+
+std::string ReadComplexValue(const std::string& text, std::complex<double>& out) {
+  const std::string wanted =
+      std::string("expected a complex number: ") + COMPLEX_FORMS + ", each part a finite number";
+  double re = 0.0;
+  double im = 0.0;
+  const char* end = nullptr;
+  if (!ReadLeadingDouble(text.c_str(), re, end)) return wanted;
+  // A NUL inside the text ends strtod early; the whole text must be read.
+  const char* const last = text.c_str() + text.size();
+  bool good = false;
+  if (end == last) {
+    good = true;
+  } else if (*end == ',') {
+    const char* im_end = nullptr;
+    good = ReadLeadingDouble(end + 1, im, im_end) && im_end == last;
+  } else if (*end == '+' || *end == '-') {
+    good = std::string_view(end).size() == static_cast<std::size_t>(last - end) &&
+           ReadImaginaryPart(end, im);
+  }
+  if (!good) return wanted;
+  out = {re, im};
+  return "";
+}
 
 std::string ReadPairValue(const std::string& text, std::complex<double>& out) {
   const std::size_t comma = text.find(',');
@@ -82,7 +135,7 @@ std::string ReadLevelsValue(const std::string& text, int& out) {
 std::string ReadHalfSizeValue(const std::string& text, double& out) {
   double h = 0.0;
   if (!ReadDouble(text, h) || h < DBL_MIN || h > std::ldexp(1.0, 1014)) {
-    return "expected a number from 2.2250738585072014e-308 to 2^1014";
+    return "expected a number from 2^-1022 to 2^1014";
   }
   out = h;
   return "";

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <string>
 #include <vector>
 
 #include "settings/key_names.h"
+#include "settings/values.h"
 
 namespace {
 
@@ -314,11 +316,8 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
        "option --terms: cannot use '': expected a whole number from 1 to 29999"},
       {{"--output", "f", "--levels", "1"},
        "option --levels: cannot use '1': expected a whole number of at least 2"},
-      {{"--output", "f", "--x", "1"},
-       "option --x: cannot use '1': expected RE,IM, two finite numbers"},
       {{"--output", "f", "--half-size=0"},
-       "option --half-size: cannot use '0': expected a number from 2.2250738585072014e-308 to "
-       "2^1014"},
+       "option --half-size: cannot use '0': expected a number from 2^-1022 to 2^1014"},
       {{"--output", ""},
        "option --output: cannot use '': expected a file name, or - for standard output"},
       {{"-o", ""}, "option -o: cannot use '': expected a file name, or - for standard output"},
@@ -329,12 +328,14 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
       {{"-o", "f", "--size", "4e3"},
        "option --size: cannot use '4e3': expected a whole number from 16 to 8192"},
       {{"-o", "f", "--si="}, "option --si: cannot use '': expected a whole number from 16 to 8192"},
-      {{"-o", "f", "--center", "1"},
-       "option --center: cannot use '1': expected RE,IM, two finite numbers"},
       {{"-o", "f", "--center", "nan,0"},
-       "option --center: cannot use 'nan,0': expected RE,IM, two finite numbers"},
+       "option --center: cannot use 'nan,0': "
+       "expected a complex number: RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi, each part a finite "
+       "number"},
       {{"-o", "f", "--center", "0,1e400"},
-       "option --center: cannot use '0,1e400': expected RE,IM, two finite numbers"},
+       "option --center: cannot use '0,1e400': "
+       "expected a complex number: RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi, each part a finite "
+       "number"},
       {{"-o", "f", "--center", "1.797e308,0", "--half-size", "1e305"},
        "option --center: cannot use '1.797e308,0': the square's edges, centre +- half-size "
        "1e+305, must be finite"},
@@ -373,16 +374,20 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
        "option --frames: cannot use '100001': expected a whole number from 1 to 100000"},
       {{"-o", "f%d", "--frames", "3x"},
        "option --frames: cannot use '3x': expected a whole number from 1 to 100000"},
-      {{"-o", "f%d", "--drift", "1"},
-       "option --drift: cannot use '1': expected RE,IM, two finite numbers"},
       {{"-o", "f%d", "--drift", "0,nan"},
-       "option --drift: cannot use '0,nan': expected RE,IM, two finite numbers"},
+       "option --drift: cannot use '0,nan': "
+       "expected a complex number: RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi, each part a finite "
+       "number"},
       {{"-o", "f", "--from", ""},
        "option --from: cannot use '': expected a file name, or - for standard input"},
       {{"-o", "f", "--print-settings=1"}, "option '--print-settings' takes no value"},
       {{"--frames", "3"}, "option --output is required"},
       {{"--fr", "3"}, "option '--fr' is ambiguous: it could be --frames or --from"},
-      {{"--p", "re"}, "option '--p' is ambiguous: it could be --part or --print-settings"},
+      {{"--p", "re"},
+       "option '--p' is ambiguous: it could be --part, --print-settings or --print-command"},
+      {{"--print", "-o", "f"},
+       "option '--print' is ambiguous: it could be --print-settings or --print-command"},
+      {{"-o", "f", "--print-command=1"}, "option '--print-command' takes no value"},
       {{"--frames", "3", "-o", "-"},
        "option --output: cannot use '-' with --frames: expected a file name with one integer "
        "conversion, such as film/f%05d.png"},
@@ -406,6 +411,108 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
     SCOPED_TRACE(Joined(c.words));
     EXPECT_EQ(Parse(c.words).error, c.error);
   }
+}
+
+// --x, --center (also --centre) and --drift take a complex number in each of its forms, and read
+// each part exactly as strtod does: the panel's "RE+-IMi" of a negative imaginary part included.
+TEST(ParseOptionsTest, ComplexNumbersInEveryForm) {
+  const struct {
+    std::string text;
+    std::complex<double> z;
+  } forms[] = {
+      {"1", {1.0, 0.0}},
+      {"-0.5", {-0.5, 0.0}},
+      {"1e-5", {1e-5, 0.0}},
+      {"-1,0", {-1.0, 0.0}},
+      {".5,-.25", {0.5, -0.25}},
+      {"-0.5+0.5i", {-0.5, 0.5}},
+      {"-0.5-0.5i", {-0.5, -0.5}},
+      {"-0.5+-0.5i", {-0.5, -0.5}},
+      {"1e-5-2e-3i", {1e-5, -2e-3}},
+      {"1E+2+3E-1i", {100.0, 0.3}},
+      {"0.1+0.2i", {0.1, 0.2}},
+      {"-1.7976931348623157e308-4.9406564584124654e-324i",
+       {-1.7976931348623157e308, -4.9406564584124654e-324}},
+      {"0x1p-3+0x1.8p1i", {0.125, 3.0}},
+      {"3+0i", {3.0, 0.0}},
+  };
+  for (const auto& f : forms) {
+    for (const char* option : {"--x", "--center", "--centre", "--cen", "--drift"}) {
+      SCOPED_TRACE(std::string(option) + " " + f.text);
+      const ParsedOptions parsed = Parse({option, f.text, "-o", "f"});
+      ASSERT_EQ(parsed.error, "");
+      const std::string name = option;
+      const std::complex<double> got = name == "--x"       ? parsed.options.settings.x
+                                       : name == "--drift" ? parsed.options.drift
+                                                           : parsed.options.settings.centre;
+      EXPECT_EQ(got, f.z);
+    }
+  }
+  // A negative zero is kept as written, as the panel would show it.
+  EXPECT_TRUE(std::signbit(Parse({"--x=1-0i", "-o", "f"}).options.settings.x.imag()));
+  EXPECT_TRUE(std::signbit(Parse({"--x=1+-0i", "-o", "f"}).options.settings.x.imag()));
+  EXPECT_FALSE(std::signbit(Parse({"--x=1+0i", "-o", "f"}).options.settings.x.imag()));
+  // --centre is --center in the window too, and in the check of the square.
+  EXPECT_EQ(Parse({"--centre", "0.25-1i"}, Program::kWindow).options.settings.centre,
+            std::complex<double>(0.25, -1.0));
+  EXPECT_EQ(Parse({"-o", "f", "--centre", "1.797e308", "--half-size", "1e305"}).error,
+            "option --centre: cannot use '1.797e308': the square's edges, centre +- half-size "
+            "1e+305, must be finite");
+
+  const std::string wanted =
+      ": expected a complex number: RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi, each part a finite "
+      "number";
+  for (const std::string text :
+       {"",         " 1",    "1 ",     "1,",     ",1",    "1,2,3",  "1,2i",  "1+2",
+        "1+2j",     "1+i",   "i",      "2i",     "1++2i", "1--2i",  "1-+2i", "1+ 2i",
+        "1 +2i",    "1+2i ", "1+2ii",  "1+2i,3", "nan",   "1+nani", "inf,0", "1e400",
+        "1+1e400i", "1e",    "1+2e+i", "1+2,3i", "a",     "--x"}) {
+    SCOPED_TRACE("[" + text + "]");
+    EXPECT_EQ(Parse({"-o", "f", "--x", text}).error,
+              "option --x: cannot use '" + text + "'" + wanted);
+  }
+  // A NUL cannot reach the reader through argv; through a string it must not end the number.
+  std::complex<double> z;
+  EXPECT_NE(ReadComplexValue(std::string("1\0,2", 4), z), "");
+  EXPECT_NE(ReadComplexValue(std::string("1+2i\0", 5), z), "");
+  // The chunks of a picture keep their one form.
+  EXPECT_NE(ReadPairValue("1", z), "");
+  EXPECT_NE(ReadPairValue("1+2i", z), "");
+}
+
+// --print-command writes every setting of the picture, shell-quoted, whatever the keys left.
+TEST(ParseOptionsTest, PrintCommandWritesEverySetting) {
+  const ParsedOptions parsed =
+      Parse({"--x", "0.1+0.2i", "--no-bands", "--size", "64", "--marker", "--part", "arg",
+             "--print-command", "--frames", "3", "-o", "it's here/f%03d.png"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_TRUE(parsed.options.print_command);
+  PictureRequest request;
+  request.settings = parsed.options.settings;
+  request.settings.velocity = {0.01, -0.0};
+  request.size = parsed.options.size;
+  request.marker = parsed.options.marker;
+  EXPECT_EQ(RenderCommand(request, parsed.options),
+            "series-render --x 0.10000000000000001,0.20000000000000001 --terms 50 --levels 10 "
+            "--no-bands --half-size 2 --center 0,0 --size 64 --part arg --marker --drift 0.01,-0 "
+            "--frames 3 --output 'it'\\''s here/f%03d.png'\n");
+  EXPECT_EQ(Parse({"--print-command"}).error, "");
+  const struct {
+    std::string word;
+    std::string quoted;
+  } words[] = {
+      {"plain/f%05d.png", "plain/f%05d.png"},
+      {"-1e-5,+2", "-1e-5,+2"},
+      {"a b", "'a b'"},
+      {"", "''"},
+      {"'", "''\\'''"},
+      {"$HOME", "'$HOME'"},
+      {"a\nb", "'a\nb'"},
+      {"*.png", "'*.png'"},
+      {"~x", "'~x'"},
+      {"\xc3\xa9", "'\xc3\xa9'"},
+  };
+  for (const auto& w : words) EXPECT_EQ(ShellQuoted(w.word), w.quoted) << w.word;
 }
 
 // The window reads the view options with the renderer's words and checks, needs no output, and
@@ -436,7 +543,7 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
   EXPECT_TRUE(Parse({"--vers"}, Program::kWindow).options.version);
   // In the renderer the same abbreviations are the renderer's, or ambiguous.
   EXPECT_EQ(Parse({"--p", "arg", "-o", "f"}).error,
-            "option '--p' is ambiguous: it could be --part or --print-settings");
+            "option '--p' is ambiguous: it could be --part, --print-settings or --print-command");
   EXPECT_EQ(Parse({"--f", "x"}).error, "option '--f' is ambiguous: it could be --frames or --from");
 
   const std::string belongs = " belongs to series-render, not to series-explorer";
@@ -453,7 +560,9 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
       {{"--frames", "3"}, "option '--frames'" + belongs},
       {{"--fra", "3"}, "option '--fra' (--frames)" + belongs},
       {{"--print-settings"}, "option '--print-settings'" + belongs},
-      {{"--pr"}, "option '--pr' (--print-settings)" + belongs},
+      {{"--print-s"}, "option '--print-s' (--print-settings)" + belongs},
+      {{"--pr"}, "option '--pr' (--print-settings or --print-command)" + belongs},
+      {{"--print-command"}, "option '--print-command'" + belongs},
       // The first fault from the left is still the one reported.
       {{"--bogus", "--size", "3"}, "unknown option '--bogus'"},
       {{"--size", "3", "--bogus"}, "option '--size'" + belongs},
@@ -477,14 +586,14 @@ TEST(ParseOptionsTest, EachProgramsHelpListsItsOptions) {
   EXPECT_TRUE(window.starts_with("Usage: series-explorer [OPTION]...\n"));
   EXPECT_TRUE(renderer.starts_with("Usage: series-render [OPTION]... --output FILE\n"));
   for (const char* option :
-       {"--x RE,IM", "--terms M", "--levels L", "--no-bands", "--no-border", "--no-reflect",
-        "--half-size H", "--center RE,IM", "--part PART", "--keys NAMES", "--drift RE,IM",
-        "--from PICTURE", "--help", "--version"}) {
+       {"--x Z", "--terms M", "--levels L", "--no-bands", "--no-border", "--no-reflect",
+        "--half-size H", "--center Z", "--part PART", "--keys NAMES", "--drift Z", "--from PICTURE",
+        "--help", "--version"}) {
     EXPECT_NE(window.find(std::string("  ") + option), std::string::npos) << option;
     EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
   }
-  for (const char* option :
-       {"--size N", "--threads K", "--marker", "--frames K", "--print-settings", "--output FILE"}) {
+  for (const char* option : {"--size N", "--threads K", "--marker", "--frames K",
+                             "--print-settings", "--print-command", "--output FILE"}) {
     EXPECT_EQ(window.find(std::string("  ") + option), std::string::npos) << option;
     EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
   }

@@ -152,11 +152,9 @@ TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
       {With(good, "reflect", ""), "setting reflect: cannot use '': expected 1 or 0"},
       {With(good, "marker", "2"), "setting marker: cannot use '2': expected 1 or 0"},
       {With(good, "half-size", "0"),
-       "setting half-size: cannot use '0': expected a number from 2.2250738585072014e-308 to "
-       "2^1014"},
+       "setting half-size: cannot use '0': expected a number from 2^-1022 to 2^1014"},
       {With(good, "half-size", "1e306"),
-       "setting half-size: cannot use '1e306': expected a number from 2.2250738585072014e-308 to "
-       "2^1014"},
+       "setting half-size: cannot use '1e306': expected a number from 2^-1022 to 2^1014"},
       {With(good, "center", "0"),
        "setting center: cannot use '0': expected RE,IM, two finite numbers"},
       {With(good, "size", "15"),

@@ -465,6 +465,39 @@ class SettingsTest(Folder):
         for f in range(3):
             self.assertEqual(read(self.path(f"g{f}.png")), read(self.path(f"f{f + 5}.png")))
 
+    def test_print_command_makes_the_same_picture_again(self):
+        bin_dir = os.path.dirname(os.path.abspath(RENDER))
+        shell = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+        cases = [
+            ([], "p.png"),
+            (["--x", "-0.5+0.5i", "--marker", "--no-border"], "it's a $name.png"),
+            (["--keys", "d Up Right w - l", "--terms", "33", "--size", "64"], "new/p.png"),
+            (["--x", "1e-5-2e-3i", "--centre", "0.3+-0.2i", "--half-size", "0.7", "--part", "arg",
+              "--size", "48", "--no-reflect", "--levels", "3"], "p.png"),
+            (["--x", "-0,-0", "--drift", "-1e-300,5e-324", "--half-size", "1e-300",
+              "--size", "16"], "p.png"),
+        ]
+        for args, name in cases:
+            with self.subTest(args=args):
+                out = self.path(name)
+                shown = run(*args, "--print-command", "--output", out)
+                self.assertEqual(shown.returncode, 0, shown.stderr)
+                line = shown.stdout.decode()
+                self.assertTrue(line.startswith("series-render ") and line.endswith("\n"), line)
+                self.assertEqual(line.count("\n"), 1)
+                result = subprocess.run(["bash", "-c", line], env=shell, capture_output=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(read(out), single_picture(*args))
+                os.remove(out)
+        # A film too, frame for frame.
+        shown = run("--keys", "Right Up", "--frames", "3", "--size", "32", "--print-command",
+                    "--output", self.path("f%d.png"))
+        subprocess.run(["bash", "-c", shown.stdout.decode()], env=shell, check=True,
+                       capture_output=True)
+        self.film("g%d.png", "--keys", "Right Up", "--frames", "3", "--size", "32")
+        for f in range(3):
+            self.assertEqual(read(self.path(f"f{f}.png")), read(self.path(f"g{f}.png")))
+
     def test_print_settings_is_what_the_run_would_use(self):
         # x moves by 0.01 in the second frame and by 0.02 in the third.
         self.assertEqual(-1.0 + 0.01 + 0.02, -0.96999999999999997)

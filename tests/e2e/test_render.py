@@ -25,6 +25,11 @@ def run(*args, prefix=(), **kwargs):
     return subprocess.run([*prefix, RENDER, *args], capture_output=True, **kwargs)
 
 
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 class RenderCommandTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="series-render-")
@@ -75,7 +80,9 @@ class RenderCommandTest(unittest.TestCase):
             (["--terms", "99999999999999999999"], "--terms", "'99999999999999999999'"),
             (["--levels", "1"], "--levels", "'1'"),
             (["--levels", "ten"], "--levels", "'ten'"),
-            (["--x", "1"], "--x", "'1'"),
+            (["--x", "1,"], "--x", "'1,'"),
+            (["--x", "1+2"], "--x", "'1+2'"),
+            (["--x", "1--2i"], "--x", "'1--2i'"),
             (["--x", "1,2,3"], "--x", "'1,2,3'"),
             (["--x", "nan,0"], "--x", "'nan,0'"),
             (["--x", "0,inf"], "--x", "'0,inf'"),
@@ -109,7 +116,7 @@ class RenderCommandTest(unittest.TestCase):
             (["--keys", "d,d"], "--keys", "'d,d' is not a key"),
             (["--frames", "0"], "--frames", "'0'"),
             (["--frames", "100001"], "--frames", "'100001'"),
-            (["--drift", "1"], "--drift", "'1'"),
+            (["--drift", "1+2j"], "--drift", "'1+2j'"),
             (["--drift", "0,inf"], "--drift", "'0,inf'"),
             (["--from", ""], "--from", "''"),
             (["--fr", "1"], "--frames or --from", "ambiguous"),
@@ -128,7 +135,8 @@ class RenderCommandTest(unittest.TestCase):
             (["--size", "0"], "--size", "'0'"),
             (["--size", "400.0"], "--size", "'400.0'"),
             (["--size", "big"], "--size", "'big'"),
-            (["--center", "1"], "--center", "'1'"),
+            (["--center", "1 "], "--center", "'1 '"),
+            (["--centre", "i"], "--centre", "'i'"),
             (["--center", "1,2,3"], "--center", "'1,2,3'"),
             (["--center", "nan,0"], "--center", "'nan,0'"),
             (["--center", "0,-inf"], "--center", "'0,-inf'"),
@@ -143,7 +151,7 @@ class RenderCommandTest(unittest.TestCase):
             (["--threads", "1025"], "--threads", "'1025'"),
             (["--threads", "many"], "--threads", "'many'"),
             (["--t", "2"], "--terms or --threads", "ambiguous"),
-            (["--p"], "--part or --print-settings", "ambiguous"),
+            (["--p"], "--part, --print-settings or --print-command", "ambiguous"),
         ]
         pictures = self.bad_pictures()
         for name, reason in pictures:
@@ -224,7 +232,7 @@ class RenderCommandTest(unittest.TestCase):
         self.assertIn("--output", result.stderr.decode())
 
     def test_help_and_version(self):
-        for option in (b"--half-size", b"--size N", b"--center RE,IM", b"--part PART",
+        for option in (b"--half-size", b"--size N", b"--center Z", b"--part PART",
                        b"--threads K", b"SERIES_RENDER_MEMORY_LIMIT"):
             self.assertIn(option, run("--help").stdout)
         self.assertRegex(run("--version").stdout.decode(), r"^series-render \d+\.\d+\.\d+\n$")
@@ -238,11 +246,16 @@ class RenderCommandTest(unittest.TestCase):
                                  (0, help_text, b""))
                 self.assertFolderEmpty()
 
-    def test_missing_folder(self):
-        result = run("--output", os.path.join(self.folder, "no", "plot.png"))
+    def test_a_missing_last_folder_is_made_and_no_other(self):
+        result = run("--output", os.path.join(self.folder, "no", "deeper", "plot.png"))
         self.assertEqual(result.returncode, 1)
         self.assertIn("No such file or directory", result.stderr.decode())
         self.assertFolderEmpty()
+        result = run("--output", os.path.join(self.folder, "new", "plot.png"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(os.listdir(os.path.join(self.folder, "new")), ["plot.png"])
+        self.assertEqual(read_file(os.path.join(self.folder, "new", "plot.png")),
+                         run("--output", "-").stdout)
 
     def test_read_only_folder_leaves_nothing(self):
         os.chmod(self.folder, 0o755)  # others may enter but not write

@@ -348,7 +348,7 @@ class StartOptionsTest(WindowCase):
         result = subprocess.run([PROGRAM, "--help"], capture_output=True, env=env)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(result.stdout.startswith(b"Usage: series-explorer [OPTION]...\n"))
-        for option in (b"--center RE,IM", b"--part PART", b"--keys NAMES", b"--from PICTURE"):
+        for option in (b"--center Z", b"--part PART", b"--keys NAMES", b"--from PICTURE"):
             self.assertIn(option, result.stdout)
         for option in (b"--size", b"--output FILE", b"--frames", b"--threads"):
             self.assertNotIn(b"  " + option, result.stdout)
