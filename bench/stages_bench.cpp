@@ -511,7 +511,7 @@ void SizeGradientOracle(benchmark::State& state) {
 // left out), on a number of threads (0: one per processor); wall-clock time.
 void SizePicture(benchmark::State& state) {
   const int N = static_cast<int>(state.range(0));
-  Workers workers = {state.range(2) > 0 ? static_cast<int>(state.range(2)) : ProcessorCount()};
+  Workers workers = {state.range(2) > 0 ? static_cast<int>(state.range(2)) : ProcessorCount(), 0};
   PictureStores stores;
   if (!ClaimPictureStores(N, workers.threads, stores)) {
     state.SkipWithError("cannot claim the picture's stores");

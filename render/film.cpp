@@ -128,6 +128,7 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
     slot.frame.store(f);
     PictureRequest request = film.first;
     request.settings.x = film.xs[static_cast<std::size_t>(f)];
+    SetTimingLines(film.timings, "frame " + std::to_string(f) + ": ");
     RenderPicture(request, stores, ONE_THREAD);
     std::vector<SettingText> text = SettingsText(request);
     text.push_back(RadiusText(POLYNOM_R));
@@ -402,7 +403,7 @@ FilmOutcome RenderFilm(const Film& film) {
   close(reports[1]);
   close(log[1]);
   // Only now: the workers start with no bar of this process's on their copy of the terminal.
-  ProgressBegin("frames", frames);
+  ProgressBegin("frames", frames, "frames");
   listener.reports = reports[0];
   listener.log = log[0];
   Listen(listener, film, shared, workers);

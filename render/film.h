@@ -20,6 +20,7 @@ struct Film {
   std::vector<std::complex<double>> xs;  // the x of each frame (FilmXs); at least one
   FramePattern pattern;                  // frame f goes to FrameName(pattern, f)
   int workers = 1;                       // processes, 1 or more; never more than frames
+  bool timings = false;                  // each frame's timing lines, begun by "frame F: "
 };
 
 // How a film ended: `failure` empty when every frame was written.
@@ -37,6 +38,7 @@ struct FilmOutcome {
 // Renders every frame of `film`, the picture of `first` with x = xs[f] (RenderPicture on one
 // thread, its timing lines included), and writes it with its settings in its chunks
 // (SettingsText, RadiusText), on min(workers, frames) processes, each frame written atomically.
+// The frames write their timing lines only with `timings`, each line then begun by "frame F: ".
 // Each worker claims the stores of one picture of first.size. The frames are handed out one at a
 // time, in order, to whichever worker is free. The workers' timing lines reach standard error
 // whole, through this process, which also draws the progress bar (frames done, rate, time left)

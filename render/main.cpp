@@ -77,7 +77,7 @@ int PicturesThatFit(int N, int threads, int wanted, int& status) {
 // The frames of the drift from `first`, on one worker process per processor (or --threads), as
 // many as the memory holds.
 int MakeFilm(const ProgramOptions& o, const PictureRequest& first) {
-  Film film{first, FilmXs(o.frames), o.pattern, 1};
+  Film film{first, FilmXs(o.frames), o.pattern, 1, o.timings && !o.quiet};
   for (std::size_t f = 0; f < film.xs.size(); ++f) {
     if (!IsFinite(film.xs[f])) {
       return Refuse("the drift carries x past the largest double by frame " + std::to_string(f));
@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
   if (parsed.options.help) return Print(Usage());
   if (parsed.options.version) return Print("series-render " SERIES_VERSION "\n");
   const ProgramOptions& o = parsed.options;
+  if (o.quiet) {
+    SetTimingLines(false, "");
+    ProgressSilence();
+  }
   ApplySettings(o.settings);
   ReplayKeys(o.keys);
   if (!IsFinite(POLYNOM_K)) return Refuse("the drift carries x past the largest double");
@@ -131,7 +135,8 @@ int main(int argc, char** argv) {
 
   const int N = o.size;
   int status = 0;
-  Workers workers = {o.threads > 0 ? o.threads : ProcessorCount()};
+  Workers workers = {o.threads > 0 ? o.threads : ProcessorCount(),
+                     static_cast<int64_t>(N) * static_cast<int64_t>(N)};
   if (PicturesThatFit(N, workers.threads, 1, status) == 0) return status;
   PictureStores stores;
   if (!ClaimPictureStores(N, workers.threads, stores)) {

@@ -1,17 +1,43 @@
 #include "render/picture.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 
+#include "render/output_file.h"
 #include "render/progress.h"
 
 namespace {
 
+struct TimingLines {
+  bool shown = true;
+  std::string label;
+};
+
+TimingLines timing_lines;
+
 void ClearedStageTime(const char* format, std::clock_t start) {
+  const std::clock_t end = std::clock();
+  if (!timing_lines.shown) return;
   ProgressClear();
-  WriteStageTime(format, start);
+  // The line as WriteStageTime words it, after the label.
+  char line[160];
+  const int length = std::snprintf(line, sizeof line, format,
+                                   static_cast<double>(end - start) * 1000.0 / 1000000.0);
+  if (length <= 0) return;
+  const std::string text =
+      timing_lines.label +
+      std::string(line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
+  WriteAll(STDERR_FILENO, text.data(), text.size());
 }
 
 }  // namespace
+
+void SetTimingLines(bool shown, const std::string& label) {
+  timing_lines = {shown, label};
+}
 
 uint64_t PictureBytes(int N, int threads) {
   const uint64_t cells = static_cast<uint64_t>(N) * static_cast<uint64_t>(N);

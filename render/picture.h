@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/spread.h"
 #include "picture/picture.h"
@@ -12,6 +13,12 @@
 // encoder's output buffer and its copy).
 uint64_t PictureBytes(int N, int threads);
 
-// MakePicture with the loops spread as `spread` decides and the progress bar cleared before each
-// timing line. Requires stores claimed for request.size.
+// How the pictures of this process write their timing lines from now on: with `shown`, each
+// after the progress bar is cleared and begun by `label` ("frame 12: ") in one write, so that
+// lines of several worker processes on one pipe stay whole; otherwise not at all. Shown, without
+// a label, until this is called.
+void SetTimingLines(bool shown, const std::string& label);
+
+// MakePicture with the loops spread as `spread` decides and the timing lines as SetTimingLines
+// last decided. Requires stores claimed for request.size.
 void RenderPicture(const PictureRequest& request, PictureStores& stores, const Spread& spread);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -21,14 +22,36 @@ struct ProgressState {
   Clock::time_point run_start;
   Clock::time_point stage_start;
   Clock::time_point last_draw;
-  const char* stage = "";
+  bool silenced = false;  // -q: never drawn
+  char stage[48] = "";    // the stage's name, and its loop's number after the first
+  const char* name = "";  // the stage's name alone, to tell the next loop of the same name
+  int part = 1;           // which loop of the stage of that name, from 1
+  const char* unit = "";
   int64_t total = 1;
+  int64_t per_step = 1;
+  int64_t shown = 0;  // the most steps shown so far in this loop
 };
 
 ProgressState progress;
 
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
+}
+
+// "2.4 M cells/s": a rate with a metric prefix above a thousand, so that its digits stay few.
+void RateText(double rate, const char* unit, char* text, std::size_t size) {
+  const char* prefix = "";
+  if (rate >= 1e9) {
+    rate /= 1e9;
+    prefix = "G ";
+  } else if (rate >= 1e6) {
+    rate /= 1e6;
+    prefix = "M ";
+  } else if (rate >= 1e3) {
+    rate /= 1e3;
+    prefix = "k ";
+  }
+  std::snprintf(text, size, "%.1f %s%s/s", rate, prefix, unit);
 }
 
 void Draw(int64_t done, Clock::time_point now) {
@@ -38,14 +61,17 @@ void Draw(int64_t done, Clock::time_point now) {
   for (int k = 0; k < kBarWidth; ++k) bar[k] = k < filled ? '#' : '.';
   bar[kBarWidth] = '\0';
   char line[160];
-  int length = std::snprintf(line, sizeof line, "\r%-7s [%s] %3d%%  %.1f s", progress.stage, bar,
+  int length = std::snprintf(line, sizeof line, "\r%-8s [%s] %3d%%  %.1f s", progress.stage, bar,
                              static_cast<int>(fraction * 100.0), Seconds(now - progress.run_start));
   const double stage_seconds = Seconds(now - progress.stage_start);
   if (done > 0 && stage_seconds > 0.0 && length > 0 && length < static_cast<int>(sizeof line)) {
     const double rate = static_cast<double>(done) / stage_seconds;
     const double left = static_cast<double>(progress.total - done) / rate;
-    std::snprintf(line + length, sizeof line - static_cast<size_t>(length), "  %.1f/s  %.0f s left",
-                  rate, left);
+    char rate_text[48];
+    RateText(rate * static_cast<double>(progress.per_step), progress.unit, rate_text,
+             sizeof rate_text);
+    std::snprintf(line + length, sizeof line - static_cast<size_t>(length), "  %s  %.0f s left",
+                  rate_text, left);
   }
   // Erase to the end of the line, so that a shorter line leaves nothing of a longer one behind.
   std::fprintf(stderr, "%s\033[K", line);
@@ -56,25 +82,36 @@ void Draw(int64_t done, Clock::time_point now) {
 
 }  // namespace
 
-void ProgressBegin(const char* stage, int64_t total) {
+void ProgressBegin(const char* stage, int64_t total, const char* unit, int64_t per_step) {
   const Clock::time_point now = Clock::now();
   if (!progress.started) {
     progress.started = true;
     progress.terminal = isatty(STDERR_FILENO) == 1;
     progress.run_start = now;
   }
-  progress.stage = stage;
+  progress.part = std::strcmp(stage, progress.name) == 0 ? progress.part + 1 : 1;
+  progress.name = stage;
+  if (progress.part == 1) {
+    std::snprintf(progress.stage, sizeof progress.stage, "%s", stage);
+  } else {
+    std::snprintf(progress.stage, sizeof progress.stage, "%s %d", stage, progress.part);
+  }
+  progress.unit = unit;
+  progress.per_step = per_step < 1 ? 1 : per_step;
+  progress.shown = 0;
   progress.total = total < 1 ? 1 : total;
   progress.stage_start = now;
   progress.last_draw = Clock::time_point{};
 }
 
 void ProgressUpdate(int64_t done) {
-  if (!progress.terminal) return;
+  if (!progress.terminal || progress.silenced) return;
   const Clock::time_point now = Clock::now();
   if (Seconds(now - progress.run_start) < kQuietSeconds) return;
   if (progress.drawn && Seconds(now - progress.last_draw) < kRedrawSeconds) return;
-  Draw(done < 0 ? 0 : (done > progress.total ? progress.total : done), now);
+  const int64_t bounded = done > progress.total ? progress.total : done;
+  if (bounded > progress.shown) progress.shown = bounded;
+  Draw(progress.shown, now);
 }
 
 void ProgressClear() {
@@ -82,4 +119,9 @@ void ProgressClear() {
   std::fputs("\r\033[K", stderr);
   std::fflush(stderr);
   progress.drawn = false;
+}
+
+void ProgressSilence() {
+  ProgressClear();
+  progress.silenced = true;
 }

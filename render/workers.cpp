@@ -47,7 +47,8 @@ void RunOnWorkers(const Spread& spread, const char* phase, int count, RangeWork 
   loop.chunk = std::max(1, count / (threads * kRangesPerThread));
   loop.work = work;
   loop.context = context;
-  ProgressBegin(phase, count);
+  // A loop of blocks or groups stands for the cells they hold, about evenly.
+  ProgressBegin(phase, count, "cells", std::max<int64_t>(1, workers.cells / count));
   std::vector<std::thread> helpers;
   // A thread the system refuses (a limit on threads, memory or address space) only slows the
   // loop; std::thread says so by an exception, which ends the starting here.

@@ -6,11 +6,15 @@
 // same results (app/spread.h).
 #pragma once
 
+#include <cstdint>
+
 #include "app/spread.h"
 
 // How many threads a loop may use: threads >= 1.
 struct Workers {
   int threads;
+  int64_t cells = 0;  // the picture's N * N cells, which every loop goes over once: the progress
+                      // bar's rate counts them
 };
 
 // A spread that runs each loop on w's threads, the calling thread included, with the loop's

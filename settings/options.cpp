@@ -42,7 +42,9 @@ enum OptionId {
   kFrom,
   kPrintSettings,
   kExplore,
-  kPrintCommand
+  kPrintCommand,
+  kQuiet,
+  kTimings
 };
 
 struct OptionEntry {
@@ -78,6 +80,8 @@ constexpr OptionEntry kOptions[] = {
     {"print-settings", '\0', false, kPrintSettings, false, true},
     {"explore", '\0', false, kExplore, true, false},
     {"print-command", '\0', false, kPrintCommand, false, true},
+    {"quiet", 'q', false, kQuiet, false, true},
+    {"timings", '\0', false, kTimings, false, true},
 };
 
 bool Takes(const OptionEntry& entry, Program program) {
@@ -174,6 +178,8 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
     case kPrintSettings: o.print_settings = true; break;
     case kExplore: o.explore = true; break;
     case kPrintCommand: o.print_command = true; break;
+    case kQuiet: o.quiet = true; break;
+    case kTimings: o.timings = true; break;
   }
   return "";
 }
@@ -434,6 +440,8 @@ std::string Usage(Program program) {
             " (default: one per processor);\n";
     text += "                   with --frames, K worker processes of one thread each\n";
     text += "  --marker         draw the parameter marker as the window does\n";
+    text += "  --timings        with --frames, the timing lines of every frame, each naming it\n";
+    text += "  --quiet          no timing lines and no progress bar (also -q)\n";
   }
   if (window) {
     text += "  --keys NAMES     press these keys first, one a frame, each frame drifting x\n";
@@ -481,9 +489,9 @@ std::string Usage(Program program) {
   }
   text += "Every PNG keeps its settings in text chunks, as --print-settings writes them.\n";
   text += "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does\n";
-  text += "or frames are made; the timing of each stage goes to standard error (processor time,\n";
-  text += "summed over the threads), and on a terminal a progress bar while a picture or a film\n";
-  text += "takes more than a second.\n";
+  text += "or frames are made; the timing of each stage of a picture goes to standard error\n";
+  text += "(processor time, summed over the threads; for frames only with --timings), and on a\n";
+  text += "terminal a progress bar while a picture or a film takes more than a second.\n";
   text += "Before any work the picture's memory is checked against what the system has\n";
   text += "available (MemAvailable); the environment variable SERIES_RENDER_MEMORY_LIMIT, a\n";
   text += "number of bytes, lowers that limit. A picture that does not fit ends with status 1.\n";

@@ -40,6 +40,8 @@ struct ProgramOptions {
   bool print_settings = false;
   bool explore = false;  // --explore, the window's only: the mouse and the explorer's keys
   bool print_command = false;
+  bool quiet = false;    // -q: no timing lines, no progress bar
+  bool timings = false;  // --timings: with frames, each frame's timing lines
 };
 
 // The most threads --threads takes.
@@ -56,12 +58,13 @@ struct ParsedOptions {
 
 // Reads argv[1] .. argv[argc - 1] as getopt_long would: options and their values in any order,
 // "--name=value" or "--name value", any unique beginning of a long name for the name, "--" ending
-// the options, -h and -o FILE (also -oFILE, and bundled as in -ho FILE) as the short forms of
-// --help and --output; a later option overrides an earlier one. Words are not reordered: the first
-// word that cannot be used (left to right) is the one reported. Complaints name the option as the
-// user wrote it: "unknown option '-x'", "unknown option '-b' in '-hb'", "option '--help' takes no
-// value", "option '-o' needs a value", "option '--no' is ambiguous: it could be ...", or the value
-// messages "option --terms: cannot use '0': expected ...". --output is required unless --help,
+// the options, -h, -q and -o FILE (also -oFILE, and bundled as in -qho FILE) as the short forms of
+// --help, --quiet and --output; a later option overrides an earlier one. Words are not reordered:
+// the first word that cannot be used (left to right) is the one reported. Complaints name the
+// option as the user wrote it: "unknown option '-x'", "unknown option '-b' in '-hb'", "option
+// '--help' takes no value", "option '-o' needs a value", "option '--no' is ambiguous: it could be
+// ...", or the value messages "option --terms: cannot use '0': expected ...". --output is required
+// unless --help,
 // --version, --print-settings or --print-command is given; with --frames it must be a frame pattern
 // (ReadFramePattern), not "-". A centre whose square (centre +- half-size, as the last --center
 // and --half-size leave them) has an edge that is not finite is refused by the --center given, or

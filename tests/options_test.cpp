@@ -356,7 +356,11 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
        "option --threads: cannot use '-2': expected a whole number from 1 to 1024"},
       {{"-o", "f", "--threads", "1025"},
        "option --threads: cannot use '1025': expected a whole number from 1 to 1024"},
-      {{"-o", "f", "--t", "2"}, "option '--t' is ambiguous: it could be --terms or --threads"},
+      {{"-o", "f", "--t", "2"},
+       "option '--t' is ambiguous: it could be --terms, --threads or --timings"},
+      {{"-o", "f", "--quiet=1"}, "option '--quiet' takes no value"},
+      {{"-o", "f", "--timings=yes"}, "option '--timings' takes no value"},
+      {{"-o", "f", "-qx"}, "unknown option '-x' in '-qx'"},
       {{"-ho", ""}, "option -o: cannot use '': expected a file name, or - for standard output"},
       {{"-o", "f", "--keys", "d x"},
        "option --keys: cannot use 'd x': 'x' is not a key; expected key names separated by "
@@ -497,6 +501,19 @@ TEST(ParseOptionsTest, PrintCommandWritesEverySetting) {
             "--no-bands --half-size 2 --center 0,0 --size 64 --part arg --marker --drift 0.01,-0 "
             "--frames 3 --output 'it'\\''s here/f%03d.png'\n");
   EXPECT_EQ(Parse({"--print-command"}).error, "");
+  // -q and --timings, in their spellings; they change nothing of the picture.
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"-q", "--timings", "-o", "f"},
+                                             {"-qo", "f", "--ti"},
+                                             {"--qu", "--timings", "-qhq", "-o", "f"}}) {
+    SCOPED_TRACE(Joined(words));
+    const ParsedOptions quiet = Parse(words);
+    ASSERT_EQ(quiet.error, "");
+    EXPECT_TRUE(quiet.options.quiet);
+    EXPECT_TRUE(quiet.options.timings);
+    EXPECT_EQ(quiet.options.settings, START_SETTINGS);
+  }
+  EXPECT_FALSE(Parse({"-o", "f"}).options.quiet || Parse({"-o", "f"}).options.timings);
   const struct {
     std::string word;
     std::string quoted;
@@ -563,6 +580,10 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
       {{"--print-s"}, "option '--print-s' (--print-settings)" + belongs},
       {{"--pr"}, "option '--pr' (--print-settings or --print-command)" + belongs},
       {{"--print-command"}, "option '--print-command'" + belongs},
+      {{"-q"}, "option '-q'" + belongs},
+      {{"-hq"}, "option '-q'" + belongs},
+      {{"--quiet"}, "option '--quiet'" + belongs},
+      {{"--ti"}, "option '--ti' (--timings)" + belongs},
       // The first fault from the left is still the one reported.
       {{"--bogus", "--size", "3"}, "unknown option '--bogus'"},
       {{"--size", "3", "--bogus"}, "option '--size'" + belongs},
@@ -592,8 +613,9 @@ TEST(ParseOptionsTest, EachProgramsHelpListsItsOptions) {
     EXPECT_NE(window.find(std::string("  ") + option), std::string::npos) << option;
     EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
   }
-  for (const char* option : {"--size N", "--threads K", "--marker", "--frames K",
-                             "--print-settings", "--print-command", "--output FILE"}) {
+  for (const char* option :
+       {"--size N", "--threads K", "--marker", "--frames K", "--print-settings", "--print-command",
+        "--timings", "--quiet", "--output FILE"}) {
     EXPECT_EQ(window.find(std::string("  ") + option), std::string::npos) << option;
     EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
   }

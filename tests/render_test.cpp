@@ -265,7 +265,7 @@ TEST_F(RenderTest, ThreadsMakeTheOneThreadPicture) {
           std::pair{40, 1}, std::pair{1, 7}}) {
       PictureStores stores;
       ASSERT_TRUE(ClaimPictureStores(request.size, claimed_for, stores));
-      Workers workers = {threads};
+      Workers workers = {threads, 0};
       std::fill(stores.rgb, stores.rgb + bytes, uint8_t{0x55});
       CapturedStderr([&] { RenderPicture(request, stores, WorkerSpread(workers)); });
       if (one.empty()) {

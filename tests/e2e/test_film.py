@@ -111,10 +111,8 @@ class FilmTest(Folder):
     def test_each_frame_holds_the_x_of_its_frame(self):
         result = self.film("f%03d.png", "--keys", "Right Up", "--frames", "12")
         self.assertEqual(sorted(os.listdir(self.folder)), [f"f{f:03d}.png" for f in range(12)])
-        lines = result.stderr.decode().splitlines()
-        self.assertEqual(sum(line.startswith("Calc gradient: ") for line in lines), 12)
-        self.assertTrue(all(re.fullmatch(r"Calc (polynom|grid|gradient): \d+\.\d+", line)
-                            for line in lines), lines)
+        # A film writes no timing lines unless asked.
+        self.assertEqual(result.stderr, b"")
         # Worked out here: Right in the first frame (x does not move yet, the velocity becomes
         # 0.01), Up in the second (x moves by 0.01 first); then each frame adds 0.01 to each part.
         re_part, im_part = -1.0 + 0.01, 0.0
@@ -127,6 +125,27 @@ class FilmTest(Folder):
                 if f in (0, 5, 11):
                     self.assertEqual(pixels(data), pixels(single_picture("--x", chunks["x"])))
             re_part, im_part = re_part + 0.01, im_part + 0.01
+
+    def test_timings_name_their_frame_and_quiet_drops_them(self):
+        result = self.film("f%d.png", "--frames", "12", "--timings", "--terms", "30",
+                           "--threads", "3")
+        lines = result.stderr.decode().splitlines()
+        for line in lines:
+            self.assertRegex(line, r"^frame \d+: Calc (polynom|grid|gradient): \d+\.\d+$")
+        for name in ("grid", "gradient"):
+            frames = sorted(int(line.split(":")[0].split()[1]) for line in lines
+                            if f"Calc {name}:" in line)
+            self.assertEqual(frames, list(range(12)), name)
+        # Within a frame its lines come in order, whole, although three workers share the pipe.
+        for f in range(12):
+            own = [line.split(": ")[1] for line in lines if line.startswith(f"frame {f}: ")]
+            self.assertEqual([n for n in own if n != "Calc polynom"],
+                             ["Calc grid", "Calc gradient"], own)
+        for args in (["--frames", "3", "--timings", "-q"], ["--quiet"], ["-qo", "-"]):
+            with self.subTest(args=args):
+                result = run(*args, "--terms", "20", "--output", self.path("q%d.png"))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, b"")
 
     def test_drift_wins_over_the_velocity_of_the_keys(self):
         self.film("f%d.png", "--keys", "Right d", "--drift", "0,-0.05", "--frames", "4",
@@ -243,7 +262,8 @@ class FilmTest(Folder):
         leader, follower = pty.openpty()
         process = subprocess.Popen(
             ["taskset", "-c", "0", RENDER, "--frames", "150", "--drift", "0.002,0.001",
-             "--output", self.path("f%03d.png")], stdout=subprocess.PIPE, stderr=follower)
+             "--timings", "--output", self.path("f%03d.png")], stdout=subprocess.PIPE,
+            stderr=follower)
         os.close(follower)
         shown = b""
         while True:
@@ -260,14 +280,17 @@ class FilmTest(Folder):
         text = shown.decode()
         bars = re.findall(r"\r(frames [^\r\n]*)\x1b\[K", text)
         self.assertTrue(bars, text[-500:])
-        self.assertTrue(any(re.search(r"\d+%.*\d+\.\d/s +\d+ s left", bar) for bar in bars), bars)
+        self.assertTrue(any(re.search(r"\d+%.*\d+\.\d frames/s +\d+ s left", bar) for bar in bars),
+                        bars)
+        shares = [int(re.search(r"(\d+)%", bar).group(1)) for bar in bars]
+        self.assertEqual(shares, sorted(shares))
         self.assertIsNone(re.search(r"\r[^\r\n]+\x1b\[K$", text), "a bar left standing")
         # With every bar and erasure taken out, only whole timing lines remain.
         rest = re.sub(r"\r[^\r\n]*\x1b\[K", "", text).replace("\r\n", "\n")
         lines = rest.splitlines()
-        self.assertEqual(sum(line.startswith("Calc gradient: ") for line in lines), 150)
+        self.assertEqual(sum("Calc gradient: " in line for line in lines), 150)
         for line in lines:
-            self.assertRegex(line, r"^Calc (polynom|grid|gradient): \d+\.\d+$")
+            self.assertRegex(line, r"^frame \d+: Calc (polynom|grid|gradient): \d+\.\d+$")
 
     def test_ending_the_renderer_ends_its_workers_and_their_half_written_frames(self):
         log = self.path("log")

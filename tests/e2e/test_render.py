@@ -150,7 +150,7 @@ class RenderCommandTest(unittest.TestCase):
             (["--threads", "-1"], "--threads", "'-1'"),
             (["--threads", "1025"], "--threads", "'1025'"),
             (["--threads", "many"], "--threads", "'many'"),
-            (["--t", "2"], "--terms or --threads", "ambiguous"),
+            (["--t", "2"], "--terms, --threads or --timings", "ambiguous"),
             (["--p"], "--part, --print-settings or --print-command", "ambiguous"),
         ]
         pictures = self.bad_pictures()
@@ -369,10 +369,18 @@ class PictureSizeTest(unittest.TestCase):
         self.assertEqual(process.returncode, 0, written)
         self.assertRegex(stdout.decode(), r"^Radius : ")
         text = written.decode()
-        bars = re.findall(r"\r(\w+) +\[[#.]{24}\] +\d+%  \d+\.\d s[^\r\n\x1b]*\x1b\[K", text)
-        self.assertIn("grid", bars, text[:400])
+        bars = re.findall(r"\r(\w+(?: \d+)?) +\[[#.]{24}\] +(\d+)%  \d+\.\d s([^\r\n\x1b]*)\x1b\[K",
+                          text)
+        self.assertIn("grid", [stage for stage, _, _ in bars], text[:400])
+        # Within a stage the bar only grows; a stage's loops of one name are numbered.
+        shares = {}
+        for stage, share, rest in bars:
+            self.assertGreaterEqual(int(share), shares.get(stage, 0), (stage, bars))
+            shares[stage] = int(share)
+            if rest:
+                self.assertRegex(rest, r"^  \d+\.\d (k |M |G )?cells/s  \d+ s left$")
         # Every bar is erased ("\r" and erase to the end of the line) before the next line.
-        lines = re.sub(r"\r\w+ +\[[#.]{24}\][^\r\n\x1b]*\x1b\[K", "", text)
+        lines = re.sub(r"\r\w+(?: \d+)? +\[[#.]{24}\][^\r\n\x1b]*\x1b\[K", "", text)
         lines = lines.replace("\r\x1b[K", "")
         self.assertEqual([line.split(":")[0] for line in lines.splitlines()],
                          ["Calc polynom", "Calc grid", "Calc gradient"], repr(text[-300:]))
