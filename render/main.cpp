@@ -10,6 +10,7 @@
 
 #include "app/replay.h"
 #include "app/state.h"
+#include "render/black_picture.h"
 #include "render/film.h"
 #include "render/memory.h"
 #include "render/output_file.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   RenderPicture(request, stores, WorkerSpread(workers));
+  const std::string note = BlackPictureNote(stores.values, N, request.settings.M);
   std::vector<SettingText> text = SettingsText(request);
   text.push_back(RadiusText(POLYNOM_R));
 
@@ -163,6 +165,9 @@ int main(int argc, char** argv) {
   if (!reason.empty()) {
     return CannotWrite(o.output == "-" ? "standard output" : "'" + o.output + "'", reason);
   }
+  // The picture is what the settings give, black or not: the note explains it, and the run
+  // still succeeds.
+  if (!note.empty()) std::fprintf(stderr, "series-render: %s\n", note.c_str());
   // The radius line would follow the picture into the same stream.
   if (on_standard_output) return 0;
   char radius[400];  // the largest double has 309 digits before the point

@@ -51,6 +51,29 @@ class RenderCommandTest(unittest.TestCase):
         self.assertEqual((width, height, len(rgb)), (400, 400, 400 * 400 * 3))
         self.assertEqual(os.listdir(self.folder), ["plot.png"])
 
+    def test_a_black_picture_says_why_and_is_still_written(self):
+        cases = [
+            # The coefficients overflow: R is 0 at 12800 terms, 1e100 at 25600 (none is finite).
+            (["--x", "-1.1+0.45i", "--terms", "12800"], "Radius : 0.000\n",
+             "coefficient 8262 overflowed; every value is infinite or NaN, so the picture is black"),
+            (["--x", "-1.1+0.45i", "--terms", "25600"], f"Radius : {1e100:.3f}\n",
+             "coefficient 8262 overflowed; every value is infinite or NaN, so the picture is black"),
+            # One term: P = 1 everywhere, whose imaginary part is 0.
+            (["--terms", "1", "--part", "im"], "Radius : 1.000\n",
+             "every value is NaN or within 1e-8 of zero, so the picture is black"),
+        ]
+        for args, radius, note in cases:
+            with self.subTest(args=args):
+                result = run("-q", *args, "--size", "64", "--output", self.out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr.decode(), f"series-render: {note}\n")
+                self.assertEqual(result.stdout.decode(), radius)
+                with open(self.out, "rb") as f:
+                    self.assertEqual(set(png.read_rgb(f.read())[2]), {0})
+        # A picture with colours says nothing more than its timing lines.
+        self.assertEqual(run("-q", "--x", "-1.1+0.45i", "--terms", "6000", "--size", "64",
+                             "--output", self.out).stderr, b"")
+
     def test_png_on_standard_output_has_no_radius_line(self):
         result = run("--output", "-")
         self.assertEqual(result.returncode, 0)
