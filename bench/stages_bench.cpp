@@ -430,7 +430,9 @@ struct SizedPicture {
     job = PictureJob(settings, geometry);
     EvaluateColumns(job, 0, N, stores.values);
   }
-  Colouring Colours() const { return {settings.bands, settings.levels, settings.border}; }
+  Colouring Colours() const {
+    return {settings.bands, settings.levels, settings.border, Palette::kWindow};
+  }
 
   int N;
   PictureStores stores;
@@ -517,7 +519,7 @@ void SizePicture(benchmark::State& state) {
     state.SkipWithError("cannot claim the picture's stores");
     return;
   }
-  PictureRequest request = {START_SETTINGS, N, false};
+  PictureRequest request = {START_SETTINGS, N, false, Palette::kWindow};
   request.settings.M = static_cast<int>(state.range(1));
   for (auto _ : state) {
     RenderPicture(request, stores, WorkerSpread(workers));

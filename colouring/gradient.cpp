@@ -25,7 +25,8 @@ inline double BandIndex(int k, int n, double steps) {
 // form a run, since the band index never falls as k grows; each run is found from an estimate of
 // its end, corrected by the exact band test, so the work is per band, not per cell, and a range
 // may begin anywhere inside a run.
-void ColourBandRuns(const RankedCell* sorted, int n, int L, int first, int last, Color* image) {
+void ColourBandRuns(const RankedCell* sorted, int n, int L, Palette palette, int first, int last,
+                    Color* image) {
   const double steps = static_cast<double>(L - 1);
   int k = first;
   while (k < last) {
@@ -37,7 +38,7 @@ void ColourBandRuns(const RankedCell* sorted, int n, int L, int first, int last,
     while (end > k + 1 && BandIndex(end - 1, n, steps) != band) --end;
     while (end < last && BandIndex(end, n, steps) == band) ++end;
     end = std::min(end, last);
-    const Color colour = RampColor(band / steps);
+    const Color colour = PaletteColor(palette, band / steps);
     for (; k < end; ++k) image[sorted[k].cell] = colour;
   }
 }
@@ -66,8 +67,8 @@ struct BandStarts {
   Color colours[MAX_RANK_QUERIES + 2];
 };
 
-void FindBandStarts(const double* values, int cells, int n, int L, GradientStore& store,
-                    const Spread& spread, BandStarts& s) {
+void FindBandStarts(const double* values, int cells, int n, int L, Palette palette,
+                    GradientStore& store, const Spread& spread, BandStarts& s) {
   const double steps = static_cast<double>(L - 1);
   int starts[MAX_RANK_QUERIES] = {};
   s.count = 0;
@@ -79,7 +80,7 @@ void FindBandStarts(const double* values, int cells, int n, int L, GradientStore
   const RankGroupPlan& plan = store.ranking.tables->plan;
   for (int q = 0; q < s.count; ++q) s.at_group[q] = GroupOfKey(s.at[q].key, plan);
   // Starts are in band order and only trailing bands can lack one, so the count is the band.
-  for (int b = 0; b < L; ++b) s.colours[b] = RampColor(static_cast<double>(b) / steps);
+  for (int b = 0; b < L; ++b) s.colours[b] = PaletteColor(palette, static_cast<double>(b) / steps);
   s.colours[L] = Color();
   s.colours[L].a = 0;  // black, for the unranked cells, which alone have group 0
   // Band starts lie in ascending groups, so one walk over the groups counts those below each.
@@ -110,9 +111,10 @@ void ColourByBandStarts(const double* values, const uint16_t* groups, const Band
 }
 
 // Without bands every position has its own t.
-void ColourRamp(const RankedCell* sorted, int n, int first, int last, Color* image) {
+void ColourRamp(const RankedCell* sorted, int n, Palette palette, int first, int last,
+                Color* image) {
   for (int k = first; k < last; ++k) {
-    image[sorted[k].cell] = RampColor(static_cast<double>(k) / static_cast<double>(n));
+    image[sorted[k].cell] = PaletteColor(palette, static_cast<double>(k) / static_cast<double>(n));
   }
 }
 
@@ -143,7 +145,7 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
   const int n = ranked.load();
   if (n > 0 && c.bands && L - 1 <= MAX_RANK_QUERIES) {
     BandStarts starts;
-    FindBandStarts(values, cells, n, L, store, spread, starts);
+    FindBandStarts(values, cells, n, L, c.palette, store, spread, starts);
     auto colour = [values, N, &store, &starts, image](int first, int last) {
       ColourByBandStarts(values, store.groups, starts, store.group_band, first * N, last * N,
                          image);
@@ -161,9 +163,9 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
       const RankedCell* sorted = RankCells(values, store.groups, cells, store.ranking);
       auto colour = [&c, sorted, n, L, image](int first, int last) {
         if (c.bands) {
-          ColourBandRuns(sorted, n, L, first, last, image);
+          ColourBandRuns(sorted, n, L, c.palette, first, last, image);
         } else {
-          ColourRamp(sorted, n, first, last, image);
+          ColourRamp(sorted, n, c.palette, first, last, image);
         }
       };
       SpreadLoop(spread, "colour", n, colour);
@@ -192,6 +194,7 @@ void MakeGradient(const double values[GRID_SIZE][GRID_SIZE], Color image[GRID_SI
     claimed = true;
   }
   const std::clock_t start = std::clock();
-  ColourPicture(&values[0][0], {LEVELS_IS_ON, LEVELS, border_on}, store, ONE_THREAD, &image[0][0]);
+  ColourPicture(&values[0][0], {LEVELS_IS_ON, LEVELS, border_on, Palette::kWindow}, store,
+                ONE_THREAD, &image[0][0]);
   WriteStageTime("Calc gradient: %lf\n", start);
 }

@@ -9,6 +9,7 @@
 
 #include "app/spread.h"
 #include "app/state.h"
+#include "colouring/palette.h"
 #include "colouring/ranking.h"
 
 // Ramp colour at t in [0, 1]: (230, 190, 0) scaled by 1 - t plus (110, 25, 22) scaled by t,
@@ -18,11 +19,13 @@ Color RampColor(double t);
 // t moved to the nearest of the L values 0, 1/(L-1), ..., 1, halves away from zero. L >= 2.
 double BandT(double t, int L);
 
-// What a colouring does besides ranking: the bands (LEVELS_IS_ON, LEVELS) and the border pass.
+// What a colouring does besides ranking: the bands (LEVELS_IS_ON, LEVELS), the border pass and
+// the colour map of the ranks (the window's is always Palette::kWindow).
 struct Colouring {
   bool bands;
   int levels;  // >= 2
   bool border;
+  Palette palette;
 };
 
 // Everything a colouring of an N by N grid writes besides the image, owned by the caller (static
@@ -38,9 +41,9 @@ struct GradientStore {
 
 // Colours `image` (N * N, [column][row]) from `values` (N * N): every cell with |value| > 1e-8
 // (NaN never, infinities do) is ranked by (value, column, row), position k of n gets t = k / n,
-// banded into c.levels bands when c.bands; the others are black. With c.border the border pass
-// follows. The loops over cells are spread as `spread` decides; the result is the same for any.
-// Writes no timing line and reads no global.
+// banded into c.levels bands when c.bands, and the colour of c.palette at t; the others are black.
+// With c.border the border pass follows. The loops over cells are spread as `spread` decides; the
+// result is the same for any. Writes no timing line and reads no global.
 void ColourPicture(const double* values, const Colouring& c, GradientStore& store,
                    const Spread& spread, Color* image);
 

@@ -72,7 +72,7 @@ void OracleColour(const double* values, int N, const Colouring& c, Color* image)
   for (std::size_t k = 0; k < n; ++k) {
     double t = static_cast<double>(k) / static_cast<double>(n);
     if (c.bands) t = BandT(t, c.levels);
-    image[At(N, ranking[k].column, ranking[k].row)] = RampColor(t);
+    image[At(N, ranking[k].column, ranking[k].row)] = PaletteColor(c.palette, t);
   }
   if (c.border) OracleDarken(image, N);
 }
@@ -108,7 +108,8 @@ void OracleEvaluateGrid(double values[GRID_SIZE][GRID_SIZE]) {
 
 void OracleMakeGradient(const double values[GRID_SIZE][GRID_SIZE],
                         Color image[GRID_SIZE][GRID_SIZE], bool border_on) {
-  OracleColour(&values[0][0], GRID_SIZE, {LEVELS_IS_ON, LEVELS, border_on}, &image[0][0]);
+  OracleColour(&values[0][0], GRID_SIZE, {LEVELS_IS_ON, LEVELS, border_on, Palette::kWindow},
+               &image[0][0]);
 }
 
 void OracleDarkenBorders(Color image[GRID_SIZE][GRID_SIZE]) {

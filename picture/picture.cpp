@@ -21,8 +21,8 @@ void MakePicture(const PictureRequest& request, PictureStores& s, const PictureH
   hooks.stage_time("Calc grid: %lf\n", grid_start);
 
   const std::clock_t gradient_start = std::clock();
-  ColourPicture(s.values, {settings.bands, settings.levels, settings.border}, s.gradient,
-                hooks.spread, s.image);
+  ColourPicture(s.values, {settings.bands, settings.levels, settings.border, request.palette},
+                s.gradient, hooks.spread, s.image);
   hooks.stage_time("Calc gradient: %lf\n", gradient_start);
 
   ImageToRgb(s.image, N, s.rgb, hooks.spread);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/state.h"
+#include "colouring/palette.h"
 
 // Made without arguments, the window's picture at start (without the marker, which the window
 // draws on top of its image).
@@ -10,6 +11,7 @@ struct PictureRequest {
                                        // centre, part; the velocity is only kept in a PNG's chunks
   int size = GRID_SIZE;                // N, MIN_GRID_SIZE..MAX_GRID_SIZE
   bool marker = false;
+  Palette palette = Palette::kWindow;  // the colour map of the ranks; the window has only its own
 
   bool operator==(const PictureRequest&) const = default;
 };

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   ReplayKeys(o.keys);
   if (!IsFinite(POLYNOM_K)) return Refuse("the drift carries x past the largest double");
   if (o.drift_given) POLYNOM_K_SPEED = o.drift;
-  const PictureRequest request = {CurrentSettings(), o.size, o.marker};
+  const PictureRequest request = {CurrentSettings(), o.size, o.marker, o.palette};
   // The keys scale the square about its centre, and may carry its edges past the largest double
   // where the centre is far out.
   if (!IsFiniteSquare(SquareOf(request.settings))) {

@@ -44,7 +44,8 @@ enum OptionId {
   kExplore,
   kPrintCommand,
   kQuiet,
-  kTimings
+  kTimings,
+  kPalette
 };
 
 struct OptionEntry {
@@ -70,6 +71,7 @@ constexpr OptionEntry kOptions[] = {
     {"part", '\0', true, kPart, true, true},
     {"threads", '\0', true, kThreads, false, true},
     {"marker", '\0', false, kMarker, false, true},
+    {"palette", '\0', true, kPalette, false, true},
     {"output", 'o', true, kOutput, false, true},
     {"help", 'h', false, kHelp, true, true},
     {"version", '\0', false, kVersion, true, true},
@@ -154,6 +156,7 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
     case kNoBorder: o.settings.border = false; break;
     case kNoReflect: o.settings.reflect = false; break;
     case kMarker: o.marker = true; break;
+    case kPalette: return Checked(option, value, ReadPaletteValue(value, o.palette));
     case kHelp: o.help = true; break;
     case kVersion: o.version = true; break;
     case kKeys: {
@@ -348,6 +351,7 @@ ParsedOptions ReadCommandLine(int argc, char** argv, Program program) {
   start.settings = kept.settings;
   start.size = kept.size;
   start.marker = kept.marker;
+  start.palette = kept.palette;
   return ParseOptions(argc, argv, start, program);
 }
 
@@ -373,6 +377,9 @@ std::string RenderCommand(const PictureRequest& request, const ProgramOptions& o
   words.insert(words.end(), {"--half-size", NumberText(s.half_size), "--center", PairText(s.centre),
                              "--size", std::to_string(request.size), "--part", PartText(s.part)});
   if (request.marker) words.push_back("--marker");
+  if (request.palette != Palette::kWindow) {
+    words.insert(words.end(), {"--palette", PaletteText(request.palette)});
+  }
   words.insert(words.end(), {"--drift", PairText(s.velocity)});
   if (o.frames > 0) words.insert(words.end(), {"--frames", std::to_string(o.frames)});
   if (!o.output.empty()) words.insert(words.end(), {"--output", o.output});
@@ -440,6 +447,9 @@ std::string Usage(Program program) {
             " (default: one per processor);\n";
     text += "                   with --frames, K worker processes of one thread each\n";
     text += "  --marker         draw the parameter marker as the window does\n";
+    text += "  --palette NAME   the colour map of the ranks: window (the window's, default),\n";
+    text += "                   cyclic (its ends meet: for --part arg), viridis (perceptually\n";
+    text += "                   uniform) or grey\n";
     text += "  --timings        with --frames, the timing lines of every frame, each naming it\n";
     text += "  --quiet          no timing lines and no progress bar (also -q)\n";
   }

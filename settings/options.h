@@ -27,7 +27,8 @@ struct ProgramOptions {
   int threads = 0;  // 1..MAX_THREADS, or 0 for one per processor the program may run on; with
                     // --frames, the number of worker processes
   bool marker = false;
-  std::string output;  // a file name, or "-" for standard output; required
+  Palette palette = Palette::kWindow;  // --palette
+  std::string output;                  // a file name, or "-" for standard output; required
   bool help = false;
   bool version = false;
   std::vector<int> keys;  // --keys: SDL key symbols, replayed after the settings, one a frame

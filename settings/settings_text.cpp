@@ -18,6 +18,7 @@ constexpr const char* kHalfSize = "half-size";
 constexpr const char* kCenter = "center";
 constexpr const char* kSize = "size";
 constexpr const char* kPart = "part";
+constexpr const char* kPalette = "palette";
 constexpr const char* kLow = "low";
 constexpr const char* kHigh = "high";
 constexpr const char* kRadius = "radius";
@@ -49,6 +50,7 @@ std::string ReadOne(const SettingText& t, PictureRequest& s, bool& known) {
   if (t.name == kCenter) return ReadPairValue(v, w.centre);
   if (t.name == kSize) return ReadSizeValue(v, s.size);
   if (t.name == kPart) return ReadPartValue(v, w.part);
+  if (t.name == kPalette) return ReadPaletteValue(v, s.palette);
   if (t.name == kLow || t.name == kHigh) return ReadPairValue(v, pair);
   if (t.name == kRadius) return ReadNumberValue(v, number);
   known = false;
@@ -73,6 +75,7 @@ std::vector<SettingText> SettingsText(const PictureRequest& s) {
       {kCenter, PairText(w.centre)},
       {kSize, std::to_string(s.size)},
       {kPart, PartText(w.part)},
+      {kPalette, PaletteText(s.palette)},
       {kLow, PairText({square.column.low, square.row.low})},
       {kHigh, PairText({square.column.high, square.row.high})},
   };

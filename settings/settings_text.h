@@ -23,6 +23,7 @@ struct SettingText {
 //   center         "RE,IM" as x
 //   size           N
 //   part           re, im, abs or arg
+//   palette        window, cyclic, viridis or grey
 //   low, high      the square's edges, "RE,IM": the least and the greatest coordinate on the real
 //                  axis (the columns) and on the imaginary axis (the rows); derived from the rest
 // Requires `s` within the bounds of app/state.h and picture/request.h.
@@ -34,7 +35,8 @@ SettingText RadiusText(double radius);
 
 // Reads `text` (the chunks of a picture, in any order) back into `out`. Each setting that
 // SettingsText writes must appear exactly once, except low, high and radius, which may be missing
-// and are otherwise only checked to be well formed (they follow from the others). Names that are
+// and are otherwise only checked to be well formed (they follow from the others), and palette,
+// which pictures of earlier builds lack: without it the palette is the window's. Names that are
 // not settings are skipped, so chunks of other programs do no harm. Values are read as the command
 // line reads them (settings/values.h), with the same bounds, and the square's edges must be finite.
 // Returns "" and fills `out`, or says what is wrong and leaves `out` as it was.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "app/state.h"
@@ -153,6 +154,12 @@ std::string ReadPartValue(const std::string& text, Part& out) {
     }
   }
   return "expected re, im, abs or arg";
+}
+
+std::string ReadPaletteValue(const std::string& text, Palette& out) {
+  return ReadPaletteName(text.c_str(), out) && text.size() == std::strlen(text.c_str())
+             ? ""
+             : std::string("expected ") + PALETTE_NAMES;
 }
 
 std::string ReadSwitchValue(const std::string& text, bool& out) {

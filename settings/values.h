@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "colouring/palette.h"
 #include "series/part.h"
 
 // Each reader takes the whole text or nothing: no leading blanks, nothing after the value (a NUL
@@ -35,6 +36,8 @@ std::string ReadHalfSizeValue(const std::string& text, double& out);
 std::string ReadSizeValue(const std::string& text, int& out);
 // re, im, abs or arg.
 std::string ReadPartValue(const std::string& text, Part& out);
+// window, cyclic, viridis or grey.
+std::string ReadPaletteValue(const std::string& text, Palette& out);
 // 1 or 0.
 std::string ReadSwitchValue(const std::string& text, bool& out);
 

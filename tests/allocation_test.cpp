@@ -109,9 +109,12 @@ TEST_F(AllocationTest, PictureInClaimedStoresAllocatesNothing) {
   ASSERT_TRUE(ClaimPictureStores(333, 1, stores));
   static PictureRequest request;
   for (const PictureRequest& r :
-       {PictureRequest{{}, 333, true},
-        PictureRequest{{.x = {-0.5, 0.5}, .M = 400, .bands = false, .part = Part::kIm}, 333, false},
-        PictureRequest{{.x = {-0.9, 0.0}, .centre = {-0.3, 0.0}}, 200, true}}) {
+       {PictureRequest{{}, 333, true, Palette::kWindow},
+        PictureRequest{{.x = {-0.5, 0.5}, .M = 400, .bands = false, .part = Part::kIm},
+                       333,
+                       false,
+                       Palette::kViridis},
+        PictureRequest{{.x = {-0.9, 0.0}, .centre = {-0.3, 0.0}}, 200, true, Palette::kCyclic}}) {
     request = r;
     EXPECT_EQ(AllocationsDuring([] { MakePicture(request, stores, {}); }), 0) << request.size;
   }

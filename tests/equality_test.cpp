@@ -242,10 +242,15 @@ TEST_P(SizedEqualityTest, ValuesAndImageAreBitwiseTheSame) {
   EXPECT_EQ(differing(), 0) << "SIMD kernel";
 #endif
 
-  const Colouring colouring = {settings.bands, settings.levels, settings.border};
-  ColourPicture(s.expected.data(), colouring, stores.gradient, kChopped, stores.image);
-  OracleColour(s.expected.data(), N, colouring, s.expected_image.data());
-  EXPECT_EQ(std::memcmp(stores.image, s.expected_image.data(), s.cells * sizeof(Color)), 0);
+  // Every colour map paints the same ranks; the window's last, for what follows.
+  for (const Palette palette :
+       {Palette::kCyclic, Palette::kViridis, Palette::kGrey, Palette::kWindow}) {
+    const Colouring colouring = {settings.bands, settings.levels, settings.border, palette};
+    ColourPicture(s.expected.data(), colouring, stores.gradient, kChopped, stores.image);
+    OracleColour(s.expected.data(), N, colouring, s.expected_image.data());
+    EXPECT_EQ(std::memcmp(stores.image, s.expected_image.data(), s.cells * sizeof(Color)), 0)
+        << PaletteText(palette);
+  }
   int ranked = 0;
   for (const Color& colour : s.expected_image) ranked += colour.r != 0 || colour.g != 0;
   EXPECT_GT(ranked, 0) << "a picture with nothing ranked would test little";
@@ -254,7 +259,7 @@ TEST_P(SizedEqualityTest, ValuesAndImageAreBitwiseTheSame) {
   std::vector<uint8_t> expected_rgb(3 * s.cells);
   ImageRowsToRgb(s.expected_image.data(), N, 0, N, expected_rgb.data());
   std::fill(stores.values, stores.values + s.cells, 0.0);
-  CapturedStderr([&] { MakePicture({settings, N, false}, stores, {kChopped}); });
+  CapturedStderr([&] { MakePicture({settings, N, false, Palette::kWindow}, stores, {kChopped}); });
   EXPECT_EQ(differing(), 0) << "the picture's values";
   EXPECT_EQ(std::memcmp(stores.rgb, expected_rgb.data(), expected_rgb.size()), 0);
 }
@@ -280,7 +285,9 @@ TEST(SizedEqualityTest, WindowSizeIsTheWindowsPicture) {
     ApplySettings(settings);
     CapturedStderr(CalcGrid);
     EvaluateGrid(fast);
-    CapturedStderr([&] { MakePicture({settings, GRID_SIZE, true}, s.stores, {kChopped}); });
+    CapturedStderr([&] {
+      MakePicture({settings, GRID_SIZE, true, Palette::kWindow}, s.stores, {kChopped});
+    });
     EXPECT_EQ(std::memcmp(s.stores.values, fast, sizeof fast), 0);
     EXPECT_EQ(std::memcmp(s.stores.image, data, sizeof data), 0);
     PlotToRgb(true, window_rgb);

@@ -144,3 +144,59 @@ TEST_F(GradientTest, NothingRankedLeavesBlackAndStillReportsTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour maps: the window's is the ramp exactly, the cyclic one's ends meet, and every map
+// moves through its colours without a jump larger than its table's step.
+TEST(PaletteTest, EachMapsColours) {
+  for (int k = 0; k <= 1000; ++k) {
+    const double t = k / 1000.0;
+    const Color ramp = RampColor(t);
+    const Color window = PaletteColor(Palette::kWindow, t);
+    EXPECT_TRUE(window.r == ramp.r && window.g == ramp.g && window.b == ramp.b && window.a == 0)
+        << t;
+  }
+  const auto distance = [](const Color& p, const Color& q) {
+    return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+  };
+  const Color low = PaletteColor(Palette::kCyclic, 0.0);
+  const Color high = PaletteColor(Palette::kCyclic, 1.0);
+  const Color near_high = PaletteColor(Palette::kCyclic, 0.999);
+  EXPECT_LE(distance(low, high), 3);
+  EXPECT_LE(distance(low, near_high), 6);
+  // Half way round is as far from the ends as the map goes.
+  EXPECT_GT(distance(low, PaletteColor(Palette::kCyclic, 0.5)), 300);
+  // The window's ramp is not cyclic: that is why the cyclic map exists.
+  EXPECT_GT(distance(RampColor(0.0), RampColor(0.999)), 300);
+  // Viridis from its published table: its first and last entries, and its middle one.
+  const struct {
+    double t;
+    int r, g, b;
+  } viridis[] = {{0.0, 68, 1, 84}, {1.0, 253, 231, 37}, {0.5, 33, 145, 140}};
+  for (const auto& v : viridis) {
+    EXPECT_TRUE(ColorIs(PaletteColor(Palette::kViridis, v.t), v.r, v.g, v.b)) << v.t;
+  }
+  EXPECT_TRUE(ColorIs(PaletteColor(Palette::kGrey, 0.0), 255, 255, 255));
+  EXPECT_TRUE(ColorIs(PaletteColor(Palette::kGrey, 1.0), 48, 48, 48));
+  for (const Palette palette : {Palette::kCyclic, Palette::kViridis, Palette::kGrey}) {
+    SCOPED_TRACE(PaletteText(palette));
+    Color last = PaletteColor(palette, 0.0);
+    for (int k = 1; k <= 1000; ++k) {
+      const Color c = PaletteColor(palette, k / 1000.0);
+      EXPECT_EQ(c.a, 0);
+      EXPECT_LE(distance(c, last), 24) << k;
+      last = c;
+    }
+    Palette read = Palette::kWindow;
+    EXPECT_TRUE(ReadPaletteName(PaletteText(palette), read));
+    EXPECT_EQ(read, palette);
+  }
+  Palette unchanged = Palette::kGrey;
+  EXPECT_FALSE(ReadPaletteName("Window", unchanged));
+  EXPECT_FALSE(ReadPaletteName("", unchanged));
+  EXPECT_EQ(unchanged, Palette::kGrey);
+  EXPECT_EQ(std::string(PALETTE_NAMES), "window, cyclic, viridis or grey");
+}
+
+}  // namespace

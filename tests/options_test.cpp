@@ -75,7 +75,7 @@ TEST(ParseOptionsTest, SizeCentrePartAndThreads) {
        {1e-300, -5.0},
        Part::kIm,
        1},
-      {{"--si", "8192", "--c", "0,0", "--pa", "abs", "--th", "1024"},
+      {{"--si", "8192", "--c", "0,0", "--par", "abs", "--th", "1024"},
        8192,
        {0.0, 0.0},
        Part::kAbs,
@@ -388,7 +388,14 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
       {{"--frames", "3"}, "option --output is required"},
       {{"--fr", "3"}, "option '--fr' is ambiguous: it could be --frames or --from"},
       {{"--p", "re"},
-       "option '--p' is ambiguous: it could be --part, --print-settings or --print-command"},
+       "option '--p' is ambiguous: it could be --part, --palette, --print-settings or "
+       "--print-command"},
+      {{"--pa", "re"}, "option '--pa' is ambiguous: it could be --part or --palette"},
+      {{"-o", "f", "--palette", "Grey"},
+       "option --palette: cannot use 'Grey': expected window, cyclic, viridis or grey"},
+      {{"-o", "f", "--palette="},
+       "option --palette: cannot use '': expected window, cyclic, viridis or grey"},
+      {{"-o", "f", "--palette"}, "option '--palette' needs a value"},
       {{"--print", "-o", "f"},
        "option '--print' is ambiguous: it could be --print-settings or --print-command"},
       {{"-o", "f", "--print-command=1"}, "option '--print-command' takes no value"},
@@ -501,6 +508,22 @@ TEST(ParseOptionsTest, PrintCommandWritesEverySetting) {
             "--no-bands --half-size 2 --center 0,0 --size 64 --part arg --marker --drift 0.01,-0 "
             "--frames 3 --output 'it'\\''s here/f%03d.png'\n");
   EXPECT_EQ(Parse({"--print-command"}).error, "");
+  // Each palette by its name, in the command line too.
+  for (const Palette palette :
+       {Palette::kWindow, Palette::kCyclic, Palette::kViridis, Palette::kGrey}) {
+    const ParsedOptions named = Parse({"--palette", PaletteText(palette), "-o", "f"});
+    ASSERT_EQ(named.error, "");
+    EXPECT_EQ(named.options.palette, palette);
+    request.palette = palette;
+    const std::string line = RenderCommand(request, named.options);
+    if (palette == Palette::kWindow) {
+      EXPECT_EQ(line.find("--palette"), std::string::npos) << line;
+    } else {
+      EXPECT_NE(line.find(std::string(" --marker --palette ") + PaletteText(palette) + " --drift "),
+                std::string::npos)
+          << line;
+    }
+  }
   // -q and --timings, in their spellings; they change nothing of the picture.
   for (const std::vector<std::string>& words :
        std::vector<std::vector<std::string>>{{"-q", "--timings", "-o", "f"},
@@ -560,7 +583,8 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
   EXPECT_TRUE(Parse({"--vers"}, Program::kWindow).options.version);
   // In the renderer the same abbreviations are the renderer's, or ambiguous.
   EXPECT_EQ(Parse({"--p", "arg", "-o", "f"}).error,
-            "option '--p' is ambiguous: it could be --part, --print-settings or --print-command");
+            "option '--p' is ambiguous: it could be --part, --palette, --print-settings or "
+            "--print-command");
   EXPECT_EQ(Parse({"--f", "x"}).error, "option '--f' is ambiguous: it could be --frames or --from");
 
   const std::string belongs = " belongs to series-render, not to series-explorer";
@@ -581,6 +605,8 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
       {{"--pr"}, "option '--pr' (--print-settings or --print-command)" + belongs},
       {{"--print-command"}, "option '--print-command'" + belongs},
       {{"-q"}, "option '-q'" + belongs},
+      {{"--palette", "grey"}, "option '--palette'" + belongs},
+      {{"--pal", "grey"}, "option '--pal' (--palette)" + belongs},
       {{"-hq"}, "option '-q'" + belongs},
       {{"--quiet"}, "option '--quiet'" + belongs},
       {{"--ti"}, "option '--ti' (--timings)" + belongs},
@@ -615,7 +641,7 @@ TEST(ParseOptionsTest, EachProgramsHelpListsItsOptions) {
   }
   for (const char* option :
        {"--size N", "--threads K", "--marker", "--frames K", "--print-settings", "--print-command",
-        "--timings", "--quiet", "--output FILE"}) {
+        "--timings", "--quiet", "--palette NAME", "--output FILE"}) {
     EXPECT_EQ(window.find(std::string("  ") + option), std::string::npos) << option;
     EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
   }

@@ -48,14 +48,14 @@ TEST(SettingsTextTest, StartSettingsInTheirOrder) {
   text.push_back(RadiusText(1e100));
   EXPECT_EQ(SettingsLines(text),
             "x=-1,0\nvelocity=0,0\nterms=50\nlevels=10\nbands=1\nborder=1\nreflect=1\n"
-            "marker=0\nhalf-size=2\ncenter=0,0\nsize=400\npart=re\nlow=-2,-2\nhigh=2,2\n"
-            "radius=1e+100\n");
+            "marker=0\nhalf-size=2\ncenter=0,0\nsize=400\npart=re\npalette=window\nlow=-2,-2\n"
+            "high=2,2\nradius=1e+100\n");
   const PictureRequest off{
-      {.half_size = 0.5, .centre = {0.25, -1.0}, .part = Part::kArg}, 64, true};
+      {.half_size = 0.5, .centre = {0.25, -1.0}, .part = Part::kArg}, 64, true, Palette::kCyclic};
   EXPECT_EQ(SettingsLines(SettingsText(off)),
             "x=-1,0\nvelocity=0,0\nterms=50\nlevels=10\nbands=1\nborder=1\nreflect=1\n"
-            "marker=1\nhalf-size=0.5\ncenter=0.25,-1\nsize=64\npart=arg\nlow=-0.25,-1.5\n"
-            "high=0.75,-0.5\n");
+            "marker=1\nhalf-size=0.5\ncenter=0.25,-1\nsize=64\npart=arg\npalette=cyclic\n"
+            "low=-0.25,-1.5\nhigh=0.75,-0.5\n");
 }
 
 TEST(SettingsTextTest, EveryValueComesBackToTheLastBit) {
@@ -77,11 +77,15 @@ TEST(SettingsTextTest, EveryValueComesBackToTheLastBit) {
   const struct {
     int size;
     Part part;
-  } pictures[] = {{400, Part::kRe}, {16, Part::kIm}, {8192, Part::kAbs}, {1000, Part::kArg}};
+    Palette palette;
+  } pictures[] = {{400, Part::kRe, Palette::kWindow},
+                  {16, Part::kIm, Palette::kGrey},
+                  {8192, Part::kAbs, Palette::kViridis},
+                  {1000, Part::kArg, Palette::kCyclic}};
   for (const Settings& s : cases) {
     for (bool marker : {false, true}) {
       for (const auto& picture : pictures) {
-        PictureRequest written{s, picture.size, marker};
+        PictureRequest written{s, picture.size, marker, picture.palette};
         written.settings.part = picture.part;
         std::vector<SettingText> text = SettingsText(written);
         text.push_back(RadiusText(1e100));
@@ -108,6 +112,12 @@ TEST(SettingsTextTest, OrderDoesNotMatterAndOtherChunksAreSkipped) {
   text = Without(Without(SettingsText(written), "low"), "high");
   ASSERT_EQ(ReadSettingsText(text, read), "");
   EXPECT_TRUE(read == written);
+  // Pictures of earlier builds have no palette: theirs is the window's.
+  PictureRequest viridis = written;
+  viridis.palette = Palette::kViridis;
+  read.palette = Palette::kGrey;
+  ASSERT_EQ(ReadSettingsText(Without(SettingsText(viridis), "palette"), read), "");
+  EXPECT_TRUE(read == written);
 }
 
 TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
@@ -128,6 +138,16 @@ TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
       {Without(good, "size"), "setting size is missing"},
       {Without(good, "part"), "setting part is missing"},
       {twice, "setting terms appears twice"},
+      {[&] {
+         std::vector<SettingText> two = good;
+         two.push_back({"palette", "window"});
+         return two;
+       }(),
+       "setting palette appears twice"},
+      {With(good, "palette", "Window"),
+       "setting palette: cannot use 'Window': expected window, cyclic, viridis or grey"},
+      {With(good, "palette", ""),
+       "setting palette: cannot use '': expected window, cyclic, viridis or grey"},
       {With(good, "x", "1"), "setting x: cannot use '1': expected RE,IM, two finite numbers"},
       {With(good, "x", "nan,0"),
        "setting x: cannot use 'nan,0': expected RE,IM, two finite numbers"},

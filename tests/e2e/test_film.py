@@ -417,7 +417,7 @@ class SettingsTest(Folder):
             ("x", "-0.5,0.25"), ("velocity", "0,0"), ("terms", "7"), ("levels", "3"),
             ("bands", "0"), ("border", "1"), ("reflect", "1"), ("marker", "1"),
             ("half-size", "0.75"), ("center", "0,0"), ("size", "400"), ("part", "re"),
-            ("low", "-0.75,-0.75"), ("high", "0.75,0.75"), ("radius", settings(data)["radius"])])
+            ("palette", "window"), ("low", "-0.75,-0.75"), ("high", "0.75,0.75"), ("radius", settings(data)["radius"])])
         data = single_picture("--size", "48", "--center", "0.5,-0.25", "--half-size", "0.5",
                               "--part", "abs")
         self.assertEqual(
@@ -440,6 +440,8 @@ class SettingsTest(Folder):
             ["--size", "64", "--center", "0.3,-0.2", "--half-size", "0.7", "--part", "arg",
              "--marker"],
             ["--size", "16", "--part", "im", "--keys", "- -", "--center", "-1e-9,1e9"],
+            ["--size", "32", "--part", "arg", "--palette", "cyclic"],
+            ["--size", "32", "--palette", "viridis", "--no-bands"],
         ]
         for args in cases:
             with self.subTest(args=args):
@@ -499,6 +501,7 @@ class SettingsTest(Folder):
               "--size", "48", "--no-reflect", "--levels", "3"], "p.png"),
             (["--x", "-0,-0", "--drift", "-1e-300,5e-324", "--half-size", "1e-300",
               "--size", "16"], "p.png"),
+            (["--palette", "grey", "--size", "16", "--part", "abs"], "p.png"),
         ]
         for args, name in cases:
             with self.subTest(args=args):
@@ -529,7 +532,7 @@ class SettingsTest(Folder):
         self.assertEqual(result.stdout.decode(),
                          "x=-0.96999999999999997,0\nvelocity=0.02,0\nterms=100\nlevels=10\n"
                          "bands=1\nborder=1\nreflect=1\nmarker=0\nhalf-size=2\ncenter=0,0\n"
-                         "size=400\npart=re\nlow=-2,-2\nhigh=2,2\n")
+                         "size=400\npart=re\npalette=window\nlow=-2,-2\nhigh=2,2\n")
         self.assertEqual(result.stderr, b"")
         self.assertEqual(os.listdir(self.folder), [])
 

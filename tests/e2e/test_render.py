@@ -174,7 +174,8 @@ class RenderCommandTest(unittest.TestCase):
             (["--threads", "1025"], "--threads", "'1025'"),
             (["--threads", "many"], "--threads", "'many'"),
             (["--t", "2"], "--terms, --threads or --timings", "ambiguous"),
-            (["--p"], "--part, --print-settings or --print-command", "ambiguous"),
+            (["--p"], "--part, --palette, --print-settings or --print-command", "ambiguous"),
+            (["--palette", "gray"], "--palette", "expected window, cyclic, viridis or grey"),
         ]
         pictures = self.bad_pictures()
         for name, reason in pictures:
