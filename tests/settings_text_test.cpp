@@ -199,8 +199,7 @@ TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
       {With(good, "levels", std::string("3\0", 2)),
        "setting levels: cannot use '3\\x00': expected a whole number of at least 2"},
       {With(good, "half-size", std::string("2\0", 2)),
-       "setting half-size: cannot use '2\\x00': expected a number from 2.2250738585072014e-308 to "
-       "2^1014"},
+       "setting half-size: cannot use '2\\x00': expected a number from 2^-1022 to 2^1014"},
       {With(good, "size", std::string("400\0", 4)),
        "setting size: cannot use '400\\x00': expected a whole number from 16 to 8192"},
       {With(good, "part", std::string("re\0", 3)),

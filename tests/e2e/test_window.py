@@ -264,7 +264,7 @@ class StartOptionsTest(WindowCase):
         cases = [
             (["--center", "0.62,-0.78", "--half-size", "0.3"], True),
             (["--part", "arg"], True),
-            (["--x", "-0.5,0.5", "--pa", "im", "--cen=-0.25,0.25", "--half-size", "1",
+            (["--x", "-0.5,0.5", "--par", "im", "--cen=-0.25,0.25", "--half-size", "1",
               "--no-border", "--terms", "80"], True),
             (["--no-bands", "--no-reflect", "--x", "-0.8,0.3", "--levels", "4"], False),
             # The keys' frames drift: Right's velocity moves x in the frame of Left.
