@@ -5,6 +5,7 @@ every file and the folders the install made, and the uninstall leaves the prefix
 import contextlib
 import fcntl
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -122,7 +123,9 @@ def env_without_display(display_value=None, **extra):
     return env
 
 
-class InstallTest(unittest.TestCase):
+class Installed(unittest.TestCase):
+    """A fresh install into a prefix of its own."""
+
     def setUp(self):
         self.parent = tempfile.mkdtemp(prefix="series-install-")
         self.addCleanup(shutil.rmtree, self.parent, True)
@@ -133,6 +136,8 @@ class InstallTest(unittest.TestCase):
     def installed(self, *parts):
         return os.path.join(self.prefix, *parts)
 
+
+class InstallTest(Installed):
     def test_launcher_runs_from_any_folder(self):
         elsewhere = tempfile.mkdtemp(prefix="series-cwd-")
         self.addCleanup(shutil.rmtree, elsewhere, True)
@@ -294,6 +299,92 @@ class InstallTest(unittest.TestCase):
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("nothing to uninstall", result.stderr)
         self.assertTrue(os.path.isdir(self.prefix))
+
+
+class ManualTest(Installed):
+    """The manual pages and the bash completion, made from each program's --help when it is
+    built (in the plain build only, which is the one installed)."""
+
+    PROGRAMS = [("series-render", "man1", "series-render.1"),
+                ("series-explorer", "man6", "series-explorer.6")]
+
+    def help_options(self, program):
+        text = subprocess.run([self.installed("bin", program), "--help"], capture_output=True,
+                              text=True, env=dict(os.environ, SDL_VIDEODRIVER="dummy")).stdout
+        return re.findall(r"^  (--[a-z-]+)", text, re.M)
+
+    def test_pages_render_without_a_warning_and_list_every_option(self):
+        for program, folder, name in self.PROGRAMS:
+            with self.subTest(program=program):
+                page = self.installed("share", "man", folder, name)
+                # groff ends with status 0 on an undefined macro: its warnings are the check.
+                groff = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True,
+                                       text=True)
+                self.assertEqual((groff.returncode, groff.stderr), (0, ""))
+                shown = subprocess.run(["man", "-l", page], capture_output=True, text=True,
+                                       env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+                self.assertEqual((shown.returncode, shown.stderr), (0, ""))
+                text = re.sub(r"\s+", " ", shown.stdout.replace("\u2010\n", "").replace("-\n", "-"))
+                self.assertIn("SYNOPSIS", text)
+                options = self.help_options(program)
+                self.assertGreater(len(options), 10)
+                for option in options:
+                    self.assertIn(option, text)
+        render = subprocess.run(["man", "-l", self.installed("share", "man", "man1",
+                                                              "series-render.1")],
+                                capture_output=True, text=True,
+                                env=dict(os.environ, MANWIDTH="200", LC_ALL="C.UTF-8")).stdout
+        # The README's sections follow the options, and the forms of a complex number are there.
+        for words in ("PICTURES WITHOUT A WINDOW", "RE+-IMi", "--print-command", "SEE ALSO"):
+            self.assertIn(words, render)
+
+    def complete(self, program, *words):
+        """What the installed completion offers for the last of `words`, in a bash without the
+        bash-completion package's functions."""
+        script = self.installed("share", "bash-completion", "completions", program)
+        function = "_" + program.replace("-", "_")
+        code = ('source "$0"; COMP_WORDS=("${@:1}"); COMP_CWORD=$(($# - 1)); '
+                f'{function}; printf "%s\\n" "${{COMPREPLY[@]}}"')
+        result = subprocess.run(["bash", "--norc", "--noprofile", "-c", code, script, program,
+                                 *words], capture_output=True, text=True)
+        self.assertEqual(result.stderr, "")
+        self.assertEqual(result.returncode, 0)
+        return [line for line in result.stdout.split("\n") if line]
+
+    def test_completion_of_options_and_values(self):
+        cases = [
+            ("series-render", ["--pa"], ["--part", "--palette"]),
+            ("series-render", ["--cent"], ["--center", "--centre"]),
+            ("series-render", ["--part", ""], ["re", "im", "abs", "arg"]),
+            ("series-render", ["--part", "a"], ["abs", "arg"]),
+            ("series-render", ["--palette", ""], ["window", "cyclic", "viridis", "grey"]),
+            ("series-render", ["--palette", "=", "v"], ["viridis"]),
+            ("series-render", ["--palette", "="], ["window", "cyclic", "viridis", "grey"]),
+            ("series-render", ["--keys", "U"], ["Up"]),
+            ("series-render", ["--keys", '"d L'], ["d Left"]),
+            ("series-render", ["--keys", ""], ["a", "d", "w", "s", "0", "9", "[", "]", "-", "=",
+                                              "b", "l", "q", "Up", "Down", "Left", "Right"]),
+            ("series-render", ["--terms", ""], []),
+            ("series-render", ["--x", "-"], []),
+            ("series-render", ["plain"], []),
+            ("series-render", ["-"], sorted(
+                set(self.help_options("series-render")) | {"--centre", "-o", "-h", "-q"})),
+            ("series-explorer", ["--p"], ["--part"]),
+            ("series-explorer", ["--si"], []),
+            ("series-explorer", ["--keys", "Ri"], ["Right"]),
+            ("series-explorer", ["--part", "i"], ["im"]),
+        ]
+        for program, words, offered in cases:
+            with self.subTest(program=program, words=words):
+                got = self.complete(program, *words)
+                if words == ["-"]:
+                    got = sorted(got)
+                self.assertEqual(got, offered)
+        # A file name after --output and --from.
+        open(os.path.join(self.parent, "picture.png"), "w").close()
+        self.assertEqual(self.complete("series-render", "--from",
+                                       os.path.join(self.parent, "pic")),
+                         [os.path.join(self.parent, "picture.png")])
 
 
 class ExecQuotingTest(unittest.TestCase):
