@@ -89,19 +89,6 @@ std::string SavedViewName(int n) {
   return name;
 }
 
-std::string ShellQuoted(const std::string& word) {
-  static const char kSafe[] = "%+,-./:=@_";
-  bool safe = !word.empty();
-  for (const char c : word) {
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum && (c == '\0' || std::strchr(kSafe, c) == nullptr)) safe = false;
-  }
-  if (safe) return word;
-  std::string quoted = "'";
-  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string SavedViewLine(const std::string& name) {
   const std::string stem = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
   return "saved " + name + ": series-render --from " + ShellQuoted(name) + " --output " +

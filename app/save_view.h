@@ -7,12 +7,10 @@
 
 #include <string>
 
+#include "settings/options.h"
+
 // The n-th name a saved view tries, n from 1: "view-0001.png", "view-0002.png", ...
 std::string SavedViewName(int n);
-
-// `word` as one word of a POSIX shell: as it stands when it holds only letters, digits and
-// "%+,-./:=@_" (and is not empty), otherwise within single quotes, each ' written as '\''.
-std::string ShellQuoted(const std::string& word);
 
 // The line that announces a saved view, with the command that makes the same picture again:
 // "saved view-0001.png: series-render --from view-0001.png --output view-0001-again.png\n".
