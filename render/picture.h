@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/replay.h"
 #include "app/spread.h"
 #include "picture/picture.h"
 
@@ -15,3 +16,8 @@ uint64_t PictureBytes(int N, int threads);
 // MakePicture with the loops spread as `spread` decides and the progress bar cleared before each
 // timing line. Requires stores claimed for request.size.
 void RenderPicture(const PictureRequest& request, PictureStores& stores, const Spread& spread);
+
+// The picture of `shown` as the window showed it: RenderPicture of request (whose settings are
+// shown.picture) without the marker, and with request.marker the marker at shown.marker_x on top.
+void RenderShownFrame(const ShownFrame& shown, const PictureRequest& request, PictureStores& stores,
+                      const Spread& spread);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/journal.h"
 #include "settings/key_names.h"
 #include "settings/png_settings.h"
 #include "settings/values.h"
@@ -39,7 +40,9 @@ enum OptionId {
   kDrift,
   kFrom,
   kPrintSettings,
-  kExplore
+  kExplore,
+  kJournal,
+  kFrame
 };
 
 struct OptionEntry {
@@ -73,6 +76,8 @@ constexpr OptionEntry kOptions[] = {
     {"from", '\0', true, kFrom, true, true},
     {"print-settings", '\0', false, kPrintSettings, false, true},
     {"explore", '\0', false, kExplore, true, false},
+    {"journal", '\0', true, kJournal, true, true},
+    {"frame", '\0', true, kFrame, false, true},
 };
 
 bool Takes(const OptionEntry& entry, Program program) {
@@ -102,6 +107,7 @@ struct Reading {
   std::string centre_value;
   std::string half_size_option;
   std::string half_size_value;
+  unsigned long given = 0;  // bit `id` set for each option given
 };
 
 // `wanted`, the complaint of a value reader (settings/values.h), as the option's complaint.
@@ -115,6 +121,7 @@ std::string Checked(const std::string& option, const std::string& value,
 std::string Apply(OptionId id, const std::string& option, const std::string& value,
                   Reading& reading) {
   ProgramOptions& o = reading.options;
+  reading.given |= 1UL << id;
   switch (id) {
     case kX: return Checked(option, value, ReadPairValue(value, o.settings.x));
     case kTerms: return Checked(option, value, ReadTermsValue(value, o.settings.M));
@@ -151,7 +158,14 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       }
       break;
     }
-    case kFrames: return Checked(option, value, ReadWholeValue(value, 1, kMostFrames, o.frames));
+    case kFrames:
+      // "all" is the whole of a journal's session; refused without --journal once all is read.
+      o.all_frames = value == "all";
+      if (o.all_frames) {
+        o.frames = kMostFrames;
+        break;
+      }
+      return Checked(option, value, ReadWholeValue(value, 1, kMostFrames, o.frames));
     case kDrift: o.drift_given = true; return Checked(option, value, ReadPairValue(value, o.drift));
     case kFrom:
       if (value.empty())
@@ -160,6 +174,12 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       break;
     case kPrintSettings: o.print_settings = true; break;
     case kExplore: o.explore = true; break;
+    case kJournal:
+      if (value.empty()) return Refused(option, value, "expected a file name");
+      o.journal = value;
+      break;
+    case kFrame:
+      return Checked(option, value, ReadWholeValue(value, 0, MAX_JOURNAL_FRAME, o.frame));
   }
   return "";
 }
@@ -274,6 +294,31 @@ std::string CheckFramePattern(ProgramOptions& o) {
          "; " + wanted;
 }
 
+// The renderer's options that a journal's replay takes and those it refuses: the journal gives the
+// view and the session, so the options that would change them are refused beside it, and --frame
+// and --frames all mean nothing without it.
+std::string CheckJournalOptions(const Reading& reading) {
+  const ProgramOptions& o = reading.options;
+  if (o.journal.empty()) {
+    if (o.frame >= 0) return "option --frame needs --journal";
+    if (o.all_frames) return "option --frames: cannot use 'all' without --journal";
+    return "";
+  }
+  constexpr OptionId kViewOptions[] = {kX,         kTerms,    kLevels, kNoBands, kNoBorder,
+                                       kNoReflect, kHalfSize, kCenter, kSize,    kPart,
+                                       kMarker,    kKeys,     kDrift,  kFrom,    kPrintSettings};
+  for (const OptionId id : kViewOptions) {
+    if ((reading.given & (1UL << id)) == 0) continue;
+    for (const OptionEntry& entry : kOptions) {
+      if (entry.id == id) {
+        return std::string("option --") + entry.name +
+               " cannot be used with --journal, which gives the view of every frame";
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, Program program) {
@@ -302,6 +347,7 @@ ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, P
     if (error.empty() && !o.help && !o.version && !o.print_settings && o.output.empty()) {
       error = "option --output is required";
     }
+    if (error.empty()) error = CheckJournalOptions(reading);
     if (error.empty() && o.frames > 0 && !o.output.empty()) error = CheckFramePattern(o);
   }
   return {reading.options, error};
@@ -410,6 +456,15 @@ std::string Usage(Program program) {
         "  --explore        explorer mode: the wheel zooms about the pointer, a drag with the\n";
     text += "                   left button pans, a right click sets x, Tab cycles the part,\n";
     text += "                   c centres the square at 0, p saves the view as a PNG\n";
+  }
+  if (window) {
+    text += "  --journal FILE   write the session to FILE: the start, then each frame's keys\n";
+    text += "                   and mouse actions, for series-render --journal to replay\n";
+  } else {
+    text += "  --journal FILE   replay a session the window wrote with --journal: the picture\n";
+    text += "                   of its last frame, or of --frame N (from 0, the first shown),\n";
+    text += "                   or with --frames K (or all) a film of its frames from N on\n";
+    text += "  --frame N        with --journal: the frame to picture, or the film's first\n";
   }
   if (renderer) {
     text += "  --print-settings write the settings the run would use, name=value, and exit\n";

@@ -38,6 +38,9 @@ struct ProgramOptions {
   std::string from;            // --from: the picture whose settings are read first; or ""
   bool print_settings = false;
   bool explore = false;  // --explore, the window's only: the mouse and the explorer's keys
+  std::string journal;  // --journal: the window's journal to write, the renderer's to replay; or ""
+  int frame = -1;       // --frame, the renderer's with --journal: 0..MAX_JOURNAL_FRAME, or -1
+  bool all_frames = false;  // --frames all, with --journal: every frame from --frame on
 };
 
 // The most threads --threads takes.
