@@ -171,8 +171,8 @@ int ReplaySession(const ProgramOptions& o) {
   const bool film = o.frames > 0;
   const int first = o.frame >= 0 ? o.frame : film ? 0 : journal.last;
   if (first > journal.last) {
-    return Refuse("option --frame: cannot use " + std::to_string(first) +
-                  ": the session's frames are 0 to " + std::to_string(journal.last));
+    return Refuse("option --frame: cannot use '" + std::to_string(first) +
+                  "': the session's frames are 0 to " + std::to_string(journal.last));
   }
   const std::vector<ShownFrame> shown = ReplayJournal(journal, first, film ? o.frames : 1);
   for (std::size_t k = 0; k < shown.size(); ++k) {

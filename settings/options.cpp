@@ -72,12 +72,12 @@ constexpr OptionEntry kOptions[] = {
     {"version", '\0', false, kVersion, true, true},
     {"keys", '\0', true, kKeys, true, true},
     {"frames", '\0', true, kFrames, false, true},
+    {"frame", '\0', true, kFrame, false, true},
     {"drift", '\0', true, kDrift, true, true},
     {"from", '\0', true, kFrom, true, true},
     {"print-settings", '\0', false, kPrintSettings, false, true},
     {"explore", '\0', false, kExplore, true, false},
     {"journal", '\0', true, kJournal, true, true},
-    {"frame", '\0', true, kFrame, false, true},
 };
 
 bool Takes(const OptionEntry& entry, Program program) {
@@ -89,10 +89,17 @@ Program Other(Program program) {
   return program == Program::kWindow ? Program::kRenderer : Program::kWindow;
 }
 
-std::string BelongsElsewhere(const std::string& option, const OptionEntry& entry, Program program) {
-  const std::string full = std::string("--") + entry.name;
-  const bool abbreviated = option != full && option.size() != 2;
-  return "option '" + option + "'" + (abbreviated ? " (" + full + ")" : "") + " belongs to " +
+// An option of the other program's, in full or abbreviated: `found` holds what it may stand for,
+// named beside an abbreviation ("--fra" (--frames or --frame)).
+std::string BelongsElsewhere(const std::string& option,
+                             const std::vector<const OptionEntry*>& found, Program program) {
+  std::string names;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    if (k > 0) names += k + 1 < found.size() ? ", " : " or ";
+    names += std::string("--") + found[k]->name;
+  }
+  const bool abbreviated = option != names && option.size() != 2;
+  return "option '" + option + "'" + (abbreviated ? " (" + names + ")" : "") + " belongs to " +
          ProgramName(Other(program)) + ", not to " + ProgramName(program);
 }
 
@@ -218,7 +225,7 @@ std::string ReadLong(const std::string& word, int argc, char** argv, int& next, 
   const std::vector<const OptionEntry*> found = Candidates(name, o.program, true);
   if (found.empty()) {
     const std::vector<const OptionEntry*> other = Candidates(name, o.program, false);
-    if (other.size() == 1) return BelongsElsewhere(option, *other[0], o.program);
+    if (!other.empty()) return BelongsElsewhere(option, other, o.program);
     // "--=value" has no name to show on its own.
     return "unknown option " + QuotedValue(option == "--" ? word : option);
   }
@@ -245,7 +252,7 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
       if (s.letter != '\0' && static_cast<unsigned char>(s.letter) == letter) entry = &s;
     }
     if (entry != nullptr && !Takes(*entry, o.program)) {
-      return BelongsElsewhere(std::string("-") + static_cast<char>(letter), *entry, o.program);
+      return BelongsElsewhere(std::string("-") + static_cast<char>(letter), {entry}, o.program);
     }
     // A byte outside printable ASCII may be part of a longer character; the whole word is named
     // instead of a piece of one.

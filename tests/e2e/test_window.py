@@ -318,6 +318,10 @@ class StartOptionsTest(WindowCase):
             (["--h"], "option '--h' is ambiguous: it could be --half-size or --help"),
             (["--explore=1"], "option '--explore' takes no value"),
             (["--explore", "--frames", "2"], f"option '--frames' {belongs}"),
+            (["--journal", "j", "--frame", "2"], f"option '--frame' {belongs}"),
+            (["--journal"], "option '--journal' needs a value"),
+            (["--journal="], "option --journal: cannot use '': expected a file name"),
+            (["--fra", "2"], f"option '--fra' (--frames or --frame) {belongs}"),
             (["stray"], "unexpected argument 'stray'"),
         ]
         for args, message in cases:
