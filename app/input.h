@@ -26,6 +26,8 @@ struct Input {
   int key = 0;     // kKey: the SDL 1.2 key symbol, 0..MAX_INPUT_KEY
   int column = 0;  // the mouse's: the window's pixel from the left, 0..MAX_INPUT_COORDINATE
   int row = 0;     // from the top, 0..MAX_INPUT_COORDINATE
+
+  bool operator==(const Input&) const = default;
 };
 
 // The video library reports keys and pointer positions in 16 bits.
