@@ -432,6 +432,10 @@ class ExplorerTest(WindowCase):
     def test_wheel_drag_right_click_and_keys_give_the_renderers_picture(self):
         program = self.start(args=self.START)
         window = self.x.find_window()
+        # The caption is set just after the window is mapped, so a slow build may be found first.
+        deadline = time.monotonic() + 5.0
+        while window.get_wm_name() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
         self.assertEqual(window.get_wm_name(), "series-explorer --explore")
         view = ExplorerView((0.62, -0.78), 0.3)
         self.assert_shows(window, view)
