@@ -40,5 +40,6 @@ int ReadStartView(int argc, char** argv, StartView& view) {
   view.drift_given = o.drift_given;
   view.drift = o.drift;
   view.explore = o.explore;
+  view.journal = o.journal;
   return OPEN_WINDOW;
 }

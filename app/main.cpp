@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "app/frame.h"
+#include "app/input.h"
+#include "app/journal.h"
 #include "app/keys.h"
 #include "app/large_pages.h"
 #include "app/mouse.h"
@@ -37,50 +39,46 @@ bool OpenStandardDescriptors() {
   return true;
 }
 
-// What explorer mode keeps from one event to the next; off, the mouse is ignored.
-struct Explorer {
-  bool on;
-  Drag drag;
-  bool save;  // p was pressed: the view is saved once this frame's picture is computed
-};
-
-// A mouse event of explorer mode: the wheel's steps (SDL reports each as a press and a release of
-// its button; the press is the step), the left button's drag, the right button's choice of x.
-void HandleMouse(const SDL_Event& event, Explorer& explorer, LoopFlags& flags) {
+// An event as the frame loop's input: key-downs and the close always, the mouse's only in
+// explorer mode (the wheel's steps, which SDL reports each as a press and a release of its
+// button, by the press). False for every other event, which is ignored.
+bool ToInput(const SDL_Event& event, bool explore, Input& input) {
+  if (event.type == SDL_KEYDOWN) {
+    input = {InputKind::kKey, event.key.keysym.sym, 0, 0};
+    return true;
+  }
+  if (event.type == SDL_QUIT) {
+    input = {InputKind::kClose, 0, 0, 0};
+    return true;
+  }
+  if (!explore) return false;
   if (event.type == SDL_MOUSEMOTION) {
-    MovePointer(explorer.drag, event.motion.x, event.motion.y);
-    return;
+    input = {InputKind::kMove, 0, event.motion.x, event.motion.y};
+    return true;
   }
-  const int column = event.button.x;
-  const int row = event.button.y;
-  if (event.type == SDL_MOUSEBUTTONUP) {
-    if (event.button.button == SDL_BUTTON_LEFT) ReleaseLeft(explorer.drag, column, row);
-    return;
-  }
-  if (event.type != SDL_MOUSEBUTTONDOWN) return;
+  if (event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP) return false;
+  input = {InputKind::kKey, 0, event.button.x, event.button.y};
+  const bool down = event.type == SDL_MOUSEBUTTONDOWN;
   switch (event.button.button) {
-    case SDL_BUTTON_WHEELUP: TurnWheel(explorer.drag, column, row, true, flags); break;
-    case SDL_BUTTON_WHEELDOWN: TurnWheel(explorer.drag, column, row, false, flags); break;
-    case SDL_BUTTON_LEFT: PressLeft(explorer.drag, column, row); break;
-    case SDL_BUTTON_RIGHT: PickParameter(column, row, flags); break;
-    default: break;
+    case SDL_BUTTON_WHEELUP: input.kind = InputKind::kWheelIn; return down;
+    case SDL_BUTTON_WHEELDOWN: input.kind = InputKind::kWheelOut; return down;
+    case SDL_BUTTON_LEFT:
+      input.kind = down ? InputKind::kPressLeft : InputKind::kReleaseLeft;
+      return true;
+    case SDL_BUTTON_RIGHT: input.kind = InputKind::kPick; return down;
+    default: return false;
   }
 }
 
-// All pending events: key-downs to the commands, the close to the running flag, and in explorer
-// mode the explorer's keys and the mouse; without it every other event is ignored. Events after a
-// close in the same frame are still handled.
-void HandleEvents(LoopFlags& flags, Explorer& explorer) {
+// All pending events, in order, each written to the journal (when it can change anything) and
+// then applied. Events after a close in the same frame are still handled.
+void HandleEvents(LoopFlags& flags, Explorer& explorer, JournalWriter& journal) {
   SDL_Event event;
+  Input input;
   while (SDL_PollEvent(&event)) {
-    if (event.type == SDL_KEYDOWN) {
-      HandleKey(event.key.keysym.sym, flags);
-      if (explorer.on) HandleExplorerKey(event.key.keysym.sym, explorer.save);
-    } else if (event.type == SDL_QUIT) {
-      flags.running = false;
-    } else if (explorer.on) {
-      HandleMouse(event, explorer, flags);
-    }
+    if (!ToInput(event, explorer.on, input)) continue;
+    if (InputMatters(input, explorer)) RecordInput(journal, input);
+    ApplyInput(input, explorer, flags);
   }
 }
 
@@ -117,6 +115,15 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   const int status = ReadStartView(argc, argv, view);
   if (status != OPEN_WINDOW) return status;
 #endif
+  // The journal begins before the window opens, so that one that cannot be written opens none.
+  JournalWriter journal;
+  if (!view.journal.empty()) {
+    const std::string complaint = OpenJournal(view.journal, view, journal);
+    if (!complaint.empty()) {
+      std::fprintf(stderr, "series-explorer: %s\n", complaint.c_str());
+      return 1;
+    }
+  }
   AskForLargePages();
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     std::fprintf(stderr, "Error in SDL_Init\n");
@@ -147,16 +154,18 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   uint32_t last_stamp = SDL_GetTicks();
 
   LoopFlags flags = {true, false};
-  Explorer explorer = {view.explore, Drag{}, false};
+  Explorer explorer;
+  explorer.on = view.explore;
   while (flags.running) {
     DriftParameter();
     flags.recompute = IsDrifting();
     PressStartKey(view, flags);
-    HandleEvents(flags, explorer);
+    HandleEvents(flags, explorer, journal);
     PanToPointer(explorer.drag, flags);
     if (flags.recompute) CalcGrid();
     SaveAskedView(explorer);
     DrawScreen(screen);
+    EndJournalFrame(journal, !flags.running);
     SleepUntil(last_stamp + FRAME_PERIOD_MS);
     last_stamp = SDL_GetTicks();
     StampFrame(last_stamp);

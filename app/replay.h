@@ -5,6 +5,9 @@
 #include <complex>
 #include <vector>
 
+#include "app/state.h"
+#include "settings/journal.h"
+
 // Replays SDL 1.2 key symbols as the window's frame loop handles them, one key a frame: each
 // frame first drifts x by the velocity (DriftParameter, the real part and then the imaginary
 // part) and then handles its key (HandleKey). The flags of the loop are not kept: the picture is
@@ -16,3 +19,19 @@ void ReplayKeys(const std::vector<int>& keys);
 // once more by DriftParameter, so that frame f carries exactly the rounding of f drifts. Leaves
 // POLYNOM_K at the last frame's x.
 std::vector<std::complex<double>> FilmXs(int count);
+
+// What the window showed in one frame: the picture of the settings its last recomputation had,
+// and the marker at x as it stood when the frame was drawn (a drift too slow to recompute still
+// moves x).
+struct ShownFrame {
+  Settings picture;
+  std::complex<double> marker_x;
+};
+
+// Replays `journal` through the window's own frame steps, on the program's globals: the start
+// view (ApplyStartView), then frame by frame the drift (DriftParameter), the last start key
+// (PressStartKey), the frame's inputs (ApplyInput, as the window's events), the drag's pan
+// (PanToPointer), and a recomputation whenever the window's loop would make one. Returns what
+// frames `first` .. `first + count - 1` showed, stopping after the journal's last frame (so
+// nothing when `first` lies past it). The views saved by p are not saved again.
+std::vector<ShownFrame> ReplayJournal(const Journal& journal, int first, int count);

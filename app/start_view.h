@@ -7,6 +7,7 @@
 #pragma once
 
 #include <complex>
+#include <string>
 #include <vector>
 
 #include "app/keys.h"
@@ -18,6 +19,7 @@ struct StartView {
   bool drift_given = false;
   std::complex<double> drift{0.0, 0.0};  // the velocity once the keys are pressed
   bool explore = false;                  // --explore: the mouse and the explorer's keys
+  std::string journal;                   // --journal: the file the session is written to, or ""
 };
 
 // Before the first recomputation: ApplySettings(view.settings), then every key but the last as

@@ -28,7 +28,7 @@ Film MakeFilm(int M, int frames, int workers) {
   ReplayKeys(keys);
   Film film;
   film.first.settings = CurrentSettings();
-  film.xs = FilmXs(frames);
+  film.frames = DriftFrames(film.first.settings, FilmXs(frames));
   ReadFramePattern(folder + "/f%05d.png", film.pattern);
   film.workers = workers;
   return film;

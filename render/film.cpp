@@ -120,19 +120,20 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
     Report(reports, -1, FrameOutcome::kNoMemory, ByteCount(PictureBytes(N, 1)));
     _exit(0);
   }
-  const int64_t frames = static_cast<int64_t>(film.xs.size());
+  const int64_t frames = static_cast<int64_t>(film.frames.size());
   while (!counter.stop.load()) {
     const int64_t f = counter.next.fetch_add(1);
     if (f >= frames) break;
     slot.renamed.store(0);
     slot.frame.store(f);
+    const ShownFrame& shown = film.frames[static_cast<std::size_t>(f)];
     PictureRequest request = film.first;
-    request.settings.x = film.xs[static_cast<std::size_t>(f)];
-    SetTimingLines(film.timings, "frame " + std::to_string(f) + ": ");
-    RenderPicture(request, stores, ONE_THREAD);
+    request.settings = shown.picture;
+    SetTimingLines(film.timings, "frame " + std::to_string(film.number_from + f) + ": ");
+    RenderShownFrame(shown, request, stores, ONE_THREAD);
     std::vector<SettingText> text = SettingsText(request);
     text.push_back(RadiusText(POLYNOM_R));
-    const std::string name = FrameName(film.pattern, f);
+    const std::string name = FrameName(film.pattern, film.number_from + f);
     std::string reason = MakeLastFolder(name);
     FrameOutcome outcome = FrameOutcome::kNoFolder;
     if (reason.empty()) {
@@ -235,7 +236,8 @@ void TakeReports(Listener& l, const Film& film, FilmCounter& counter) {
       continue;
     }
     const int N = film.first.size;
-    const std::string name = in_film ? FrameName(film.pattern, report.frame) : "";
+    const std::string name =
+        in_film ? FrameName(film.pattern, film.number_from + report.frame) : "";
     switch (report.outcome) {
       case FrameOutcome::kNoMemory:
         Fail(l, counter,
@@ -276,7 +278,8 @@ std::string WorkerEnd(int status, int64_t frame, const Film& film) {
   std::string end = WIFSIGNALED(status)
                         ? "a worker was ended by " + SignalText(WTERMSIG(status))
                         : "a worker ended with status " + std::to_string(WEXITSTATUS(status));
-  if (frame >= 0) end += " while making '" + FrameName(film.pattern, frame) + "'";
+  if (frame >= 0)
+    end += " while making '" + FrameName(film.pattern, film.number_from + frame) + "'";
   return end;
 }
 
@@ -344,8 +347,8 @@ std::string NotWritten(const Film& film, const std::vector<bool>& written) {
     int64_t last = f;
     while (last + 1 < frames && !written[static_cast<std::size_t>(last + 1)]) ++last;
     if (!runs.empty()) runs += ", ";
-    runs += FrameName(film.pattern, f);
-    if (last > f) runs += kRunDash + FrameName(film.pattern, last);
+    runs += FrameName(film.pattern, film.number_from + f);
+    if (last > f) runs += kRunDash + FrameName(film.pattern, film.number_from + last);
     count += last - f + 1;
     f = last;
   }
@@ -355,8 +358,20 @@ std::string NotWritten(const Film& film, const std::vector<bool>& written) {
 
 }  // namespace
 
+std::vector<ShownFrame> DriftFrames(const Settings& first,
+                                    const std::vector<std::complex<double>>& xs) {
+  std::vector<ShownFrame> frames;
+  frames.reserve(xs.size());
+  for (const std::complex<double> x : xs) {
+    Settings settings = first;
+    settings.x = x;
+    frames.push_back({settings, x});
+  }
+  return frames;
+}
+
 FilmOutcome RenderFilm(const Film& film) {
-  const int64_t frames = static_cast<int64_t>(film.xs.size());
+  const int64_t frames = static_cast<int64_t>(film.frames.size());
   const int count = static_cast<int>(film.workers < frames ? film.workers : frames);
   Listener listener;
   listener.written.assign(static_cast<std::size_t>(frames), false);

@@ -12,16 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "app/replay.h"
 #include "render/picture.h"
 #include "settings/frame_pattern.h"
 
 struct Film {
-  PictureRequest first;                  // frame 0; settings.velocity is the film's drift
-  std::vector<std::complex<double>> xs;  // the x of each frame (FilmXs); at least one
-  FramePattern pattern;                  // frame f goes to FrameName(pattern, f)
-  int workers = 1;                       // processes, 1 or more; never more than frames
-  bool timings = false;                  // each frame's timing lines, begun by "frame F: "
+  PictureRequest first;            // the size and the marker of every frame; the chunks' velocity
+  std::vector<ShownFrame> frames;  // what each frame shows: a drift's (FilmXs), a journal's
+                                   // (ReplayJournal); at least one
+  FramePattern pattern;            // frame f goes to FrameName(pattern, number_from + f)
+  int64_t number_from = 0;         // the number of the first frame's name
+  int workers = 1;                 // processes, 1 or more; never more than frames
+  bool timings = false;            // each frame's timing lines, begun by "frame F: "
 };
+
+// The frames of a drift from `first`: frame f is `first` with x = xs[f] (FilmXs), the marker there.
+std::vector<ShownFrame> DriftFrames(const Settings& first,
+                                    const std::vector<std::complex<double>>& xs);
 
 // How a film ended: `failure` empty when every frame was written.
 struct FilmOutcome {
@@ -35,8 +42,8 @@ struct FilmOutcome {
   int signal = 0;  // SIGINT, SIGTERM or SIGHUP when one sent to this process stopped the film
 };
 
-// Renders every frame of `film`, the picture of `first` with x = xs[f] (RenderPicture on one
-// thread, its timing lines included), and writes it with its settings in its chunks
+// Renders every frame of `film`, frames[f] at first.size with first.marker (RenderShownFrame on
+// one thread, its timing lines included), and writes it with its settings in its chunks
 // (SettingsText, RadiusText), on min(workers, frames) processes, each frame written atomically.
 // The frames write their timing lines only with `timings`, each line then begun by "frame F: ".
 // Each worker claims the stores of one picture of first.size. The frames are handed out one at a

@@ -3,9 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/replay.h"
@@ -18,6 +20,7 @@
 #include "render/png_file.h"
 #include "render/progress.h"
 #include "render/workers.h"
+#include "settings/journal.h"
 #include "settings/options.h"
 #include "settings/settings_text.h"
 
@@ -75,18 +78,13 @@ int PicturesThatFit(int N, int threads, int wanted, int& status) {
   return 0;
 }
 
-// The frames of the drift from `first`, on one worker process per processor (or --threads), as
-// many as the memory holds.
-int MakeFilm(const ProgramOptions& o, const PictureRequest& first) {
-  Film film{first, FilmXs(o.frames), o.pattern, 1, o.timings && !o.quiet};
-  for (std::size_t f = 0; f < film.xs.size(); ++f) {
-    if (!IsFinite(film.xs[f])) {
-      return Refuse("the drift carries x past the largest double by frame " + std::to_string(f));
-    }
-  }
+// The frames of `film` (its pattern, its first request and its frames filled in), on one worker
+// process per processor (or --threads), as many as the memory holds.
+int MakeFilm(const ProgramOptions& o, Film& film) {
+  const int count = static_cast<int>(film.frames.size());
   const int wanted = o.threads > 0 ? o.threads : ProcessorCount();
   int status = 0;
-  film.workers = PicturesThatFit(first.size, 1, wanted < o.frames ? wanted : o.frames, status);
+  film.workers = PicturesThatFit(film.first.size, 1, wanted < count ? wanted : count, status);
   if (film.workers == 0) return status;
   const FilmOutcome outcome = RenderFilm(film);
   if (outcome.failure.empty()) return 0;
@@ -102,39 +100,24 @@ int MakeFilm(const ProgramOptions& o, const PictureRequest& first) {
   return 1;
 }
 
-}  // namespace
+// The film of the drift from `first`: frame f is `first` with x moved f times.
+int MakeDriftFilm(const ProgramOptions& o, const PictureRequest& first) {
+  Film film{first, {}, o.pattern, 0, 1, o.timings && !o.quiet};
+  const std::vector<std::complex<double>> xs = FilmXs(o.frames);
+  for (std::size_t f = 0; f < xs.size(); ++f) {
+    if (!IsFinite(xs[f])) {
+      return Refuse("the drift carries x past the largest double by frame " + std::to_string(f));
+    }
+  }
+  film.frames = DriftFrames(first.settings, xs);
+  return MakeFilm(o, film);
+}
 
-int main(int argc, char** argv) {
-  const ParsedOptions parsed = ReadCommandLine(argc, argv, Program::kRenderer);
-  if (parsed.from_failed) return Refuse(parsed.error);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "series-render: %s\nTry 'series-render --help' for more information.\n",
-                 parsed.error.c_str());
-    return 2;
-  }
-  if (parsed.options.help) return Print(Usage());
-  if (parsed.options.version) return Print("series-render " SERIES_VERSION "\n");
-  const ProgramOptions& o = parsed.options;
-  if (o.quiet) {
-    SetTimingLines(false, "");
-    ProgressSilence();
-  }
-  ApplySettings(o.settings);
-  ReplayKeys(o.keys);
-  if (!IsFinite(POLYNOM_K)) return Refuse("the drift carries x past the largest double");
-  if (o.drift_given) POLYNOM_K_SPEED = o.drift;
-  const PictureRequest request = {CurrentSettings(), o.size, o.marker, o.palette};
-  // The keys scale the square about its centre, and may carry its edges past the largest double
-  // where the centre is far out.
-  if (!IsFiniteSquare(SquareOf(request.settings))) {
-    return Refuse(
-        "the keys carry the square's edges, centre +- half-size, past the largest double");
-  }
-  if (o.print_settings) return Print(SettingsLines(SettingsText(request)));
-  if (o.print_command) return Print(RenderCommand(request, o));
-  if (o.frames > 0) return MakeFilm(o, request);
-
-  const int N = o.size;
+// One picture, made on every thread --threads gives and written with its chunks to --output,
+// the radius line following it on standard output unless the picture goes there.
+int MakeOnePicture(const ProgramOptions& o, const PictureRequest& request,
+                   const ShownFrame& shown) {
+  const int N = request.size;
   int status = 0;
   Workers workers = {o.threads > 0 ? o.threads : ProcessorCount(),
                      static_cast<int64_t>(N) * static_cast<int64_t>(N)};
@@ -145,7 +128,7 @@ int main(int argc, char** argv) {
                  ByteCount(PictureBytes(N, workers.threads)).c_str(), SizeText(N).c_str());
     return 1;
   }
-  RenderPicture(request, stores, WorkerSpread(workers));
+  RenderShownFrame(shown, request, stores, WorkerSpread(workers));
   const std::string note = BlackPictureNote(stores.values, N, request.settings.M);
   std::vector<SettingText> text = SettingsText(request);
   text.push_back(RadiusText(POLYNOM_R));
@@ -173,4 +156,86 @@ int main(int argc, char** argv) {
   char radius[400];  // the largest double has 309 digits before the point
   std::snprintf(radius, sizeof radius, "Radius : %.03lf\n", POLYNOM_R);
   return Print(radius);
+}
+
+// The whole of a file, or why it cannot be read.
+std::string ReadWholeFile(const std::string& path, std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::strerror(errno);
+  char buffer[65536];
+  std::size_t read = 0;
+  while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  return failed ? std::strerror(error) : "";
+}
+
+// The session of --journal replayed: the picture of its last frame or of --frame, or a film of
+// --frames of its frames from --frame (or 0) on, each the window's plot with its marker.
+int ReplaySession(const ProgramOptions& o) {
+  const std::string where = "cannot use --journal '" + o.journal + "': ";
+  std::string text;
+  std::string error = ReadWholeFile(o.journal, text);
+  if (!error.empty()) return Refuse(where + error);
+  Journal journal;
+  error = ReadJournal(text, journal);
+  if (!error.empty()) return Refuse(where + error);
+  const bool film = o.frames > 0;
+  const int first = o.frame >= 0 ? o.frame : film ? 0 : journal.last;
+  if (first > journal.last) {
+    return Refuse("option --frame: cannot use '" + std::to_string(first) +
+                  "': the session's frames are 0 to " + std::to_string(journal.last));
+  }
+  const std::vector<ShownFrame> shown = ReplayJournal(journal, first, film ? o.frames : 1);
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    const long frame = first + static_cast<long>(k);
+    if (!IsFinite(shown[k].marker_x) || !IsFinite(shown[k].picture.x)) {
+      return Refuse("the drift carries x past the largest double by frame " +
+                    std::to_string(frame));
+    }
+    if (!IsFiniteSquare(SquareOf(shown[k].picture))) {
+      return Refuse("the keys carry the square's edges past the largest double by frame " +
+                    std::to_string(frame));
+    }
+  }
+  const PictureRequest request = {shown[0].picture, GRID_SIZE, true};
+  if (!film) return MakeOnePicture(o, request, shown[0]);
+  Film session{request, shown, o.pattern, first, 1, o.timings && !o.quiet};
+  return MakeFilm(o, session);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ParsedOptions parsed = ReadCommandLine(argc, argv, Program::kRenderer);
+  if (parsed.from_failed) return Refuse(parsed.error);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "series-render: %s\nTry 'series-render --help' for more information.\n",
+                 parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.options.help) return Print(Usage());
+  if (parsed.options.version) return Print("series-render " SERIES_VERSION "\n");
+  const ProgramOptions& o = parsed.options;
+  if (o.quiet) {
+    SetTimingLines(false, "");
+    ProgressSilence();
+  }
+  if (!o.journal.empty()) return ReplaySession(o);
+  ApplySettings(o.settings);
+  ReplayKeys(o.keys);
+  if (!IsFinite(POLYNOM_K)) return Refuse("the drift carries x past the largest double");
+  if (o.drift_given) POLYNOM_K_SPEED = o.drift;
+  const PictureRequest request = {CurrentSettings(), o.size, o.marker, o.palette};
+  // The keys scale the square about its centre, and may carry its edges past the largest double
+  // where the centre is far out.
+  if (!IsFiniteSquare(SquareOf(request.settings))) {
+    return Refuse(
+        "the keys carry the square's edges, centre +- half-size, past the largest double");
+  }
+  if (o.print_settings) return Print(SettingsLines(SettingsText(request)));
+  if (o.print_command) return Print(RenderCommand(request, o));
+  if (o.frames > 0) return MakeDriftFilm(o, request);
+  return MakeOnePicture(o, request, {request.settings, request.settings.x});
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "display/marker.h"
+#include "picture/rgb_image.h"
 #include "render/output_file.h"
 #include "render/progress.h"
 
@@ -46,4 +48,14 @@ uint64_t PictureBytes(int N, int threads) {
 
 void RenderPicture(const PictureRequest& request, PictureStores& stores, const Spread& spread) {
   MakePicture(request, stores, {spread, &ClearedStageTime});
+}
+
+void RenderShownFrame(const ShownFrame& shown, const PictureRequest& request, PictureStores& stores,
+                      const Spread& spread) {
+  PictureRequest plain = request;
+  plain.marker = false;
+  RenderPicture(plain, stores, spread);
+  if (!request.marker) return;
+  const int N = request.size;
+  DrawMarkerOnRgb(PictureMarkerCells(shown.marker_x, SquareOf(request.settings), N), N, stores.rgb);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/replay.h"
 #include "app/spread.h"
 #include "picture/picture.h"
 
@@ -22,3 +23,8 @@ void SetTimingLines(bool shown, const std::string& label);
 // MakePicture with the loops spread as `spread` decides and the timing lines as SetTimingLines
 // last decided. Requires stores claimed for request.size.
 void RenderPicture(const PictureRequest& request, PictureStores& stores, const Spread& spread);
+
+// The picture of `shown` as the window showed it: RenderPicture of request (whose settings are
+// shown.picture) without the marker, and with request.marker the marker at shown.marker_x on top.
+void RenderShownFrame(const ShownFrame& shown, const PictureRequest& request, PictureStores& stores,
+                      const Spread& spread);

@@ -8,12 +8,12 @@
 
 namespace {
 
-struct KeyName {
+struct KeyEntry {
   const char* name;
   int key;
 };
 
-constexpr KeyName kKeyNames[] = {
+constexpr KeyEntry kKeyNames[] = {
     {"a", SDLK_a},         {"d", SDLK_d},      {"w", SDLK_w},           {"s", SDLK_s},
     {"0", SDLK_0},         {"9", SDLK_9},      {"[", SDLK_LEFTBRACKET}, {"]", SDLK_RIGHTBRACKET},
     {"-", SDLK_MINUS},     {"=", SDLK_EQUALS}, {"b", SDLK_b},           {"l", SDLK_l},
@@ -35,8 +35,8 @@ std::string ReadKeyNames(const std::string& text, std::vector<int>& keys) {
     }
     const std::size_t end = std::min(text.find(' ', next), text.size());
     const std::string_view name = std::string_view(text).substr(next, end - next);
-    const KeyName* found = nullptr;
-    for (const KeyName& k : kKeyNames) {
+    const KeyEntry* found = nullptr;
+    for (const KeyEntry& k : kKeyNames) {
       if (name == k.name) found = &k;
     }
     if (found == nullptr) return std::string(name);
@@ -45,4 +45,11 @@ std::string ReadKeyNames(const std::string& text, std::vector<int>& keys) {
   }
   keys = std::move(read);
   return "";
+}
+
+const char* KeyName(int key) {
+  for (const KeyEntry& k : kKeyNames) {
+    if (k.key == key) return k.name;
+  }
+  return nullptr;
 }

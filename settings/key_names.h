@@ -13,3 +13,6 @@ extern const char* const KEY_NAME_LIST;
 // and fills `keys`, or returns the first name that is not one of KEY_NAME_LIST and leaves `keys`
 // as it was.
 std::string ReadKeyNames(const std::string& text, std::vector<int>& keys);
+
+// The name of SDL 1.2 key symbol `key` in KEY_NAME_LIST, or nullptr when it has none.
+const char* KeyName(int key);

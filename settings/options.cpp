@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/journal.h"
 #include "settings/key_names.h"
 #include "settings/png_settings.h"
 #include "settings/values.h"
@@ -45,7 +46,9 @@ enum OptionId {
   kPrintCommand,
   kQuiet,
   kTimings,
-  kPalette
+  kPalette,
+  kJournal,
+  kFrame
 };
 
 struct OptionEntry {
@@ -77,6 +80,7 @@ constexpr OptionEntry kOptions[] = {
     {"version", '\0', false, kVersion, true, true},
     {"keys", '\0', true, kKeys, true, true},
     {"frames", '\0', true, kFrames, false, true},
+    {"frame", '\0', true, kFrame, false, true},
     {"drift", '\0', true, kDrift, true, true},
     {"from", '\0', true, kFrom, true, true},
     {"print-settings", '\0', false, kPrintSettings, false, true},
@@ -84,6 +88,7 @@ constexpr OptionEntry kOptions[] = {
     {"print-command", '\0', false, kPrintCommand, false, true},
     {"quiet", 'q', false, kQuiet, false, true},
     {"timings", '\0', false, kTimings, false, true},
+    {"journal", '\0', true, kJournal, true, true},
 };
 
 bool Takes(const OptionEntry& entry, Program program) {
@@ -95,16 +100,17 @@ Program Other(Program program) {
   return program == Program::kWindow ? Program::kRenderer : Program::kWindow;
 }
 
-// `entries`: the options of the other program that `option` names or begins.
+// An option of the other program's, in full or abbreviated: `found` holds what it may stand for,
+// named beside an abbreviation ("--fra" (--frames or --frame)).
 std::string BelongsElsewhere(const std::string& option,
-                             const std::vector<const OptionEntry*>& entries, Program program) {
-  std::string full;
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    if (k > 0) full += k + 1 < entries.size() ? ", " : " or ";
-    full += std::string("--") + entries[k]->name;
+                             const std::vector<const OptionEntry*>& found, Program program) {
+  std::string names;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    if (k > 0) names += k + 1 < found.size() ? ", " : " or ";
+    names += std::string("--") + found[k]->name;
   }
-  const bool abbreviated = option != full && option.size() != 2;
-  return "option '" + option + "'" + (abbreviated ? " (" + full + ")" : "") + " belongs to " +
+  const bool abbreviated = option != names && option.size() != 2;
+  return "option '" + option + "'" + (abbreviated ? " (" + names + ")" : "") + " belongs to " +
          ProgramName(Other(program)) + ", not to " + ProgramName(program);
 }
 
@@ -119,6 +125,7 @@ struct Reading {
   std::string centre_value;
   std::string half_size_option;
   std::string half_size_value;
+  unsigned long given = 0;  // bit `id` set for each option given
 };
 
 // `wanted`, the complaint of a value reader (settings/values.h), as the option's complaint.
@@ -132,6 +139,7 @@ std::string Checked(const std::string& option, const std::string& value,
 std::string Apply(OptionId id, const std::string& option, const std::string& value,
                   Reading& reading) {
   ProgramOptions& o = reading.options;
+  reading.given |= 1UL << id;
   switch (id) {
     case kX: return Checked(option, value, ReadComplexValue(value, o.settings.x));
     case kTerms: return Checked(option, value, ReadTermsValue(value, o.settings.M));
@@ -169,7 +177,14 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       }
       break;
     }
-    case kFrames: return Checked(option, value, ReadWholeValue(value, 1, kMostFrames, o.frames));
+    case kFrames:
+      // "all" is the whole of a journal's session; refused without --journal once all is read.
+      o.all_frames = value == "all";
+      if (o.all_frames) {
+        o.frames = kMostFrames;
+        break;
+      }
+      return Checked(option, value, ReadWholeValue(value, 1, kMostFrames, o.frames));
     case kDrift:
       o.drift_given = true;
       return Checked(option, value, ReadComplexValue(value, o.drift));
@@ -183,6 +198,12 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
     case kPrintCommand: o.print_command = true; break;
     case kQuiet: o.quiet = true; break;
     case kTimings: o.timings = true; break;
+    case kJournal:
+      if (value.empty()) return Refused(option, value, "expected a file name");
+      o.journal = value;
+      break;
+    case kFrame:
+      return Checked(option, value, ReadWholeValue(value, 0, MAX_JOURNAL_FRAME, o.frame));
   }
   return "";
 }
@@ -300,6 +321,31 @@ std::string CheckFramePattern(ProgramOptions& o) {
          "; " + wanted;
 }
 
+// The renderer's options that a journal's replay takes and those it refuses: the journal gives the
+// view and the session, so the options that would change them are refused beside it, and --frame
+// and --frames all mean nothing without it.
+std::string CheckJournalOptions(const Reading& reading) {
+  const ProgramOptions& o = reading.options;
+  if (o.journal.empty()) {
+    if (o.frame >= 0) return "option --frame needs --journal";
+    if (o.all_frames) return "option --frames: cannot use 'all' without --journal";
+    return "";
+  }
+  constexpr OptionId kViewOptions[] = {kX,         kTerms,    kLevels, kNoBands, kNoBorder,
+                                       kNoReflect, kHalfSize, kCenter, kSize,    kPart,
+                                       kMarker,    kKeys,     kDrift,  kFrom,    kPrintSettings};
+  for (const OptionId id : kViewOptions) {
+    if ((reading.given & (1UL << id)) == 0) continue;
+    for (const OptionEntry& entry : kOptions) {
+      if (entry.id == id) {
+        return std::string("option --") + entry.name +
+               " cannot be used with --journal, which gives the view of every frame";
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, Program program) {
@@ -329,6 +375,7 @@ ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, P
         o.output.empty()) {
       error = "option --output is required";
     }
+    if (error.empty()) error = CheckJournalOptions(reading);
     if (error.empty() && o.frames > 0 && !o.output.empty()) error = CheckFramePattern(o);
   }
   return {reading.options, error};
@@ -477,6 +524,15 @@ std::string Usage(Program program) {
         "  --explore        explorer mode: the wheel zooms about the pointer, a drag with the\n";
     text += "                   left button pans, a right click sets x, Tab cycles the part,\n";
     text += "                   c centres the square at 0, p saves the view as a PNG\n";
+  }
+  if (window) {
+    text += "  --journal FILE   write the session to FILE: the start, then each frame's keys\n";
+    text += "                   and mouse actions, for series-render --journal to replay\n";
+  } else {
+    text += "  --journal FILE   replay a session the window wrote with --journal: the picture\n";
+    text += "                   of its last frame, or of --frame N (from 0, the first shown),\n";
+    text += "                   or with --frames K (or all) a film of its frames from N on\n";
+    text += "  --frame N        with --journal: the frame to picture, or the film's first\n";
   }
   if (renderer) {
     text += "  --print-settings write the settings the run would use, name=value, and exit\n";

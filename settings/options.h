@@ -43,6 +43,9 @@ struct ProgramOptions {
   bool print_command = false;
   bool quiet = false;    // -q: no timing lines, no progress bar
   bool timings = false;  // --timings: with frames, each frame's timing lines
+  std::string journal;  // --journal: the window's journal to write, the renderer's to replay; or ""
+  int frame = -1;       // --frame, the renderer's with --journal: 0..MAX_JOURNAL_FRAME, or -1
+  bool all_frames = false;  // --frames all, with --journal: every frame from --frame on
 };
 
 // The most threads --threads takes.

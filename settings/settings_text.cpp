@@ -90,9 +90,8 @@ std::string ReadSettingsText(const std::vector<SettingText>& text, PictureReques
   std::vector<std::string> seen;
   for (const SettingText& t : text) {
     bool known = false;
-    const std::string wanted = ReadOne(t, read, known);
-    if (!wanted.empty())
-      return "setting " + t.name + ": cannot use " + QuotedValue(t.value) + ": " + wanted;
+    const std::string wanted = ReadSettingText(t, read, known);
+    if (!wanted.empty()) return wanted;
     if (!known) continue;
     for (const std::string& name : seen) {
       if (name == t.name) return "setting " + t.name + " appears twice";
@@ -111,6 +110,12 @@ std::string ReadSettingsText(const std::vector<SettingText>& text, PictureReques
   }
   out = read;
   return "";
+}
+
+std::string ReadSettingText(const SettingText& text, PictureRequest& out, bool& known) {
+  const std::string wanted = ReadOne(text, out, known);
+  if (wanted.empty()) return "";
+  return "setting " + text.name + ": cannot use " + QuotedValue(text.value) + ": " + wanted;
 }
 
 std::string SettingsLines(const std::vector<SettingText>& text) {

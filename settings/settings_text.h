@@ -42,5 +42,10 @@ SettingText RadiusText(double radius);
 // Returns "" and fills `out`, or says what is wrong and leaves `out` as it was.
 std::string ReadSettingsText(const std::vector<SettingText>& text, PictureRequest& out);
 
+// One setting, read into `out` as ReadSettingsText reads it: "" when the value is good (or the
+// name is not a setting's, and then `known` is false), otherwise "setting NAME: cannot use 'V':
+// " and what is wanted.
+std::string ReadSettingText(const SettingText& text, PictureRequest& out, bool& known);
+
 // The settings one a line, "name=value\n", for --print-settings.
 std::string SettingsLines(const std::vector<SettingText>& text);

@@ -1,11 +1,14 @@
 // A recomputation and the drawing of the plot allocate nothing: every working store is static.
 // The C library's allocator is wrapped here to count calls while a test watches.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "app/journal.h"
 #include "display/plot.h"
 #include "fixture.h"
 #include "picture/picture.h"
@@ -131,6 +134,28 @@ TEST_F(AllocationTest, DrawingThePlotAllocatesNothing) {
   EXPECT_EQ(AllocationsDuring([] { DrawGrid(screen); }), 0);  // maps the new image
   EXPECT_EQ(AllocationsDuring([] { DrawGrid(screen); }), 0);  // copies it again
   SDL_Quit();
+}
+
+// Once the journal is open, a frame's inputs and its line allocate nothing.
+TEST_F(AllocationTest, WritingTheJournalAllocatesNothing) {
+  char folder[] = "/tmp/allocation-test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/session";
+  static JournalWriter writer;
+  ASSERT_EQ(OpenJournal(path, StartView{}, writer), "");
+  EXPECT_EQ(AllocationsDuring([] {
+              for (int frame = 0; frame < 100; ++frame) {
+                RecordInput(writer, {InputKind::kKey, frame % 2 == 0 ? 9 : 100, 0, 0});
+                for (int k = 0; k < 300; ++k) {
+                  RecordInput(writer, {InputKind::kMove, 0, 65535 - k, k});
+                }
+                EndJournalFrame(writer, frame == 99);
+              }
+            }),
+            0);
+  close(writer.fd);
+  unlink(path.c_str());
+  rmdir(folder);
 }
 
 }  // namespace

@@ -386,7 +386,7 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
        "option --from: cannot use '': expected a file name, or - for standard input"},
       {{"-o", "f", "--print-settings=1"}, "option '--print-settings' takes no value"},
       {{"--frames", "3"}, "option --output is required"},
-      {{"--fr", "3"}, "option '--fr' is ambiguous: it could be --frames or --from"},
+      {{"--fr", "3"}, "option '--fr' is ambiguous: it could be --frames, --frame or --from"},
       {{"--p", "re"},
        "option '--p' is ambiguous: it could be --part, --palette, --print-settings or "
        "--print-command"},
@@ -555,6 +555,55 @@ TEST(ParseOptionsTest, PrintCommandWritesEverySetting) {
   for (const auto& w : words) EXPECT_EQ(ShellQuoted(w.word), w.quoted) << w.word;
 }
 
+// A journal's replay takes its output, its frames and the threads; the view is the journal's.
+TEST(ParseOptionsTest, JournalReplayOptions) {
+  const ParsedOptions film = Parse(
+      {"--journal", "s.journal", "--frame", "7", "--frames", "all", "-o", "f%d.png", "--th", "2"});
+  ASSERT_EQ(film.error, "");
+  EXPECT_EQ(film.options.journal, "s.journal");
+  EXPECT_EQ(film.options.frame, 7);
+  EXPECT_TRUE(film.options.all_frames);
+  EXPECT_EQ(film.options.threads, 2);
+  const ParsedOptions counted = Parse({"--jo=j", "--frames", "all", "--frames", "3", "-o", "%d"});
+  ASSERT_EQ(counted.error, "");
+  EXPECT_FALSE(counted.options.all_frames);
+  EXPECT_EQ(counted.options.frames, 3);
+  EXPECT_EQ(Parse({"--journal", "j", "-o", "-"}).options.frame, -1);
+  const ParsedOptions window =
+      Parse({"--journal", "j", "--explore", "--x", "1,0", "--keys", "d"}, Program::kWindow);
+  ASSERT_EQ(window.error, "");
+  EXPECT_EQ(window.options.journal, "j");
+
+  const std::string view = " cannot be used with --journal, which gives the view of every frame";
+  const std::vector<Refused> cases = {
+      {{"--journal", "j", "--x", "1,0", "-o", "f"}, "option --x" + view},
+      {{"--te", "3", "--journal", "j", "-o", "f"}, "option --terms" + view},
+      {{"--journal", "j", "--center", "0,0", "-o", "f"}, "option --center" + view},
+      {{"--journal", "j", "--no-bands", "-o", "f"}, "option --no-bands" + view},
+      {{"--journal", "j", "--keys", "d", "-o", "f"}, "option --keys" + view},
+      {{"--journal", "j", "--drift", "0,0", "-o", "f"}, "option --drift" + view},
+      {{"--journal", "j", "--size", "800", "-o", "f"}, "option --size" + view},
+      {{"--journal", "j", "--marker", "-o", "f"}, "option --marker" + view},
+      {{"--journal", "j", "--from", "p.png", "-o", "f"}, "option --from" + view},
+      {{"--journal", "j", "--print-settings"}, "option --print-settings" + view},
+      {{"--journal", "j"}, "option --output is required"},
+      {{"--journal=", "-o", "f"}, "option --journal: cannot use '': expected a file name"},
+      {{"--frame", "3", "-o", "f"}, "option --frame needs --journal"},
+      {{"--frames", "all", "-o", "f%d"}, "option --frames: cannot use 'all' without --journal"},
+      {{"--journal", "j", "--frame", "-1", "-o", "f"},
+       "option --frame: cannot use '-1': expected a whole number from 0 to 2147483646"},
+      {{"--journal", "j", "--frames", "All", "-o", "f%d"},
+       "option --frames: cannot use 'All': expected a whole number from 1 to 100000"},
+      {{"--journal", "j", "--frames", "all", "-o", "f.png"},
+       "option --output: cannot use 'f.png' with --frames: no conversion; expected a file name "
+       "with one integer conversion, such as film/f%05d.png"},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(Joined(c.words));
+    EXPECT_EQ(Parse(c.words).error, c.error);
+  }
+}
+
 // The window reads the view options with the renderer's words and checks, needs no output, and
 // refuses what only the renderer takes; its abbreviations stand for its own options alone.
 TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
@@ -577,7 +626,7 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
   EXPECT_EQ(o.drift, std::complex<double>(0.01, 0.0));
   EXPECT_EQ(o.from, "old.png");
   EXPECT_EQ(Parse({}, Program::kWindow).error, "");
-  // "--fr" is the renderer's --frames or --from, and the window's --from.
+  // "--fr" is the renderer's --frames, --frame or --from, and the window's --from.
   EXPECT_EQ(Parse({"--fr", "p.png"}, Program::kWindow).options.from, "p.png");
   EXPECT_TRUE(Parse({"-h"}, Program::kWindow).options.help);
   EXPECT_TRUE(Parse({"--vers"}, Program::kWindow).options.version);
@@ -585,7 +634,8 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
   EXPECT_EQ(Parse({"--p", "arg", "-o", "f"}).error,
             "option '--p' is ambiguous: it could be --part, --palette, --print-settings or "
             "--print-command");
-  EXPECT_EQ(Parse({"--f", "x"}).error, "option '--f' is ambiguous: it could be --frames or --from");
+  EXPECT_EQ(Parse({"--f", "x"}).error,
+            "option '--f' is ambiguous: it could be --frames, --frame or --from");
 
   const std::string belongs = " belongs to series-render, not to series-explorer";
   const std::vector<Refused> cases = {
@@ -599,7 +649,8 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
       {{"--th", "2"}, "option '--th' (--threads)" + belongs},
       {{"--marker"}, "option '--marker'" + belongs},
       {{"--frames", "3"}, "option '--frames'" + belongs},
-      {{"--fra", "3"}, "option '--fra' (--frames)" + belongs},
+      {{"--fra", "3"}, "option '--fra' (--frames or --frame)" + belongs},
+      {{"--frame", "3"}, "option '--frame'" + belongs},
       {{"--print-settings"}, "option '--print-settings'" + belongs},
       {{"--print-s"}, "option '--print-s' (--print-settings)" + belongs},
       {{"--pr"}, "option '--pr' (--print-settings or --print-command)" + belongs},

@@ -142,7 +142,16 @@ class RenderCommandTest(unittest.TestCase):
             (["--drift", "1+2j"], "--drift", "'1+2j'"),
             (["--drift", "0,inf"], "--drift", "'0,inf'"),
             (["--from", ""], "--from", "''"),
-            (["--fr", "1"], "--frames or --from", "ambiguous"),
+            (["--fr", "1"], "--frames, --frame or --from", "ambiguous"),
+            (["--journal", ""], "--journal", "''"),
+            (["--journal", "j", "--x", "1,0"], "option --x cannot be used with --journal", ""),
+            (["--journal", "j", "--size", "800"], "option --size cannot be used with --journal", ""),
+            (["--journal", "j", "--from", "p.png"], "option --from cannot be used", "--journal"),
+            (["--journal", "j", "--marker"], "option --marker cannot be used", "--journal"),
+            (["--frame", "3"], "option --frame needs --journal", ""),
+            (["--frames", "all", "-o", "f%d"], "--frames: cannot use 'all' without --journal", ""),
+            (["--journal", "j", "--frame", "x"], "--frame", "'x'"),
+            (["--journal", "j", "--frame", "-1"], "--frame", "'-1'"),
             (["--frames", "3"], "'" + self.out + "' with --frames", "no conversion"),
             (["--frames", "3", "-o", "-"], "'-' with --frames", "one integer conversion"),
             (["--frames", "3", "-o", "f%d%d"], "'f%d%d' with --frames", "a second conversion"),
@@ -188,12 +197,92 @@ class RenderCommandTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 2, message)
                 self.assertIn(option, message)
                 self.assertIn(detail, message)
-                if "--from" not in args:
+                if not option.startswith("cannot use --"):
                     self.assertIn("--help", message)
                 self.assertEqual(result.stdout, b"")
                 # One short line, whatever the length of the value at fault.
                 self.assertLess(len(message), 1000)
                 self.assertFolderEmpty()
+
+    def journal_head(self, explore=0):
+        """A journal's header for the renderer's default view."""
+        settings = run("--print-settings").stdout.decode()
+        return f"series-explorer journal 1\n{settings}keys=\nexplore={explore}\nframes\n"
+
+    def test_damaged_and_foreign_journals_are_refused_with_their_line(self):
+        head = self.journal_head()
+        first_frame = head.count("\n") + 1
+        cases = [
+            # The line as the message quotes it: control bytes escaped, others as they are.
+            ("foreign", "\x89PNG\r\n\x1a\n",
+             "line 1: not a journal of series-explorer: '\x89PNG\\x0d'"),
+            ("empty", "", "not a journal of series-explorer: it holds no whole line"),
+            ("version", head.replace("journal 1", "journal 2"),
+             "line 1: not a journal of a version this program reads: "
+             "'series-explorer journal 2'"),
+            ("unfinished", head[:-len("frames\n")], "the journal ends before its frames line"),
+            ("terms", head.replace("terms=50", "terms=0"),
+             "line 4: setting terms: cannot use '0': expected a whole number from 1 to 29999: "
+             "'terms=0'"),
+            ("key", head + "3 a Escape\n",
+             f"line {first_frame}: unknown input 'Escape': '3 a Escape'"),
+            ("backwards", head + "5 a\n4 d\n",
+             f"line {first_frame + 1}: frame 4 does not follow frame 5: '4 d'"),
+            ("after-end", head + "3 a\nend 3\n4 d\n",
+             f"line {first_frame + 2}: nothing may follow the end line: '4 d'"),
+            ("place", head + "3 pick:10\n",
+             f"line {first_frame}: input pick: expected COLUMN,ROW, whole numbers from 0 to "
+             "65535: '3 pick:10'"),
+        ]
+        for name, text, reason in cases:
+            with self.subTest(journal=name):
+                path = os.path.join(self.folder, name)
+                with open(path, "w", encoding="latin-1") as f:
+                    f.write(text)
+                result = run("--journal", path, "--output", self.out)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode("latin-1"),
+                                 f"series-render: cannot use --journal '{path}': {reason}\n")
+                self.assertFalse(os.path.exists(self.out))
+        missing = os.path.join(self.folder, "missing")
+        result = run("--journal", missing, "--output", self.out)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(), f"series-render: cannot use --journal "
+                         f"'{missing}': No such file or directory\n")
+        path = os.path.join(self.folder, "short")
+        with open(path, "w") as f:
+            f.write(head + "3 a\nend 4\n")
+        result = run("--journal", path, "--frame", "5", "--output", self.out)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(), "series-render: option --frame: cannot use '5': "
+                         "the session's frames are 0 to 4\n")
+
+    def test_a_journal_replays_as_the_keys_and_the_drift_do(self):
+        # A key a frame is --keys; the frames after the last are the drift's film.
+        path = os.path.join(self.folder, "session")
+        with open(path, "w") as f:
+            f.write(self.journal_head() + "0 Right\n1 d\n2 Up\nend 6\n")
+        film = os.path.join(self.folder, "film")
+        subprocess.run([RENDER, "--keys", "Right d Up", "--marker", "--frames", "5", "--output",
+                        os.path.join(film, "keys-%d.png")], check=True, capture_output=True)
+        subprocess.run([RENDER, "--journal", path, "--frames", "all", "--output",
+                        os.path.join(film, "journal-%d.png")], check=True, capture_output=True)
+        self.assertEqual(len(os.listdir(film)), 5 + 7)
+
+        def pixels(name):
+            with open(os.path.join(film, name), "rb") as f:
+                return png.read_rgb(f.read())[2]
+        for k in range(5):
+            with self.subTest(frame=k + 2):
+                self.assertEqual(pixels(f"journal-{k + 2}.png"), pixels(f"keys-{k}.png"))
+        # Without --frame, the last frame; a line the window had not finished is no frame.
+        with open(path, "a") as f:
+            f.write("7 a q wheel-in:1")
+        result = run("--journal", path, "--output", self.out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.out, "rb") as f:
+            self.assertEqual(png.read_rgb(f.read())[2], pixels("journal-6.png"))
+        self.assertNotEqual(pixels("journal-6.png"), pixels("journal-5.png"))
 
     def bad_pictures(self):
         """Writes PNGs that --from must refuse into self.pictures; gives (name, reason) of each."""

@@ -318,6 +318,10 @@ class StartOptionsTest(WindowCase):
             (["--h"], "option '--h' is ambiguous: it could be --half-size or --help"),
             (["--explore=1"], "option '--explore' takes no value"),
             (["--explore", "--frames", "2"], f"option '--frames' {belongs}"),
+            (["--journal", "j", "--frame", "2"], f"option '--frame' {belongs}"),
+            (["--journal"], "option '--journal' needs a value"),
+            (["--journal="], "option --journal: cannot use '': expected a file name"),
+            (["--fra", "2"], f"option '--fra' (--frames or --frame) {belongs}"),
             (["stray"], "unexpected argument 'stray'"),
         ]
         for args, message in cases:
@@ -428,6 +432,10 @@ class ExplorerTest(WindowCase):
     def test_wheel_drag_right_click_and_keys_give_the_renderers_picture(self):
         program = self.start(args=self.START)
         window = self.x.find_window()
+        # The caption is set just after the window is mapped, so a slow build may be found first.
+        deadline = time.monotonic() + 5.0
+        while window.get_wm_name() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
         self.assertEqual(window.get_wm_name(), "series-explorer --explore")
         view = ExplorerView((0.62, -0.78), 0.3)
         self.assert_shows(window, view)
@@ -601,6 +609,107 @@ class ExplorerTest(WindowCase):
         program.wait_for_lines("Calc gradient", 3)
         self.x.key(window, "Escape")
         self.assertEqual(program.wait(), 0)
+
+
+class JournalTest(WindowCase):
+    """A session written by --journal under the X server, and series-render --journal replaying
+    it: at frames where the window's screen was grabbed, and at the last frame, the replay's
+    picture is the window's plot area, pixel for pixel."""
+
+    START = ExplorerTest.START
+    pointer = ExplorerTest.pointer
+    move = ExplorerTest.move
+
+    def journal_lines(self, path):
+        with open(path) as f:
+            return f.read().split("\n")
+
+    def settled_frame(self, window, path, word, timeout=10.0):
+        """Once the journal's last frame line holds `word` (the input that stopped every change),
+        that frame's number and the screen, which shows it from then on."""
+        deadline = time.monotonic() + timeout
+        while True:
+            frames = [line for line in self.journal_lines(path)[:-1] if line[:1].isdigit()]
+            if frames and word in frames[-1].split()[1:]:
+                break
+            self.assertLess(time.monotonic(), deadline, frames[-3:])
+            time.sleep(0.05)
+        time.sleep(0.3)  # the frame is drawn before its line is written; the server may lag
+        return int(frames[-1].split()[0]), plot_area(self.x.screenshot(window))
+
+    def replayed(self, path, *args):
+        out = subprocess.run([RENDER, "--journal", path, "--output", "-", *args],
+                             capture_output=True, check=True)
+        return png.read_rgb(out.stdout)[2]
+
+    def test_replay_gives_the_windows_screen_at_its_frames(self):
+        path = os.path.join(self.folder, "session.journal")
+        program = self.start(args=[*self.START, "--drift", "0.01,0", "--journal", path])
+        window = self.x.find_window()
+        program.wait_for_lines("Calc gradient", 2)
+        grabbed = []
+        # A wheel step while x drifts, then Left stops the drift: the screen stays as it is.
+        self.move(window, 100, 300)
+        self.pointer("click", "4")
+        self.x.key(window, "Left")
+        grabbed.append(self.settled_frame(window, path, "Left"))
+        # A drag, a right click and the next part, without a drift.
+        self.move(window, 200, 200)
+        self.pointer("mousedown", "1")
+        for column, row in ((230, 190), (260, 170), (230, 150)):
+            self.move(window, column, row)
+        self.pointer("mouseup", "1")
+        self.move(window, 300, 80)
+        self.pointer("click", "3")
+        self.x.key(window, "Tab")
+        grabbed.append(self.settled_frame(window, path, "#9"))
+        # A drift on both axes for a while, then stopped again.
+        self.x.key(window, "Right", "Up")
+        time.sleep(0.4)
+        self.x.key(window, "Left", "Down")
+        grabbed.append(self.settled_frame(window, path, "Down"))
+        self.x.key(window, "Tab")
+        last = self.settled_frame(window, path, "#9")
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+
+        lines = self.journal_lines(path)
+        self.assertEqual(lines[0], "series-explorer journal 1")
+        self.assertEqual(lines[-1], "")
+        self.assertEqual(lines[-3].split()[1:], ["#27"])
+        self.assertEqual(lines[-2], "end " + lines[-3].split()[0])
+        self.assertTrue(any(w.startswith("press:") for w in " ".join(lines).split()))
+        numbers = [frame for frame, _ in grabbed]
+        self.assertEqual(numbers, sorted(set(numbers)))
+        for frame, screen in grabbed:
+            with self.subTest(frame=frame):
+                self.assertEqual(differing_pixels(self.replayed(path, "--frame", str(frame)),
+                                                  screen), 0)
+        # Shown pictures differ from one grab to the next, so a replay off by a frame would show.
+        self.assertNotEqual(grabbed[1][1], grabbed[2][1])
+        self.assertEqual(differing_pixels(self.replayed(path), last[1]), 0)
+        self.assertNotEqual(last[1], grabbed[2][1])
+        # The film of the frames around the first grab holds the same picture at its number.
+        film = os.path.join(self.folder, "film")
+        first = grabbed[0][0] - 1
+        subprocess.run([RENDER, "--journal", path, "--frame", str(first), "--frames", "3",
+                        "--output", os.path.join(film, "f%06d.png")], check=True,
+                       capture_output=True)
+        self.assertEqual(sorted(os.listdir(film)),
+                         [f"f{first + k:06d}.png" for k in range(3)])
+        with open(os.path.join(film, f"f{grabbed[0][0]:06d}.png"), "rb") as f:
+            self.assertEqual(differing_pixels(png.read_rgb(f.read())[2], grabbed[0][1]), 0)
+
+    def test_an_unwritable_journal_opens_no_window(self):
+        path = os.path.join(self.folder, "missing", "session.journal")
+        result = subprocess.run([PROGRAM, "--journal", path], cwd=self.folder,
+                                capture_output=True,
+                                env={**os.environ, "SDL_VIDEODRIVER": "no-such-driver"})
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr.decode(),
+                         f"series-explorer: cannot write the journal '{path}': No such file or "
+                         "directory\n")
+        self.assertFalse(os.path.exists(os.path.dirname(path)))
 
 
 if __name__ == "__main__":

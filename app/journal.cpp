@@ -1,0 +1,90 @@
+#include "app/journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "settings/journal.h"
+
+namespace {
+
+// Writes all of `bytes`, across short writes and signals; false with errno set otherwise.
+bool WriteBytes(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(fd, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Writes out the line so far. A journal that fails is closed, once said so.
+void Flush(JournalWriter& writer) {
+  if (writer.fd < 0 || writer.length == 0) return;
+  const bool written = WriteBytes(writer.fd, writer.line, writer.length);
+  writer.length = 0;
+  if (written) return;
+  std::fprintf(stderr, "series-explorer: cannot write the journal '%s': %s; it ends here\n",
+               writer.path.c_str(), std::strerror(errno));
+  close(writer.fd);
+  writer.fd = -1;
+}
+
+// Appends `count` bytes to the line, writing out what it holds first when they would not fit.
+void Append(JournalWriter& writer, const char* bytes, std::size_t count) {
+  if (writer.length + count > sizeof writer.line) Flush(writer);
+  std::memcpy(writer.line + writer.length, bytes, count);
+  writer.length += count;
+}
+
+}  // namespace
+
+std::string OpenJournal(const std::string& path, const StartView& view, JournalWriter& writer) {
+  writer.path = path;
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  const std::string complaint = "cannot write the journal '" + path + "': ";
+  if (fd < 0) return complaint + std::strerror(errno);
+  const std::string header =
+      JournalHeader(view.settings, view.keys, view.drift_given, view.drift, view.explore);
+  if (!WriteBytes(fd, header.data(), header.size())) {
+    const int error = errno;
+    close(fd);
+    return complaint + std::strerror(error);
+  }
+  writer.fd = fd;
+  return "";
+}
+
+void RecordInput(JournalWriter& writer, const Input& input) {
+  if (writer.fd < 0) return;
+  char word[JOURNAL_WORD_SIZE + 16];
+  int length = 0;
+  if (!writer.has_input) {
+    writer.has_input = true;
+    length = std::snprintf(word, sizeof word, "%d", writer.frame);
+  }
+  word[length++] = ' ';
+  length += JournalWord(input, word + length);
+  Append(writer, word, static_cast<std::size_t>(length));
+}
+
+void EndJournalFrame(JournalWriter& writer, bool last) {
+  if (writer.fd < 0) return;
+  if (writer.has_input) Append(writer, "\n", 1);
+  writer.has_input = false;
+  if (last) {
+    char end[32];
+    const int length = std::snprintf(end, sizeof end, "end %d\n", writer.frame);
+    Append(writer, end, static_cast<std::size_t>(length));
+  }
+  Flush(writer);
+  if (writer.frame < MAX_JOURNAL_FRAME) ++writer.frame;
+}

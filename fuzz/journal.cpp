@@ -1,0 +1,75 @@
+#include "fuzz/journal.h"
+
+#include <cfloat>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/replay.h"
+#include "app/state.h"
+#include "settings/journal.h"
+
+namespace {
+
+constexpr int kMostReplayedFrames = 10000;
+
+void Check(bool promise) {
+  if (!promise) std::abort();
+}
+
+bool InputInBounds(const Input& input) {
+  return input.key >= 0 && input.key <= MAX_INPUT_KEY && input.column >= 0 &&
+         input.column <= MAX_INPUT_COORDINATE && input.row >= 0 &&
+         input.row <= MAX_INPUT_COORDINATE;
+}
+
+// The journal as the window would have written it.
+std::string Written(const Journal& j) {
+  std::string text = JournalHeader(j.settings, j.keys, j.drift_given, j.drift, j.explore);
+  char word[JOURNAL_WORD_SIZE];
+  for (const JournalFrame& f : j.frames) {
+    text += std::to_string(f.frame);
+    for (const Input& input : f.inputs) {
+      JournalWord(input, word);
+      text += std::string(" ") + word;
+    }
+    text += "\n";
+  }
+  if (j.ended) text += "end " + std::to_string(j.last) + "\n";
+  return text;
+}
+
+}  // namespace
+
+int RunJournal(const uint8_t* bytes, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(bytes), size);
+  Journal journal;
+  if (!ReadJournal(text, journal).empty()) return 0;
+  int previous = -1;
+  for (const JournalFrame& f : journal.frames) {
+    Check(f.frame > previous && f.frame <= MAX_JOURNAL_FRAME && !f.inputs.empty());
+    for (const Input& input : f.inputs) Check(InputInBounds(input));
+    previous = f.frame;
+  }
+  Check(journal.last >= previous && journal.last >= 0);
+  Check(IsFiniteSquare(SquareOf(journal.settings)));
+
+  Journal again;
+  Check(ReadJournal(Written(journal), again).empty());
+  Check(again.settings == journal.settings && again.keys == journal.keys &&
+        again.drift_given == journal.drift_given && again.explore == journal.explore &&
+        again.last == journal.last && again.ended == journal.ended &&
+        again.drift == journal.drift && again.frames.size() == journal.frames.size());
+  for (std::size_t k = 0; k < journal.frames.size(); ++k) {
+    Check(again.frames[k].frame == journal.frames[k].frame &&
+          again.frames[k].inputs == journal.frames[k].inputs);
+  }
+
+  if (journal.last > kMostReplayedFrames) return 0;
+  RestoreStartSettings();
+  const std::vector<ShownFrame> shown = ReplayJournal(journal, journal.last, 1);
+  Check(shown.size() == 1);
+  // The keys and gestures keep their bounds whatever the journal holds.
+  Check(MAX >= DBL_MIN && POLYNOM_M >= 1 && POLYNOM_M <= MAX_TERMS && LEVELS >= 2);
+  return 0;
+}

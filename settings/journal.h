@@ -1,0 +1,67 @@
+// A journal of a session of the window, as text: the view it started at, then one line for each
+// frame that handled input, then the last frame. The window writes it (app/journal.h) and
+// series-render reads it back to replay the session (app/replay.h).
+//
+//   series-explorer journal 1              the first line: what this is, and its version
+//   x=-1,0 ... part=re                     the start settings, as a picture's chunks hold them
+//   keys=a Up                              the --keys the window pressed first (names), or none
+//   drift=0.01,0                           --drift, when it was given
+//   explore=1                              1 in explorer mode, 0 otherwise
+//   frames                                 the header ends
+//   12 a Up #9 wheel-in:200,150            frame 12 handled the keys a, Up and symbol 9 (Tab),
+//   13 press:10,20 move:30,40 release:30,40 then a wheel step at column 200, row 150; a drag
+//   14 pick:100,100 close #27              a right click, the window's close, Escape (27)
+//   end 14                                 the last frame the window showed
+//
+// Frames are numbered from 0, the first frame the window shows; the frame lines come in
+// increasing order. Keys go by the names of --keys where they have one and by "#" and their
+// symbol otherwise; the mouse's inputs carry the window's pixel, column then row.
+//
+// Invariant: a journal read without complaint replays without one: its settings are within their
+// bounds, its numbers within those of app/input.h, its frames in order.
+#pragma once
+
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "app/input.h"
+#include "app/state.h"
+
+// The first line of every journal of this version.
+extern const char* const JOURNAL_FIRST_LINE;
+
+// The largest frame number a journal may carry.
+constexpr int MAX_JOURNAL_FRAME = 2147483646;
+
+struct JournalFrame {
+  int frame = 0;              // 0..MAX_JOURNAL_FRAME, greater than the line's before it
+  std::vector<Input> inputs;  // in the order the frame handled them; at least one
+};
+
+struct Journal {
+  Settings settings = START_SETTINGS;  // before the start keys, the square finite
+  std::vector<int> keys;               // the start keys, key symbols of the --keys names
+  bool drift_given = false;
+  std::complex<double> drift{0.0, 0.0};  // the velocity once the keys are pressed
+  bool explore = false;
+  std::vector<JournalFrame> frames;
+  int last = 0;        // the last frame shown: the end line's, or without one the last frame line's
+  bool ended = false;  // the end line was read: the window ended on its own
+};
+
+// One input as a journal's word: "a", "#27", "close", "wheel-in:200,150", "wheel-out:C,R",
+// "press:C,R", "move:C,R", "release:C,R", "pick:C,R". Written into `out` (at least
+// JOURNAL_WORD_SIZE bytes), NUL-terminated, without allocating; returns its length.
+constexpr int JOURNAL_WORD_SIZE = 32;
+int JournalWord(const Input& input, char* out);
+
+// The header of a journal, every line up to and including "frames\n".
+std::string JournalHeader(const Settings& settings, const std::vector<int>& keys, bool drift_given,
+                          std::complex<double> drift, bool explore);
+
+// Reads a whole journal. Its text up to the last newline is read; what follows it, a line the
+// window had not finished when it was stopped, is ignored. Returns "" and fills `out`, or says
+// which line is wrong, how and what it holds ("line 3: setting terms: cannot use '0': expected a
+// whole number from 1 to 29999: 'terms=0'") and leaves `out` as it was.
+std::string ReadJournal(const std::string& text, Journal& out);

@@ -1,0 +1,295 @@
+// The journal as the window writes it and series-render reads it: what the writer puts down reads
+// back as the same inputs, damaged and foreign journals are refused with their line, and the
+// replay is the window's frame steps.
+#include "settings/journal.h"
+
+#include <SDL_keysym.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/journal.h"
+#include "app/replay.h"
+#include "fixture.h"
+
+namespace {
+
+using JournalReplayTest = CoreTest;
+
+std::string Head(bool explore = false) {
+  return JournalHeader(START_SETTINGS, {}, false, {0.0, 0.0}, explore);
+}
+
+int HeadLines() {
+  const std::string head = Head();
+  return static_cast<int>(std::count(head.begin(), head.end(), '\n'));
+}
+
+// A temporary folder of the test's own, removed with its files.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    char name[] = "/tmp/journal-test-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~TemporaryFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(JournalTest, WhatTheWindowWritesReadsBack) {
+  TemporaryFolder folder;
+  const std::string path = folder.path() + "/session";
+  StartView view;
+  view.settings.M = 120;
+  view.settings.centre = {0.62, -0.78};
+  view.settings.half_size = 0.3;
+  view.settings.part = Part::kArg;
+  view.settings.velocity = {0.1, -0.2};
+  view.keys = {SDLK_d, SDLK_UP};
+  view.drift_given = true;
+  view.drift = {0.001, 0.0};
+  view.explore = true;
+  JournalWriter writer;
+  ASSERT_EQ(OpenJournal(path, view, writer), "");
+  const std::vector<Input> first = {{InputKind::kKey, SDLK_a, 0, 0},
+                                    {InputKind::kKey, SDLK_TAB, 0, 0},
+                                    {InputKind::kWheelIn, 0, 200, 150},
+                                    {InputKind::kWheelOut, 0, 0, 65535}};
+  const std::vector<Input> second = {
+      {InputKind::kPressLeft, 0, 10, 20},   {InputKind::kMove, 0, 599, 0},
+      {InputKind::kReleaseLeft, 0, 30, 40}, {InputKind::kPick, 0, 399, 399},
+      {InputKind::kClose, 0, 0, 0},         {InputKind::kKey, SDLK_ESCAPE, 0, 0}};
+  EndJournalFrame(writer, false);  // frame 0: no input, no line
+  for (const Input& input : first) RecordInput(writer, input);
+  EndJournalFrame(writer, false);  // frame 1
+  EndJournalFrame(writer, false);
+  // More inputs than the line's buffer holds: it is written out in pieces, one line still.
+  std::vector<Input> many;
+  for (int k = 0; k < 1000; ++k) many.push_back({InputKind::kMove, 0, k, 65535 - k});
+  for (const Input& input : many) RecordInput(writer, input);
+  EndJournalFrame(writer, false);  // frame 3
+  for (const Input& input : second) RecordInput(writer, input);
+  EndJournalFrame(writer, true);  // frame 4, the last
+
+  const std::string text = FileText(path);
+  EXPECT_NE(text.find("\nkeys=d Up\ndrift=0.001,0\nexplore=1\nframes\n1 a #9 wheel-in:200,150 "
+                      "wheel-out:0,65535\n3 move:0,65535 move:1,65534 "),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n4 press:10,20 move:599,0 release:30,40 pick:399,399 close #27\nend 4\n"),
+            std::string::npos)
+      << text;
+  Journal journal;
+  ASSERT_EQ(ReadJournal(text, journal), "");
+  EXPECT_EQ(journal.settings, view.settings);
+  EXPECT_EQ(journal.keys, view.keys);
+  EXPECT_TRUE(journal.drift_given);
+  EXPECT_EQ(journal.drift, view.drift);
+  EXPECT_TRUE(journal.explore);
+  ASSERT_EQ(journal.frames.size(), 3u);
+  EXPECT_EQ(journal.frames[0].frame, 1);
+  EXPECT_EQ(journal.frames[0].inputs, first);
+  EXPECT_EQ(journal.frames[1].frame, 3);
+  EXPECT_EQ(journal.frames[1].inputs, many);
+  EXPECT_EQ(journal.frames[2].frame, 4);
+  EXPECT_EQ(journal.frames[2].inputs, second);
+  EXPECT_EQ(journal.last, 4);
+  EXPECT_TRUE(journal.ended);
+}
+
+TEST(JournalTest, AJournalThatCannotBeWrittenIsSaidSo) {
+  TemporaryFolder folder;
+  JournalWriter writer;
+  const std::string path = folder.path() + "/missing/session";
+  EXPECT_EQ(OpenJournal(path, StartView{}, writer),
+            "cannot write the journal '" + path + "': No such file or directory");
+  EXPECT_EQ(writer.fd, -1);
+  // Without a journal, recording is nothing.
+  RecordInput(writer, {InputKind::kKey, SDLK_a, 0, 0});
+  EndJournalFrame(writer, true);
+  EXPECT_EQ(writer.length, 0u);
+}
+
+TEST(JournalTest, GoodJournals) {
+  const std::string head = Head(true);
+  const struct {
+    std::string text;
+    std::size_t frames;
+    int last;
+    bool ended;
+  } cases[] = {
+      {head, 0, 0, false},
+      {head + "end 0\n", 0, 0, true},
+      {head + "0 a\nend 0\n", 1, 0, true},
+      {head + "0 a\n7 d\n", 2, 7, false},
+      // The window was stopped while writing its last line: that line is no frame.
+      {head + "0 a\n7 d\n9 wheel-in:20", 2, 7, false},
+      {head + "0 a\n7 d\nen", 2, 7, false},
+      {head + "3 - = [ ] 0 9 b l q w s Left Right Up Down #0 #65535\nend 2147483646\n", 1,
+       2147483646, true},
+      // Settings in any order, low and high left out, keys and explore too.
+      {"series-explorer journal 1\npart=im\nx=1,2\nvelocity=0,0\nterms=3\nlevels=2\nbands=0\n"
+       "border=0\nreflect=0\nmarker=0\nhalf-size=1e-300\ncenter=1e300,0\nsize=16\nframes\n",
+       0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Journal journal;
+    ASSERT_EQ(ReadJournal(c.text, journal), "");
+    EXPECT_EQ(journal.frames.size(), c.frames);
+    EXPECT_EQ(journal.last, c.last);
+    EXPECT_EQ(journal.ended, c.ended);
+  }
+  Journal journal;
+  ASSERT_EQ(ReadJournal(cases[7].text, journal), "");
+  EXPECT_EQ(journal.settings.part, Part::kIm);
+  EXPECT_EQ(journal.settings.centre, std::complex<double>(1e300, 0.0));
+  EXPECT_FALSE(journal.explore);
+}
+
+TEST(JournalTest, DamagedAndForeignJournalsNameTheirLine) {
+  const std::string head = Head();
+  const std::string n = std::to_string(HeadLines() + 1);
+  const std::string m = std::to_string(HeadLines() + 2);
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"", "not a journal of series-explorer: it holds no whole line"},
+      {"series-explorer journal 1", "not a journal of series-explorer: it holds no whole line"},
+      {"x=-1,0\n", "line 1: not a journal of series-explorer: 'x=-1,0'"},
+      {"series-explorer journal 10\n",
+       "line 1: not a journal of a version this program reads: 'series-explorer journal 10'"},
+      {"series-explorer journal 1 \n",
+       "line 1: not a journal of a version this program reads: "
+       "'series-explorer journal 1 '"},
+      {"series-explorer journal 1\r\n",
+       "line 1: not a journal of a version this program reads: "
+       "'series-explorer journal 1\\x0d'"},
+      {"series-explorer journal 1\nx=-1,0\n", "the journal ends before its frames line"},
+      {"series-explorer journal 1\nframes\n",
+       "line 2: no settings of series-render in it: 'frames'"},
+      {"series-explorer journal 1\nterms=50\nframes\n", "line 3: setting x is missing: 'frames'"},
+      {"series-explorer journal 1\nterms=5x\n",
+       "line 2: setting terms: cannot use '5x': expected a whole number from 1 to 29999: "
+       "'terms=5x'"},
+      {"series-explorer journal 1\nterms=5\nterms=5\n",
+       "line 3: setting terms appears twice: 'terms=5'"},
+      {"series-explorer journal 1\ncolour=red\n", "line 2: unknown setting 'colour': 'colour=red'"},
+      {"series-explorer journal 1\nhello\n", "line 2: expected NAME=VALUE or frames: 'hello'"},
+      {"series-explorer journal 1\nkeys=d Escape\n",
+       "line 2: keys: 'Escape' is not a key; expected names of a d w s 0 9 [ ] - = b l q Up Down "
+       "Left Right: 'keys=d Escape'"},
+      {"series-explorer journal 1\nexplore=yes\n",
+       "line 2: explore: cannot use 'yes': expected 1 or 0: 'explore=yes'"},
+      {"series-explorer journal 1\nexplore=1\nexplore=1\n",
+       "line 3: explore appears twice: 'explore=1'"},
+      {"series-explorer journal 1\ndrift=0,nan\n",
+       "line 2: drift: cannot use '0,nan': expected RE,IM, two finite numbers: 'drift=0,nan'"},
+      {head + "3\n", "line " + n + ": expected a frame and its inputs: '3'"},
+      {head + "3 a  d\n", "line " + n + ": expected words separated by single spaces: '3 a  d'"},
+      {head + "3 a \n", "line " + n + ": expected words separated by single spaces: '3 a '"},
+      {head + "\n", "line " + n + ": expected words separated by single spaces: ''"},
+      {head + "-1 a\n", "line " + n + ": a frame is a whole number from 0 to 2147483646: '-1 a'"},
+      {head + "2147483647 a\n",
+       "line " + n + ": a frame is a whole number from 0 to 2147483646: '2147483647 a'"},
+      {head + "3 a\n3 d\n", "line " + m + ": frame 3 does not follow frame 3: '3 d'"},
+      {head + "3 Escape\n", "line " + n + ": unknown input 'Escape': '3 Escape'"},
+      {head + "3 A\n", "line " + n + ": unknown input 'A': '3 A'"},
+      {head + "3 #\n", "line " + n + ": unknown input '#': '3 #'"},
+      {head + "3 #65536\n",
+       "line " + n + ": a key symbol is a whole number from 0 to 65535: '3 #65536'"},
+      {head + "3 #+1\n", "line " + n + ": a key symbol is a whole number from 0 to 65535: '3 #+1'"},
+      {head + "3 pick:1,\n", "line " + n +
+                                 ": input pick: expected COLUMN,ROW, whole numbers from 0 to "
+                                 "65535: '3 pick:1,'"},
+      {head + "3 move:65536,0\n", "line " + n +
+                                      ": input move: expected COLUMN,ROW, whole numbers from 0 "
+                                      "to 65535: '3 move:65536,0'"},
+      {head + "3 drag:1,1\n", "line " + n + ": unknown input 'drag:1,1': '3 drag:1,1'"},
+      {head + "3 a\nend 2\n", "line " + m + ": frame 2 does not follow frame 3: 'end 2'"},
+      {head + "end\n", "line " + n + ": expected end and the last frame: 'end'"},
+      {head + "end 3\nend 4\n", "line " + m + ": nothing may follow the end line: 'end 4'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Journal journal;
+    journal.last = 99;
+    EXPECT_EQ(ReadJournal(c.text, journal), c.error);
+    EXPECT_EQ(journal.last, 99);
+  }
+}
+
+TEST_F(JournalReplayTest, KeysOneAFrameAreTheKeyReplay) {
+  Journal journal;
+  ASSERT_EQ(ReadJournal(Head() + "0 Right\n1 d\n2 Up\n3 =\nend 5\n", journal), "");
+  const std::vector<ShownFrame> shown = ReplayJournal(journal, 0, 10);
+  ASSERT_EQ(shown.size(), 6u);
+  RestoreStartSettings();
+  ReplayKeys({SDLK_RIGHT, SDLK_d, SDLK_UP, SDLK_EQUALS});
+  EXPECT_EQ(shown[3].picture, CurrentSettings());
+  // Every frame recomputes while x drifts, so the picture is that of the frame's own x.
+  const std::vector<std::complex<double>> xs = FilmXs(3);
+  EXPECT_EQ(shown[5].picture.x, xs[2]);
+  EXPECT_EQ(shown[5].marker_x, xs[2]);
+  EXPECT_EQ(ReplayJournal(journal, 4, 1).size(), 1u);
+  EXPECT_TRUE(ReplayJournal(journal, 6, 1).empty());
+}
+
+TEST_F(JournalReplayTest, ASlowDriftMovesTheMarkerButNotThePicture) {
+  Journal journal;
+  journal.settings.velocity = {1e-9, 0.0};
+  journal.last = 3;
+  const std::vector<ShownFrame> shown = ReplayJournal(journal, 0, 4);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[3].picture.x, START_SETTINGS.x);
+  std::complex<double> x = START_SETTINGS.x;
+  for (int f = 0; f < 4; ++f) x += std::complex<double>(1e-9, 0.0);
+  EXPECT_EQ(shown[3].marker_x, x);
+  EXPECT_NE(x, START_SETTINGS.x);
+}
+
+TEST_F(JournalReplayTest, TheMouseCountsInExplorerModeOnly) {
+  for (const bool explore : {false, true}) {
+    SCOPED_TRACE(explore);
+    RestoreStartSettings();
+    Journal journal;
+    ASSERT_EQ(ReadJournal(Head(explore) + "2 pick:300,100 #9\n", journal), "");
+    const std::vector<ShownFrame> shown = ReplayJournal(journal, 2, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].picture.x == START_SETTINGS.x, !explore);
+    EXPECT_EQ(shown[0].picture.part, explore ? Part::kIm : Part::kRe);
+  }
+}
+
+// The start keys: all but the last before the first frame, the last in it, then --drift.
+TEST_F(JournalReplayTest, TheStartKeysAndDriftAreTheWindowsStart) {
+  Journal journal;
+  journal.keys = {SDLK_RIGHT, SDLK_d};
+  journal.drift_given = true;
+  journal.drift = {0.0, 0.5};
+  const std::vector<ShownFrame> shown = ReplayJournal(journal, 0, 1);
+  ASSERT_EQ(shown.size(), 1u);
+  RestoreStartSettings();
+  ReplayKeys({SDLK_RIGHT, SDLK_d});
+  EXPECT_EQ(shown[0].picture.x, POLYNOM_K);
+  EXPECT_EQ(shown[0].picture.velocity, std::complex<double>(0.0, 0.5));
+}
+
+}  // namespace
