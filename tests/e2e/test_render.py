@@ -25,6 +25,18 @@ def run(*args, prefix=(), **kwargs):
     return subprocess.run([*prefix, RENDER, *args], capture_output=True, **kwargs)
 
 
+def full_device(test):
+    """A full device of the test's own, numbered as the system's, in a folder of its own, so that
+    no test writes to the machine's /dev entries; None where nodes cannot be made (not root)."""
+    if os.geteuid() != 0:
+        return None
+    folder = tempfile.mkdtemp(prefix="series-render-full-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    path = os.path.join(folder, "full")
+    os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+    return path
+
+
 def read_file(path):
     with open(path, "rb") as f:
         return f.read()
@@ -378,7 +390,10 @@ class RenderCommandTest(unittest.TestCase):
         self.assertFolderEmpty()
 
     def test_full_standard_output(self):
-        with open("/dev/full", "wb") as full:
+        device = full_device(self)
+        if device is None:
+            self.skipTest("making a device node needs root")
+        with open(device, "wb") as full:
             result = subprocess.run([RENDER, "--output", "-"], stdout=full, stderr=subprocess.PIPE)
         self.assertEqual(result.returncode, 1)
         self.assertIn("No space left on device", result.stderr.decode())
@@ -977,14 +992,17 @@ class StandardOutputTest(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="series-render-")
         self.addCleanup(shutil.rmtree, folder, True)
         out = os.path.join(folder, "plot.png")
-        sinks = [("full", "No space left on device"), ("closed", "Bad file descriptor")]
+        device = full_device(self)
+        sinks = [("closed", "Bad file descriptor")]
+        if device is not None:
+            sinks.insert(0, ("full", "No space left on device"))
         commands = [["--help"], ["--version"], ["--output", out], ["--output", "-"]]
         for sink, reason in sinks:
             for args in commands:
                 with self.subTest(sink=sink, args=args):
                     empty(folder)
                     if sink == "full":
-                        with open("/dev/full", "wb") as full:
+                        with open(device, "wb") as full:
                             result = subprocess.run([RENDER, *args], stdout=full,
                                                     stderr=subprocess.PIPE)
                     else:
