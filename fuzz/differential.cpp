@@ -8,6 +8,8 @@
 
 #include "colouring/gradient.h"
 #include "oracle/oracle.h"
+#include "picture/picture.h"
+#include "picture/rgb_image.h"
 #include "series/grid.h"
 #include "series/polynomial.h"
 
@@ -15,6 +17,8 @@ namespace {
 
 constexpr int kLargestExponent = 1014;
 constexpr int kExponents = kLargestExponent + 1022 + 2;  // the last one: the infinite square
+constexpr int kSmallSizes = DIFFERENTIAL_LARGEST - DIFFERENTIAL_SMALLEST + 1;
+constexpr int kSmallCells = DIFFERENTIAL_LARGEST * DIFFERENTIAL_LARGEST;
 
 uint64_t Little(const uint8_t* b, int bytes) {
   uint64_t v = 0;
@@ -42,6 +46,13 @@ double values_slow[GRID_SIZE][GRID_SIZE];
 Color image_fast[GRID_SIZE][GRID_SIZE];
 Color image_slow[GRID_SIZE][GRID_SIZE];
 
+// One picture's stores for each small size, claimed at its first input and kept, so that an input
+// costs its stages and not the claim.
+PictureStores small_stores[kSmallSizes];
+double small_values[kSmallCells];
+Color small_image[kSmallCells];
+uint8_t small_rgb[3 * kSmallCells];
+
 // Bitwise the same, except that any NaN matches any NaN. Which NaN an operation on two NaN operands
 // passes on, and with which sign, is the hardware's choice of operand order, and compilers
 // commute multiplications and additions freely: clang and GCC give the same cells different NaN
@@ -54,6 +65,50 @@ bool SameValue(double fast, double slow) {
 [[noreturn]] void Differ(const char* what, int i, int j) {
   std::fprintf(stderr, "differential: %s differ first at cell (%d, %d)\n", what, i, j);
   std::abort();
+}
+
+// The timing lines of the small pictures' stages are not wanted: thousands a second would cost
+// more than the pictures.
+void NoStageTime(const char*, std::clock_t) {}
+
+void RunWindow(const DifferentialCase& c) {
+  ApplySettings(c.settings);
+  CalcPolynomial(POLYNOM_K, POLYNOM_M);
+  if (c.zero_radius) POLYNOM_R = 0.0;
+  EvaluateGrid(values_fast);
+  OracleEvaluateGrid(values_slow);
+  for (int i = 0; i < GRID_SIZE; ++i)
+    for (int j = 0; j < GRID_SIZE; ++j)
+      if (!SameValue(values_fast[i][j], values_slow[i][j])) Differ("values", i, j);
+  MakeGradient(values_fast, image_fast, BORDER_IS_ON);
+  OracleMakeGradient(values_slow, image_slow, BORDER_IS_ON);
+  for (int i = 0; i < GRID_SIZE; ++i)
+    for (int j = 0; j < GRID_SIZE; ++j)
+      if (std::memcmp(&image_fast[i][j], &image_slow[i][j], sizeof(Color)) != 0)
+        Differ("images", i, j);
+}
+
+// The straightforward forms read the coefficients and the radius that MakePicture left.
+void RunSmall(const DifferentialCase& c) {
+  const int N = c.size;
+  PictureStores& stores = small_stores[N - DIFFERENTIAL_SMALLEST];
+  if (stores.size != N && !ClaimPictureStores(N, 1, stores)) {
+    std::fprintf(stderr, "differential: no memory for a picture of %d\n", N);
+    std::abort();
+  }
+  const Settings& s = c.settings;
+  MakePicture({s, N, false}, stores, {ONE_THREAD, &NoStageTime});
+  OracleEvaluate({SquareOf(s), N, p_values, s.M, s.reflect, POLYNOM_R, s.part}, small_values);
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j)
+      if (!SameValue(stores.values[i * N + j], small_values[i * N + j])) Differ("values", i, j);
+  OracleColour(small_values, N, {s.bands, s.levels, s.border}, small_image);
+  ImageRowsToRgb(small_image, N, 0, N, small_rgb);
+  for (int row = 0; row < N; ++row)
+    for (int column = 0; column < N; ++column)
+      if (std::memcmp(stores.rgb + 3 * (row * N + column), small_rgb + 3 * (row * N + column), 3) !=
+          0)
+        Differ("RGB rows", column, row);
 }
 
 }  // namespace
@@ -77,6 +132,17 @@ DifferentialCase DecodeDifferentialCase(const uint8_t* bytes, size_t size) {
     case 2: s.x = {Raw(b + 10), -0.0}; break;
     default: s.x = {Lattice(b + 10, -1.0), Lattice(b + 18, 0.0)}; break;
   }
+  c.size = (b[DIFFERENTIAL_SMALL_INPUT_SIZE] & 1) != 0
+               ? GRID_SIZE
+               : DIFFERENTIAL_SMALLEST + b[26] % kSmallSizes;
+  s.part = static_cast<Part>(b[27] % 4);
+  if (c.size != GRID_SIZE) {
+    c.zero_radius = false;
+    if (std::isinf(s.half_size)) s.half_size = std::ldexp(1.0, kLargestExponent);
+  }
+  s.centre = b[28] % 2 == 0 ? std::complex<double>(Raw(b + 29), Raw(b + 37))
+                            : std::complex<double>(Lattice(b + 29, 0.0), Lattice(b + 37, 0.0));
+  if (!IsFiniteSquare(SquareOf(s))) s.centre = 0.0;
   return c;
 }
 
@@ -97,23 +163,22 @@ void EncodeDifferentialCase(const DifferentialCase& c, uint8_t out[DIFFERENTIAL_
   std::memcpy(&im, &x_im, sizeof im);
   PutLittle(re, 8, out + 10);
   PutLittle(im, 8, out + 18);
+  out[26] = static_cast<uint8_t>(c.size == GRID_SIZE ? 0 : c.size - DIFFERENTIAL_SMALLEST);
+  out[DIFFERENTIAL_SMALL_INPUT_SIZE] = c.size == GRID_SIZE ? 1 : 0;
+  out[27] = static_cast<uint8_t>(s.part);
+  const double centre_re = s.centre.real();
+  const double centre_im = s.centre.imag();
+  std::memcpy(&re, &centre_re, sizeof re);
+  std::memcpy(&im, &centre_im, sizeof im);
+  PutLittle(re, 8, out + 29);
+  PutLittle(im, 8, out + 37);
 }
 
 int RunDifferential(const uint8_t* bytes, size_t size) {
   const DifferentialCase c = DecodeDifferentialCase(bytes, size);
-  ApplySettings(c.settings);
-  CalcPolynomial(POLYNOM_K, POLYNOM_M);
-  if (c.zero_radius) POLYNOM_R = 0.0;
-  EvaluateGrid(values_fast);
-  OracleEvaluateGrid(values_slow);
-  for (int i = 0; i < GRID_SIZE; ++i)
-    for (int j = 0; j < GRID_SIZE; ++j)
-      if (!SameValue(values_fast[i][j], values_slow[i][j])) Differ("values", i, j);
-  MakeGradient(values_fast, image_fast, BORDER_IS_ON);
-  OracleMakeGradient(values_slow, image_slow, BORDER_IS_ON);
-  for (int i = 0; i < GRID_SIZE; ++i)
-    for (int j = 0; j < GRID_SIZE; ++j)
-      if (std::memcmp(&image_fast[i][j], &image_slow[i][j], sizeof(Color)) != 0)
-        Differ("images", i, j);
+  if (c.size == GRID_SIZE)
+    RunWindow(c);
+  else
+    RunSmall(c);
   return 0;
 }
