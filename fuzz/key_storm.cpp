@@ -12,7 +12,7 @@
 #include "app/state.h"
 #include "display/info_text.h"
 #include "display/marker.h"
-#include "series/grid.h"
+#include "picture/picture.h"
 
 const int KEY_STORM_KEYS[] = {
     SDLK_ESCAPE,       SDLK_MINUS, SDLK_EQUALS, SDLK_0, SDLK_9, SDLK_LEFTBRACKET,
@@ -24,7 +24,14 @@ const int KEY_STORM_KEY_COUNT = sizeof KEY_STORM_KEYS / sizeof KEY_STORM_KEYS[0]
 
 namespace {
 
-constexpr int kHarnessTermCap = 400;
+constexpr int kHarnessTermCap = 64;
+constexpr int kSmallest = 16;
+constexpr int kSizes = 49;  // 16..64
+
+// One picture's stores for each size, claimed at its first storm and kept.
+PictureStores stores_by_size[kSizes];
+
+void NoStageTime(const char*, std::clock_t) {}
 
 void Check(bool holds, const char* what) {
   if (holds) return;
@@ -62,11 +69,13 @@ int RunKeyStorm(const uint8_t* bytes, size_t size) {
     StampFrame(static_cast<uint32_t>(k) * 33u);
     CheckSettings();
   }
-  const int M = POLYNOM_M;
-  POLYNOM_M = M < kHarnessTermCap ? M : kHarnessTermCap;
-  CalcGrid();
-  POLYNOM_M = M;
-  for (int i = 0; i < GRID_SIZE; ++i)
-    for (int j = 0; j < GRID_SIZE; ++j) Check(data[i][j].a == 0, "every colour's fourth byte 0");
+  // The storm's length chooses the size, so that a storm's picture is the same on every replay.
+  const int N = kSmallest + static_cast<int>(size % kSizes);
+  PictureStores& stores = stores_by_size[N - kSmallest];
+  Check(stores.size == N || ClaimPictureStores(N, 1, stores), "a small picture's stores");
+  Settings settings = CurrentSettings();
+  if (settings.M > kHarnessTermCap) settings.M = kHarnessTermCap;
+  MakePicture({settings, N, true}, stores, {ONE_THREAD, &NoStageTime});
+  for (int k = 0; k < N * N; ++k) Check(stores.image[k].a == 0, "every colour's fourth byte 0");
   return 0;
 }
