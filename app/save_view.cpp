@@ -19,10 +19,6 @@ namespace {
 
 constexpr int kMostSavedViews = 9999;
 
-std::string Reason(int error) {
-  return std::strerror(error);
-}
-
 // Creates the first free name; the descriptor, or -1 with `reason` and `name` of the last tried.
 int CreateNewFile(std::string& name, std::string& reason) {
   for (int n = 1; n <= kMostSavedViews; ++n) {

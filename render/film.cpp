@@ -331,10 +331,6 @@ void Listen(Listener& l, const Film& film, SharedFilm& shared, std::vector<Worke
   PassOnLines(l, true);
 }
 
-std::string Reason(int error) {
-  return std::strerror(error);
-}
-
 // The frames not yet written, as runs of names: "3 of 9 frames not written: f2.png, f6.png–f7.png".
 std::string NotWritten(const Film& film, const std::vector<bool>& written) {
   // An en dash between the first and the last name of a run.

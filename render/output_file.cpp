@@ -25,10 +25,6 @@ std::size_t temporary_size = sizeof own_name;
 std::atomic<int>* temporary_renamed = nullptr;  // set to 1 at a rename, when kept for a parent
 volatile sig_atomic_t temporary_exists = 0;
 
-std::string Reason(int error) {
-  return std::strerror(error);
-}
-
 // The folder part of `path` with its slash ("plots/", "/"), or "" for a bare name.
 std::string FolderPrefix(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -188,6 +184,10 @@ std::string WriteInPlace(const std::string& path, const std::vector<uint8_t>& by
 }
 
 }  // namespace
+
+std::string Reason(int error) {
+  return std::strerror(error);
+}
 
 OutputTarget ResolveOutput(const std::string& path) {
   OutputTarget target;

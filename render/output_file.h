@@ -76,6 +76,10 @@ std::string FolderOf(const std::string& name);
 // (also when another process made it first) or why it could not be made.
 std::string MakeLastFolder(const std::string& name);
 
+// The C library's words for the system's error number `error` (an errno), as every message about
+// a file, a pipe or a process quotes them.
+std::string Reason(int error);
+
 // Writes all `size` bytes to `fd`, going on after interruptions and, on a non-blocking
 // descriptor, waiting for room (poll) instead of stopping at EAGAIN. Returns "" or the reason.
 std::string WriteAll(int fd, const void* bytes, std::size_t size);
