@@ -25,6 +25,14 @@ struct Color {
   Color(uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue) {}
 };
 
+// Black with its fourth byte 0, as the colouring writes every cell it leaves unranked; a Color
+// made on the stack would leave that byte undefined.
+inline Color Black() {
+  Color c;
+  c.a = 0;
+  return c;
+}
+
 // Side of the plot in pixels and of every per-pixel grid. Grids are indexed [column][row].
 constexpr int GRID_SIZE = 400;
 

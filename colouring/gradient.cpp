@@ -81,8 +81,7 @@ void FindBandStarts(const double* values, int cells, int n, int L, Palette palet
   for (int q = 0; q < s.count; ++q) s.at_group[q] = GroupOfKey(s.at[q].key, plan);
   // Starts are in band order and only trailing bands can lack one, so the count is the band.
   for (int b = 0; b < L; ++b) s.colours[b] = PaletteColor(palette, static_cast<double>(b) / steps);
-  s.colours[L] = Color();
-  s.colours[L].a = 0;  // black, for the unranked cells, which alone have group 0
+  s.colours[L] = Black();  // for the unranked cells, which alone have group 0
   // Band starts lie in ascending groups, so one walk over the groups counts those below each.
   for (int g = 0, q = 0; g < plan.groups; ++g) {
     const int below = q;
@@ -153,9 +152,7 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
     SpreadLoop(spread, "colour", N, colour);
   } else {
     auto black = [N, image](int first, int last) {
-      Color none;
-      none.a = 0;
-      std::fill(image + first * N, image + last * N, none);
+      std::fill(image + first * N, image + last * N, Black());
     };
     SpreadLoop(spread, "colour", N, black);
     if (n > 0) {

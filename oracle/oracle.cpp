@@ -59,9 +59,7 @@ std::size_t At(int N, int i, int j) {
 
 void OracleColour(const double* values, int N, const Colouring& c, Color* image) {
   std::vector<RankEntry> ranking;
-  Color black;
-  black.a = 0;
-  std::fill(image, image + At(N, N, 0), black);
+  std::fill(image, image + At(N, N, 0), Black());
   for (int i = 0; i < N; ++i) {
     for (int j = 0; j < N; ++j) {
       if (std::fabs(values[At(N, i, j)]) > 1e-8) ranking.push_back({values[At(N, i, j)], i, j});

@@ -21,13 +21,6 @@ std::string CapturedStderr(Work work) {
   return testing::internal::GetCapturedStderr();
 }
 
-// Black with its fourth byte set, as the colouring writes it.
-inline Color Black() {
-  Color c;
-  c.a = 0;
-  return c;
-}
-
 inline bool SameColor(const Color& x, const Color& y) {
   return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
 }
