@@ -97,12 +97,12 @@ void RunSmall(const DifferentialCase& c) {
     std::abort();
   }
   const Settings& s = c.settings;
-  MakePicture({s, N, false}, stores, {ONE_THREAD, &NoStageTime});
+  MakePicture({s, N, false, Palette::kWindow}, stores, {ONE_THREAD, &NoStageTime});
   OracleEvaluate({SquareOf(s), N, p_values, s.M, s.reflect, POLYNOM_R, s.part}, small_values);
   for (int i = 0; i < N; ++i)
     for (int j = 0; j < N; ++j)
       if (!SameValue(stores.values[i * N + j], small_values[i * N + j])) Differ("values", i, j);
-  OracleColour(small_values, N, {s.bands, s.levels, s.border}, small_image);
+  OracleColour(small_values, N, {s.bands, s.levels, s.border, Palette::kWindow}, small_image);
   ImageRowsToRgb(small_image, N, 0, N, small_rgb);
   for (int row = 0; row < N; ++row)
     for (int column = 0; column < N; ++column)

@@ -75,7 +75,7 @@ int RunKeyStorm(const uint8_t* bytes, size_t size) {
   Check(stores.size == N || ClaimPictureStores(N, 1, stores), "a small picture's stores");
   Settings settings = CurrentSettings();
   if (settings.M > kHarnessTermCap) settings.M = kHarnessTermCap;
-  MakePicture({settings, N, true}, stores, {ONE_THREAD, &NoStageTime});
+  MakePicture({settings, N, true, Palette::kWindow}, stores, {ONE_THREAD, &NoStageTime});
   for (int k = 0; k < N * N; ++k) Check(stores.image[k].a == 0, "every colour's fourth byte 0");
   return 0;
 }
