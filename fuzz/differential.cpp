@@ -30,6 +30,16 @@ void PutLittle(uint64_t v, int bytes, uint8_t* b) {
   for (int k = 0; k < bytes; ++k) b[k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
+// Both parts' bits, real part first, 8 bytes each: what Raw reads back.
+void PutComplex(std::complex<double> z, uint8_t* b) {
+  const double parts[2] = {z.real(), z.imag()};
+  for (int k = 0; k < 2; ++k) {
+    uint64_t bits;
+    std::memcpy(&bits, &parts[k], sizeof bits);
+    PutLittle(bits, 8, b + 8 * k);
+  }
+}
+
 double Raw(const uint8_t* b) {
   const uint64_t bits = Little(b, 8);
   double v;
@@ -155,23 +165,11 @@ void EncodeDifferentialCase(const DifferentialCase& c, uint8_t out[DIFFERENTIAL_
   PutLittle(static_cast<uint64_t>(s.levels - 2), 4, out + 3);
   const int e = std::isinf(s.half_size) ? kLargestExponent + 1 : std::ilogb(s.half_size);
   PutLittle(static_cast<uint64_t>(e + 1022), 2, out + 7);
-  uint64_t re;
-  uint64_t im;
-  const double x_re = s.x.real();
-  const double x_im = s.x.imag();
-  std::memcpy(&re, &x_re, sizeof re);
-  std::memcpy(&im, &x_im, sizeof im);
-  PutLittle(re, 8, out + 10);
-  PutLittle(im, 8, out + 18);
+  PutComplex(s.x, out + 10);
   out[26] = static_cast<uint8_t>(c.size == GRID_SIZE ? 0 : c.size - DIFFERENTIAL_SMALLEST);
   out[DIFFERENTIAL_SMALL_INPUT_SIZE] = c.size == GRID_SIZE ? 1 : 0;
   out[27] = static_cast<uint8_t>(s.part);
-  const double centre_re = s.centre.real();
-  const double centre_im = s.centre.imag();
-  std::memcpy(&re, &centre_re, sizeof re);
-  std::memcpy(&im, &centre_im, sizeof im);
-  PutLittle(re, 8, out + 29);
-  PutLittle(im, 8, out + 37);
+  PutComplex(s.centre, out + 29);
 }
 
 int RunDifferential(const uint8_t* bytes, size_t size) {

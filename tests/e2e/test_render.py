@@ -587,11 +587,8 @@ def read_fifo_in_background(path):
     return finish
 
 
-def wait_until_sleeping(process, marker=b"Calc gradient"):
-    """Reads the timing lines up to `marker`, then waits until the program sleeps in a call."""
-    while marker not in process.stderr.readline():
-        if process.poll() is not None:
-            raise AssertionError("the renderer ended before it began to write")
+def wait_until_asleep(process):
+    """Waits until the program sleeps in a call (a write to a full pipe, a read of an empty one)."""
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
         with open(f"/proc/{process.pid}/stat") as f:
@@ -599,6 +596,14 @@ def wait_until_sleeping(process, marker=b"Calc gradient"):
                 return
         time.sleep(0.01)
     raise AssertionError("the renderer never waited")
+
+
+def wait_until_sleeping(process, marker=b"Calc gradient"):
+    """Reads the timing lines up to `marker`, then waits until the program sleeps in a call."""
+    while marker not in process.stderr.readline():
+        if process.poll() is not None:
+            raise AssertionError("the renderer ended before it began to write")
+    wait_until_asleep(process)
 
 
 class OutputTargetTest(unittest.TestCase):
@@ -966,23 +971,13 @@ class FromInputTest(unittest.TestCase):
         os.close(read_end)
         with os.fdopen(write_end, "wb", buffering=0) as writer:
             # Nothing is there when the renderer first reads, and the rest comes in pieces.
-            wait_until_sleeping_in_a_read(process)
+            wait_until_asleep(process)
             for k in range(0, len(picture), 4096):
                 writer.write(picture[k:k + 4096])
                 time.sleep(0.001)
         stdout, stderr = process.communicate(timeout=30)
         self.assertEqual(process.returncode, 0, stderr)
         self.assertIn(b"\nterms=20\n", stdout)
-
-
-def wait_until_sleeping_in_a_read(process):
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        with open(f"/proc/{process.pid}/stat") as f:
-            if f.read().rsplit(")", 1)[1].split()[0] == "S":
-                return
-        time.sleep(0.01)
-    raise AssertionError("the renderer never waited")
 
 
 class StandardOutputTest(unittest.TestCase):
