@@ -5,9 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "app/check.h"
 #include "settings/journal.h"
 #include "settings/key_names.h"
 #include "settings/png_settings.h"
@@ -21,6 +23,8 @@ std::string Refused(const std::string& option, const std::string& value,
   return "option " + option + ": cannot use " + QuotedValue(value) + ": " + wanted;
 }
 
+// In the order the complaints name the options an abbreviation may stand for ("--fr" could be
+// --frames, --frame or --from): the table below is in the order of --help.
 enum OptionId {
   kX,
   kTerms,
@@ -34,11 +38,13 @@ enum OptionId {
   kPart,
   kThreads,
   kMarker,
+  kPalette,
   kOutput,
   kHelp,
   kVersion,
   kKeys,
   kFrames,
+  kFrame,
   kDrift,
   kFrom,
   kPrintSettings,
@@ -46,49 +52,91 @@ enum OptionId {
   kPrintCommand,
   kQuiet,
   kTimings,
-  kPalette,
-  kJournal,
-  kFrame
+  kJournal
 };
 
 struct OptionEntry {
-  const char* name;  // the long name, without its dashes
-  char letter;       // the single-dash form, or '\0' when there is none
-  bool takes_value;
+  const char* name;   // the long name, without its dashes
+  char letter;        // the single-dash form, or '\0' when there is none
+  const char* value;  // what --help calls its value ("Z", "FILE"), or nullptr when it takes none
   OptionId id;
   bool window;    // series-explorer takes it: the view it starts at, help and version
   bool renderer;  // series-render takes it
+  // Its lines of --help, '\n' between them, with the names of its numbers in braces (HelpValue); ""
+  // for a second spelling, which the first one's lines name. A letter is named after them.
+  const char* help;
+  const char* window_help = nullptr;  // the window's own lines, where they differ
 };
 
 constexpr OptionEntry kOptions[] = {
-    {"x", '\0', true, kX, true, true},
-    {"terms", '\0', true, kTerms, true, true},
-    {"levels", '\0', true, kLevels, true, true},
-    {"no-bands", '\0', false, kNoBands, true, true},
-    {"no-border", '\0', false, kNoBorder, true, true},
-    {"no-reflect", '\0', false, kNoReflect, true, true},
-    {"half-size", '\0', true, kHalfSize, true, true},
-    {"center", '\0', true, kCenter, true, true},
-    {"centre", '\0', true, kCenter, true, true},
-    {"size", '\0', true, kSize, false, true},
-    {"part", '\0', true, kPart, true, true},
-    {"threads", '\0', true, kThreads, false, true},
-    {"marker", '\0', false, kMarker, false, true},
-    {"palette", '\0', true, kPalette, false, true},
-    {"output", 'o', true, kOutput, false, true},
-    {"help", 'h', false, kHelp, true, true},
-    {"version", '\0', false, kVersion, true, true},
-    {"keys", '\0', true, kKeys, true, true},
-    {"frames", '\0', true, kFrames, false, true},
-    {"frame", '\0', true, kFrame, false, true},
-    {"drift", '\0', true, kDrift, true, true},
-    {"from", '\0', true, kFrom, true, true},
-    {"print-settings", '\0', false, kPrintSettings, false, true},
-    {"explore", '\0', false, kExplore, true, false},
-    {"print-command", '\0', false, kPrintCommand, false, true},
-    {"quiet", 'q', false, kQuiet, false, true},
-    {"timings", '\0', false, kTimings, false, true},
-    {"journal", '\0', true, kJournal, true, true},
+    {"x", '\0', "Z", kX, true, true, "the parameter x, a complex number Z (default {X})"},
+    {"terms", '\0', "M", kTerms, true, true, "number of terms, 1 to {MAX_TERMS} (default {M})"},
+    {"levels", '\0', "L", kLevels, true, true,
+     "number of colour bands, at least 2 (default {LEVELS})"},
+    {"no-bands", '\0', nullptr, kNoBands, true, true, "a smooth ramp instead of bands"},
+    {"no-border", '\0', nullptr, kNoBorder, true, true, "no darkened band borders"},
+    {"no-reflect", '\0', nullptr, kNoReflect, true, true,
+     "no reflection of far points into the disc of convergence"},
+    {"half-size", '\0', "H", kHalfSize, true, true,
+     "plot the square [c - H, c + H) on both axes (default {HALF_SIZE})"},
+    {"center", '\0', "Z", kCenter, true, true,
+     "the square's centre c: its real part on the columns, its\n"
+     "imaginary part on the rows (default {CENTRE}); also --centre"},
+    {"centre", '\0', "Z", kCenter, true, true, ""},
+    {"size", '\0', "N", kSize, false, true,
+     "an N x N picture of the same square, {MIN_GRID_SIZE} to {MAX_GRID_SIZE} (default "
+     "{GRID_SIZE})"},
+    {"part", '\0', "PART", kPart, true, true,
+     "which part of P is ranked: re (default), im, abs (|P|) or arg\n"
+     "(arg P, from -pi to pi: a phase portrait)"},
+    {"threads", '\0', "K", kThreads, false, true,
+     "compute on K threads, 1 to {MAX_THREADS} (default: one per processor);\n"
+     "with --frames, K worker processes of one thread each"},
+    {"marker", '\0', nullptr, kMarker, false, true, "draw the parameter marker as the window does"},
+    {"palette", '\0', "NAME", kPalette, false, true,
+     "the colour map of the ranks: window (the window's, default),\n"
+     "cyclic (its ends meet: for --part arg), viridis (perceptually\n"
+     "uniform) or grey"},
+    {"timings", '\0', nullptr, kTimings, false, true,
+     "with --frames, the timing lines of every frame, each naming it"},
+    {"quiet", 'q', nullptr, kQuiet, false, true, "no timing lines and no progress bar"},
+    {"keys", '\0', "NAMES", kKeys, true, true,
+     "then press these keys as the window would, one a frame, each\n"
+     "frame drifting x first; the names, separated by spaces:\n"
+     "{KEY_NAMES}",
+     "press these keys first, one a frame, each frame drifting x\n"
+     "first; the frame of the last is the first one shown. The\n"
+     "names, separated by spaces:\n"
+     "{KEY_NAMES}"},
+    {"drift", '\0', "Z", kDrift, true, true,
+     "the velocity of x once the keys are pressed, in place of theirs"},
+    {"frames", '\0', "K", kFrames, false, true,
+     "K pictures, 1 to {MOST_FRAMES}, of the drift that follows: frame f\n"
+     "is what the window shows f frames later; --output is then a\n"
+     "pattern with one integer conversion, such as film/f%05d.png"},
+    {"from", '\0', "PICTURE", kFrom, true, true,
+     "start from the settings kept in a PNG that series-render wrote\n"
+     "(- for standard input); the other options then change them"},
+    {"explore", '\0', nullptr, kExplore, true, false,
+     "explorer mode: the wheel zooms about the pointer, a drag with the\n"
+     "left button pans, a right click sets x, Tab cycles the part,\n"
+     "c centres the square at 0, p saves the view as a PNG"},
+    {"journal", '\0', "FILE", kJournal, true, true,
+     "replay a session the window wrote with --journal: the picture\n"
+     "of its last frame, or of --frame N (from 0, the first shown),\n"
+     "or with --frames K (or all) a film of its frames from N on",
+     "write the session to FILE: the start, then each frame's keys\n"
+     "and mouse actions, for series-render --journal to replay"},
+    {"frame", '\0', "N", kFrame, false, true,
+     "with --journal: the frame to picture, or the film's first"},
+    {"print-settings", '\0', nullptr, kPrintSettings, false, true,
+     "write the settings the run would use, name=value, and exit"},
+    {"print-command", '\0', nullptr, kPrintCommand, false, true,
+     "write a series-render command line that makes the same picture\n"
+     "(or film) again, with the --output given, and exit"},
+    {"output", 'o', "FILE", kOutput, false, true, "where to write the PNG; - for standard output"},
+    {"help", 'h', nullptr, kHelp, true, true, "show this help and exit"},
+    {"version", '\0', nullptr, kVersion, true, true, "show the version and exit"},
 };
 
 bool Takes(const OptionEntry& entry, Program program) {
@@ -209,8 +257,8 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
 }
 
 // The options of those `program` takes (with `own`) or of the others that `name` may stand for:
-// the one it names in full, otherwise every one whose name it begins. An empty name stands for
-// none, although it begins them all.
+// the one it names in full, otherwise every one whose name it begins, in the order of OptionId. An
+// empty name stands for none, although it begins them all.
 std::vector<const OptionEntry*> Candidates(std::string_view name, Program program, bool own) {
   std::vector<const OptionEntry*> found;
   if (name.empty()) return found;
@@ -223,6 +271,8 @@ std::vector<const OptionEntry*> Candidates(std::string_view name, Program progra
                                           [&](const OptionEntry* f) { return f->id == entry.id; });
     if (full.starts_with(name) && !spelt_before) found.push_back(&entry);
   }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const OptionEntry* a, const OptionEntry* b) { return a->id < b->id; });
   return found;
 }
 
@@ -251,7 +301,7 @@ std::string ReadLong(const std::string& word, int argc, char** argv, int& next, 
   }
   if (found.size() > 1) return Ambiguous(option, found);
   const OptionEntry& entry = *found[0];
-  if (!entry.takes_value) {
+  if (entry.value == nullptr) {
     if (equals != std::string::npos) return "option " + QuotedValue(option) + " takes no value";
     return Apply(entry.id, option, "", o);
   }
@@ -281,7 +331,7 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
     }
     const std::string option = std::string("-") + static_cast<char>(letter);
     if (entry == nullptr) return "unknown option '" + option + "'" + in;
-    if (!entry->takes_value) {
+    if (entry->value == nullptr) {
       const std::string error = Apply(entry->id, option, "", o);
       if (!error.empty()) return error;
       continue;
@@ -449,11 +499,40 @@ std::string Shown(double v) {
   return text;
 }
 
+// A number of the help text by its name in braces.
+struct HelpValue {
+  const char* name;
+  std::string value;
+};
+
+// The option's lines of --help: its name and value in a column of 17, then `lines` with each
+// value put in, the lines after the first indented as far, and its letter.
+std::string HelpLines(const OptionEntry& entry, std::string lines,
+                      std::span<const HelpValue> values) {
+  for (const HelpValue& v : values) {
+    const std::string name = v.name;
+    for (std::size_t at = lines.find(name); at != std::string::npos;
+         at = lines.find(name, at + v.value.size())) {
+      lines.replace(at, name.size(), v.value);
+    }
+  }
+  // A brace left over is a name Usage gives no value.
+  SERIES_CHECK(lines.find('{') == std::string::npos);
+  const std::string value = entry.value == nullptr ? "" : std::string(" ") + entry.value;
+  if (entry.letter != '\0') lines += std::string(" (also -") + entry.letter + value + ")";
+  constexpr std::size_t kColumn = 17;
+  const std::string head = std::string("--") + entry.name + value;
+  std::string text =
+      "  " + head + std::string(head.size() < kColumn ? kColumn - head.size() : 1, ' ');
+  for (const char c : lines)
+    text += c == '\n' ? "\n" + std::string(kColumn + 2, ' ') : std::string(1, c);
+  return text + "\n";
+}
+
 }  // namespace
 
 std::string Usage(Program program) {
   const bool window = program == Program::kWindow;
-  const bool renderer = !window;
   const Settings& start = START_SETTINGS;
   const std::string side = std::to_string(GRID_SIZE);
   std::string text;
@@ -469,79 +548,25 @@ std::string Usage(Program program) {
     text += "the window's own " + side + "x" + side + " picture of Re P.\n";
   }
   text += "\n";
-  text += "  --x Z            the parameter x, a complex number Z (default " +
-          Shown(start.x.real()) + ")\n";
-  text += "  --terms M        number of terms, 1 to " + std::to_string(MAX_TERMS) + " (default " +
-          std::to_string(start.M) + ")\n";
-  text += "  --levels L       number of colour bands, at least 2 (default " +
-          std::to_string(start.levels) + ")\n";
-  text += "  --no-bands       a smooth ramp instead of bands\n";
-  text += "  --no-border      no darkened band borders\n";
-  text += "  --no-reflect     no reflection of far points into the disc of convergence\n";
-  text += "  --half-size H    plot the square [c - H, c + H) on both axes (default " +
-          Shown(start.half_size) + ")\n";
-  text += "  --center Z       the square's centre c: its real part on the columns, its\n";
-  text += "                   imaginary part on the rows (default " + Shown(start.centre.real()) +
-          "); also --centre\n";
-  if (renderer) {
-    text += "  --size N         an N x N picture of the same square, " +
-            std::to_string(MIN_GRID_SIZE) + " to " + std::to_string(MAX_GRID_SIZE) + " (default " +
-            side + ")\n";
+  const HelpValue values[] = {
+      {"{X}", Shown(start.x.real())},
+      {"{M}", std::to_string(start.M)},
+      {"{MAX_TERMS}", std::to_string(MAX_TERMS)},
+      {"{LEVELS}", std::to_string(start.levels)},
+      {"{HALF_SIZE}", Shown(start.half_size)},
+      {"{CENTRE}", Shown(start.centre.real())},
+      {"{MIN_GRID_SIZE}", std::to_string(MIN_GRID_SIZE)},
+      {"{MAX_GRID_SIZE}", std::to_string(MAX_GRID_SIZE)},
+      {"{GRID_SIZE}", side},
+      {"{MAX_THREADS}", std::to_string(MAX_THREADS)},
+      {"{KEY_NAMES}", KEY_NAME_LIST},
+      {"{MOST_FRAMES}", std::to_string(kMostFrames)},
+  };
+  for (const OptionEntry& entry : kOptions) {
+    if (!Takes(entry, program)) continue;
+    const char* lines = window && entry.window_help != nullptr ? entry.window_help : entry.help;
+    if (*lines != '\0') text += HelpLines(entry, lines, values);
   }
-  text += "  --part PART      which part of P is ranked: re (default), im, abs (|P|) or arg\n";
-  text += "                   (arg P, from -pi to pi: a phase portrait)\n";
-  if (renderer) {
-    text += "  --threads K      compute on K threads, 1 to " + std::to_string(MAX_THREADS) +
-            " (default: one per processor);\n";
-    text += "                   with --frames, K worker processes of one thread each\n";
-    text += "  --marker         draw the parameter marker as the window does\n";
-    text += "  --palette NAME   the colour map of the ranks: window (the window's, default),\n";
-    text += "                   cyclic (its ends meet: for --part arg), viridis (perceptually\n";
-    text += "                   uniform) or grey\n";
-    text += "  --timings        with --frames, the timing lines of every frame, each naming it\n";
-    text += "  --quiet          no timing lines and no progress bar (also -q)\n";
-  }
-  if (window) {
-    text += "  --keys NAMES     press these keys first, one a frame, each frame drifting x\n";
-    text += "                   first; the frame of the last is the first one shown. The\n";
-    text += "                   names, separated by spaces:\n";
-  } else {
-    text += "  --keys NAMES     then press these keys as the window would, one a frame, each\n";
-    text += "                   frame drifting x first; the names, separated by spaces:\n";
-  }
-  text += "                   " + std::string(KEY_NAME_LIST) + "\n";
-  text += "  --drift Z        the velocity of x once the keys are pressed, in place of theirs\n";
-  if (renderer) {
-    text += "  --frames K       K pictures, 1 to " + std::to_string(kMostFrames) +
-            ", of the drift that follows: frame f\n";
-    text += "                   is what the window shows f frames later; --output is then a\n";
-    text += "                   pattern with one integer conversion, such as film/f%05d.png\n";
-  }
-  text += "  --from PICTURE   start from the settings kept in a PNG that series-render wrote\n";
-  text += "                   (- for standard input); the other options then change them\n";
-  if (window) {
-    text +=
-        "  --explore        explorer mode: the wheel zooms about the pointer, a drag with the\n";
-    text += "                   left button pans, a right click sets x, Tab cycles the part,\n";
-    text += "                   c centres the square at 0, p saves the view as a PNG\n";
-  }
-  if (window) {
-    text += "  --journal FILE   write the session to FILE: the start, then each frame's keys\n";
-    text += "                   and mouse actions, for series-render --journal to replay\n";
-  } else {
-    text += "  --journal FILE   replay a session the window wrote with --journal: the picture\n";
-    text += "                   of its last frame, or of --frame N (from 0, the first shown),\n";
-    text += "                   or with --frames K (or all) a film of its frames from N on\n";
-    text += "  --frame N        with --journal: the frame to picture, or the film's first\n";
-  }
-  if (renderer) {
-    text += "  --print-settings write the settings the run would use, name=value, and exit\n";
-    text += "  --print-command  write a series-render command line that makes the same picture\n";
-    text += "                   (or film) again, with the --output given, and exit\n";
-    text += "  --output FILE    where to write the PNG; - for standard output (also -o FILE)\n";
-  }
-  text += "  --help           show this help and exit (also -h)\n";
-  text += "  --version        show the version and exit\n";
   text += "\n";
   text += "A complex number Z is written RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi (as the panel\n";
   text += "shows it), each part a decimal number with an optional exponent: 1, -0.5,0.25,\n";
