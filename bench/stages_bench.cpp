@@ -20,7 +20,6 @@
 #include "app/large_pages.h"
 #include "app/state.h"
 #include "bench/peak.h"
-#include "colouring/border.h"
 #include "colouring/gradient.h"
 #include "display/plot.h"
 #include "oracle/oracle.h"
@@ -31,6 +30,7 @@
 #include "series/grid.h"
 #include "series/grid_geometry.h"
 #include "series/polynomial.h"
+#include "tests/support/window_border.h"
 
 namespace {
 

@@ -124,8 +124,3 @@ void DarkenAllBorders(Color* image, int N, bool* marks, const Spread& spread) {
   };
   SpreadLoop(spread, "border", N, darken);
 }
-
-void DarkenBorders(Color image[GRID_SIZE][GRID_SIZE]) {
-  static bool marks[GRID_SIZE * GRID_SIZE];
-  DarkenAllBorders(&image[0][0], GRID_SIZE, marks, ONE_THREAD);
-}

@@ -28,6 +28,3 @@ void DarkenMarked(const bool* marks, int N, int first, int last, Color* image);
 // The border pass over a whole N by N image: every mark, then every darkening, each spread over
 // columns; `marks` has room for N * N.
 void DarkenAllBorders(Color* image, int N, bool* marks, const Spread& spread);
-
-// The border pass over the window's image, with its own static marks, on the calling thread.
-void DarkenBorders(Color image[GRID_SIZE][GRID_SIZE]);

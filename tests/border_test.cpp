@@ -4,6 +4,7 @@
 
 #include "colouring/gradient.h"
 #include "fixture.h"
+#include "tests/support/window_border.h"
 
 namespace {
 

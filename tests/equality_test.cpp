@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "colouring/border.h"
 #include "colouring/gradient.h"
 #include "fixture.h"
 #include "oracle/equality_cases.h"
@@ -19,6 +18,7 @@
 #include "series/grid_geometry.h"
 #include "series/horner.h"
 #include "series/polynomial.h"
+#include "tests/support/window_border.h"
 
 // Found by GoogleTest through the case's own namespace, the global one.
 void PrintTo(const EqualityCase& c, std::ostream* os) {
