@@ -316,8 +316,26 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
        "option --terms: cannot use '': expected a whole number from 1 to 29999"},
       {{"--output", "f", "--levels", "1"},
        "option --levels: cannot use '1': expected a whole number of at least 2"},
+      // Each bound of each whole number, and what is no whole number.
+      {{"-o", "f", "--terms", "30000"},
+       "option --terms: cannot use '30000': expected a whole number from 1 to 29999"},
+      {{"-o", "f", "--terms", "12x"},
+       "option --terms: cannot use '12x': expected a whole number from 1 to 29999"},
+      {{"-o", "f", "--terms", "99999999999999999999"},
+       "option --terms: cannot use '99999999999999999999': expected a whole number from 1 to "
+       "29999"},
+      {{"-o", "f", "--levels", "ten"},
+       "option --levels: cannot use 'ten': expected a whole number of at least 2"},
       {{"--output", "f", "--half-size=0"},
        "option --half-size: cannot use '0': expected a number from 2^-1022 to 2^1014"},
+      {{"-o", "f", "--half-size", "-2"},
+       "option --half-size: cannot use '-2': expected a number from 2^-1022 to 2^1014"},
+      {{"-o", "f", "--half-size", "1e306"},
+       "option --half-size: cannot use '1e306': expected a number from 2^-1022 to 2^1014"},
+      {{"-o", "f", "--half-size", "1e-310"},
+       "option --half-size: cannot use '1e-310': expected a number from 2^-1022 to 2^1014"},
+      {{"-o", "f", "--half-size", "nan"},
+       "option --half-size: cannot use 'nan': expected a number from 2^-1022 to 2^1014"},
       {{"--output", ""},
        "option --output: cannot use '': expected a file name, or - for standard output"},
       {{"-o", ""}, "option -o: cannot use '': expected a file name, or - for standard output"},
@@ -327,6 +345,12 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
        "option --size: cannot use '8193': expected a whole number from 16 to 8192"},
       {{"-o", "f", "--size", "4e3"},
        "option --size: cannot use '4e3': expected a whole number from 16 to 8192"},
+      {{"-o", "f", "--size", "0"},
+       "option --size: cannot use '0': expected a whole number from 16 to 8192"},
+      {{"-o", "f", "--size", "400.0"},
+       "option --size: cannot use '400.0': expected a whole number from 16 to 8192"},
+      {{"-o", "f", "--size", "big"},
+       "option --size: cannot use 'big': expected a whole number from 16 to 8192"},
       {{"-o", "f", "--si="}, "option --si: cannot use '': expected a whole number from 16 to 8192"},
       {{"-o", "f", "--center", "nan,0"},
        "option --center: cannot use 'nan,0': "
@@ -350,12 +374,17 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
        "option --part: cannot use 'real': expected re, im, abs or arg"},
       {{"-o", "f", "--part", "RE"}, "option --part: cannot use 'RE': expected re, im, abs or arg"},
       {{"-o", "f", "--part", ""}, "option --part: cannot use '': expected re, im, abs or arg"},
+      {{"-o", "f", "--part", "Re"}, "option --part: cannot use 'Re': expected re, im, abs or arg"},
+      {{"-o", "f", "--part", "phase"},
+       "option --part: cannot use 'phase': expected re, im, abs or arg"},
       {{"-o", "f", "--threads", "0"},
        "option --threads: cannot use '0': expected a whole number from 1 to 1024"},
       {{"-o", "f", "--threads", "-2"},
        "option --threads: cannot use '-2': expected a whole number from 1 to 1024"},
       {{"-o", "f", "--threads", "1025"},
        "option --threads: cannot use '1025': expected a whole number from 1 to 1024"},
+      {{"-o", "f", "--threads", "many"},
+       "option --threads: cannot use 'many': expected a whole number from 1 to 1024"},
       {{"-o", "f", "--t", "2"},
        "option '--t' is ambiguous: it could be --terms, --threads or --timings"},
       {{"-o", "f", "--quiet=1"}, "option '--quiet' takes no value"},
@@ -371,6 +400,12 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
       {{"-o", "f", "--keys=Escape"},
        "option --keys: cannot use 'Escape': 'Escape' is not a key; expected key names separated "
        "by spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"},
+      {{"-o", "f", "--keys", "d Escape"},
+       "option --keys: cannot use 'd Escape': 'Escape' is not a key; expected key names "
+       "separated by spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"},
+      {{"-o", "f", "--keys", "d,d"},
+       "option --keys: cannot use 'd,d': 'd,d' is not a key; expected key names separated by "
+       "spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"},
       {{"-o", "f", "--keys"}, "option '--keys' needs a value"},
       {{"-o", "f%d", "--frames", "0"},
        "option --frames: cannot use '0': expected a whole number from 1 to 100000"},
@@ -393,6 +428,8 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
       {{"--pa", "re"}, "option '--pa' is ambiguous: it could be --part or --palette"},
       {{"-o", "f", "--palette", "Grey"},
        "option --palette: cannot use 'Grey': expected window, cyclic, viridis or grey"},
+      {{"-o", "f", "--palette", "gray"},
+       "option --palette: cannot use 'gray': expected window, cyclic, viridis or grey"},
       {{"-o", "f", "--palette="},
        "option --palette: cannot use '': expected window, cyclic, viridis or grey"},
       {{"-o", "f", "--palette"}, "option '--palette' needs a value"},
@@ -474,13 +511,16 @@ TEST(ParseOptionsTest, ComplexNumbersInEveryForm) {
       ": expected a complex number: RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi, each part a finite "
       "number";
   for (const std::string text :
-       {"",         " 1",    "1 ",     "1,",     ",1",    "1,2,3",  "1,2i",  "1+2",
-        "1+2j",     "1+i",   "i",      "2i",     "1++2i", "1--2i",  "1-+2i", "1+ 2i",
-        "1 +2i",    "1+2i ", "1+2ii",  "1+2i,3", "nan",   "1+nani", "inf,0", "1e400",
-        "1+1e400i", "1e",    "1+2e+i", "1+2,3i", "a",     "--x"}) {
-    SCOPED_TRACE("[" + text + "]");
-    EXPECT_EQ(Parse({"-o", "f", "--x", text}).error,
-              "option --x: cannot use '" + text + "'" + wanted);
+       {"",      " 1",      "1 ",       " 1,0", "1,",     ",1",     "1,2,3", "1,2i",  "1+2",
+        "1+2j",  "1+i",     "i",        "2i",   "1++2i",  "1--2i",  "1-+2i", "1+ 2i", "1 +2i",
+        "1+2i ", "1+2ii",   "1+2i,3",   "nan",  "nan,0",  "1+nani", "inf,0", "0,inf", "0,-inf",
+        "1e400", "1e999,0", "1+1e400i", "1e",   "1+2e+i", "1+2,3i", "a",     "--x"}) {
+    // Every option of a complex number reads it alike.
+    for (const char* option : {"--x", "--center", "--centre", "--drift"}) {
+      SCOPED_TRACE(std::string(option) + " [" + text + "]");
+      EXPECT_EQ(Parse({"-o", "f", option, text}).error,
+                std::string("option ") + option + ": cannot use '" + text + "'" + wanted);
+    }
   }
   // A NUL cannot reach the reader through argv; through a string it must not end the number.
   std::complex<double> z;
@@ -592,6 +632,8 @@ TEST(ParseOptionsTest, JournalReplayOptions) {
       {{"--frames", "all", "-o", "f%d"}, "option --frames: cannot use 'all' without --journal"},
       {{"--journal", "j", "--frame", "-1", "-o", "f"},
        "option --frame: cannot use '-1': expected a whole number from 0 to 2147483646"},
+      {{"--journal", "j", "--frame", "x", "-o", "f"},
+       "option --frame: cannot use 'x': expected a whole number from 0 to 2147483646"},
       {{"--journal", "j", "--frames", "All", "-o", "f%d"},
        "option --frames: cannot use 'All': expected a whole number from 1 to 100000"},
       {{"--journal", "j", "--frames", "all", "-o", "f.png"},
