@@ -34,6 +34,13 @@ struct Input {
 constexpr int MAX_INPUT_KEY = 65535;
 constexpr int MAX_INPUT_COORDINATE = 65535;
 
+// Whether the key and the pixel of `input` lie within the bounds above.
+inline bool InputInBounds(const Input& input) {
+  return input.key >= 0 && input.key <= MAX_INPUT_KEY && input.column >= 0 &&
+         input.column <= MAX_INPUT_COORDINATE && input.row >= 0 &&
+         input.row <= MAX_INPUT_COORDINATE;
+}
+
 // What explorer mode keeps from one event to the next; off, the mouse is ignored.
 struct Explorer {
   bool on = false;

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "app/check.h"
 #include "app/state.h"
 #include "display/marker.h"
 
@@ -23,6 +24,8 @@ bool SquareFinite(std::complex<double> centre, double half_size) {
 
 // Sets the view when its square is finite; whether it was set.
 bool SetView(std::complex<double> centre, double half_size) {
+  // Every gesture keeps the keys' bounds of the half-size; only the centre may be refused here.
+  SERIES_CHECK(HalfSizeAllowed(half_size));
   if (!SquareFinite(centre, half_size)) return false;
   CENTRE = centre;
   MAX = half_size;

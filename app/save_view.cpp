@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/check.h"
 #include "app/state.h"
 #include "picture/request.h"
 #include "picture/rgb_image.h"
@@ -80,6 +81,7 @@ std::string Save() {
 }  // namespace
 
 std::string SavedViewName(int n) {
+  SERIES_CHECK(1 <= n && n <= kMostSavedViews);
   char name[32];
   std::snprintf(name, sizeof name, "view-%04d.png", n);
   return name;

@@ -9,7 +9,7 @@
 
 #include "settings/options.h"
 
-// The n-th name a saved view tries, n from 1: "view-0001.png", "view-0002.png", ...
+// The n-th name a saved view tries, n from 1 to 9999: "view-0001.png", "view-0002.png", ...
 std::string SavedViewName(int n);
 
 // The line that announces a saved view, with the command that makes the same picture again:

@@ -1,7 +1,10 @@
 // Definitions of the program state and its start values; see state.h for the bounds.
 #include "app/state.h"
 
+#include <cfloat>
 #include <cstdint>
+
+#include "app/check.h"
 
 // constinit: the start values are constants, set before any code runs, so that readers during
 // static initialisation (and before main) see them too.
@@ -28,6 +31,11 @@ Color data[GRID_SIZE][GRID_SIZE];
 FpsCounter fpscounter;
 
 void ApplySettings(const Settings& s) {
+  // The bounds that the coefficient table and the bands rely on; the half-size may be infinite
+  // (the differential fuzzer's window pictures), never below the least normal double or NaN.
+  SERIES_CHECK(1 <= s.M && s.M <= MAX_TERMS);
+  SERIES_CHECK(s.levels >= 2);
+  SERIES_CHECK(s.half_size >= DBL_MIN);
   POLYNOM_K = s.x;
   POLYNOM_K_SPEED = s.velocity;
   POLYNOM_M = s.M;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/check.h"
 #include "app/timing.h"
 #include "colouring/border.h"
 
@@ -69,6 +70,9 @@ struct BandStarts {
 
 void FindBandStarts(const double* values, int cells, int n, int L, Palette palette,
                     GradientStore& store, const Spread& spread, BandStarts& s) {
+  // One band start a band after the first, and a colour for each band and the unranked cells.
+  SERIES_CHECK(2 <= L && L - 1 <= MAX_RANK_QUERIES);
+  SERIES_CHECK(0 < n && n <= cells);
   const double steps = static_cast<double>(L - 1);
   int starts[MAX_RANK_QUERIES] = {};
   s.count = 0;
@@ -83,11 +87,15 @@ void FindBandStarts(const double* values, int cells, int n, int L, Palette palet
   for (int b = 0; b < L; ++b) s.colours[b] = PaletteColor(palette, static_cast<double>(b) / steps);
   s.colours[L] = Black();  // for the unranked cells, which alone have group 0
   // Band starts lie in ascending groups, so one walk over the groups counts those below each.
-  for (int g = 0, q = 0; g < plan.groups; ++g) {
+  int q = 0;
+  for (int g = 0; g < plan.groups; ++g) {
     const int below = q;
     while (q < s.count && s.at_group[q] == g) ++q;
     store.group_band[g] = static_cast<uint8_t>(below | (q > below ? kHasStart : 0));
   }
+  // Otherwise a band start stood in no group of the plan, or out of order, and the cells after it
+  // would take the bands below.
+  SERIES_CHECK(q == s.count);
   store.group_band[0] = static_cast<uint8_t>(L);
 }
 
@@ -133,6 +141,9 @@ double BandT(double t, int L) {
 void ColourPicture(const double* values, const Colouring& c, GradientStore& store,
                    const Spread& spread, Color* image) {
   const int N = store.size;
+  SERIES_CHECK(1 <= N && N <= MAX_GRID_SIZE);
+  SERIES_CHECK(c.levels >= 2);
+  SERIES_CHECK(!c.border || store.marks != nullptr);
   const int cells = N * N;
   const int L = c.levels;
   PlanRankGroups(values, cells, *store.ranking.tables);
@@ -142,6 +153,8 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
   };
   SpreadLoop(spread, "rank", N, groups);
   const int n = ranked.load();
+  // The spread's ranges of columns covered every cell once.
+  SERIES_CHECK(0 <= n && n <= cells);
   if (n > 0 && c.bands && L - 1 <= MAX_RANK_QUERIES) {
     BandStarts starts;
     FindBandStarts(values, cells, n, L, c.palette, store, spread, starts);

@@ -17,12 +17,6 @@ void Check(bool promise) {
   if (!promise) std::abort();
 }
 
-bool InputInBounds(const Input& input) {
-  return input.key >= 0 && input.key <= MAX_INPUT_KEY && input.column >= 0 &&
-         input.column <= MAX_INPUT_COORDINATE && input.row >= 0 &&
-         input.row <= MAX_INPUT_COORDINATE;
-}
-
 // The journal as the window would have written it.
 std::string Written(const Journal& j) {
   std::string text = JournalHeader(j.settings, j.keys, j.drift_given, j.drift, j.explore);

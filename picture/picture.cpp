@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "app/check.h"
 #include "colouring/gradient.h"
 #include "display/marker.h"
 #include "picture/rgb_image.h"
@@ -12,6 +13,9 @@
 void MakePicture(const PictureRequest& request, PictureStores& s, const PictureHooks& hooks) {
   const Settings& settings = request.settings;
   const int N = request.size;
+  // Stores of another size would be read and written past their tables' ends. The settings'
+  // bounds are checked by the stages that rely on them, as each begins.
+  SERIES_CHECK(s.size == N);
   const Square square = SquareOf(settings);
 
   const std::clock_t grid_start = std::clock();

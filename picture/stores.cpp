@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/check.h"
+
 namespace {
 
 // Every table starts on a cache line of its own, so that threads writing neighbouring tables
@@ -62,6 +64,7 @@ uint64_t PictureStoreBytes(int N, int threads) {
 }
 
 bool ClaimPictureStores(int N, int threads, PictureStores& stores) {
+  SERIES_CHECK(MIN_GRID_SIZE <= N && N <= MAX_GRID_SIZE);
   stores = PictureStores{};
   const uint64_t bytes = PictureStoreBytes(N, threads);
   // calloc, for the ranking tables' zeros; the rest comes as fresh pages, zero too, at no cost.

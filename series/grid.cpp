@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "app/check.h"
 #include "app/timing.h"
 #include "colouring/gradient.h"
 #include "series/grid_geometry.h"
@@ -29,6 +30,8 @@ bool Mirrors(const HornerJob& job) {
 }  // namespace
 
 void EvaluateColumns(const HornerJob& job, int first, int last, double* values) {
+  // The kernels check the rest of the job; the coefficients they read must lie in the table.
+  SERIES_CHECK(1 <= job.M && job.M <= MAX_TERMS);
   if (!Mirrors(job)) {
     EvaluateByKernel(job, first, last, values);
     return;

@@ -3,6 +3,7 @@
 #include <complex>
 #include <cstddef>
 
+#include "app/check.h"
 #include "series/mirror.h"
 
 void FillAxis(AxisRange axis, int N, double* coordinates) {
@@ -11,6 +12,7 @@ void FillAxis(AxisRange axis, int N, double* coordinates) {
 
 void FillModuli(const GridGeometry& g, int first, int last, double* modulus) {
   const int N = g.size;
+  SERIES_CHECK(0 <= first && first <= last && last <= N);
   for (int i = first; i < last; ++i) {
     double* column = modulus + static_cast<std::ptrdiff_t>(i) * N;
     for (int j = 0; j < N; ++j) column[j] = std::abs(std::complex<double>(g.column[i], g.row[j]));
@@ -19,6 +21,7 @@ void FillModuli(const GridGeometry& g, int first, int last, double* modulus) {
 
 GridGeometry BuildGeometry(const Square& square, int N, const GeometryStores& stores,
                            const Spread& spread) {
+  SERIES_CHECK(1 <= N && N <= MAX_GRID_SIZE);
   FillAxis(square.column, N, stores.column);
   FillAxis(square.row, N, stores.row);
   GridGeometry geometry = {

@@ -34,6 +34,7 @@ struct GeometryStores {
 // The geometry of `square` at N by N cells, built into `stores`: both axes (FillAxis), the
 // mirror plan of the rows (PlanMirror) and the moduli (FillModuli, spread over columns as
 // `spread` decides, as the phase "square"). The view it returns reads the stores.
+// 1 <= N <= MAX_GRID_SIZE.
 GridGeometry BuildGeometry(const Square& square, int N, const GeometryStores& stores,
                            const Spread& spread);
 
@@ -42,6 +43,7 @@ void FillAxis(AxisRange axis, int N, double* coordinates);
 
 // The moduli of columns [first, last) of g, by the standard library's complex modulus, exactly as
 // a cell-by-cell evaluation takes them, into `modulus` (N * N, the table g.modulus views).
+// 0 <= first <= last <= N.
 void FillModuli(const GridGeometry& g, int first, int last, double* modulus);
 
 // The mirror plan of g's rows into source (N entries) and rows (N entries), for g.row_source and

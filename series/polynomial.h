@@ -13,7 +13,7 @@
 // s = x + 1. POLYNOM_R becomes the least |p_i|^(-1/(i+1)) over i = M down to floor(M/2) with
 // |p_i| > 1e-100, or 1e100 when no i qualifies.
 //
-// Requires 1 <= M <= MAX_TERMS (the table's capacity less one; not checked here). A call with the
+// Requires 1 <= M <= MAX_TERMS (the table's capacity less one). A call with the
 // (x, M) of the previous call changes nothing and prints nothing; any other call recomputes
 // everything from p_0 and writes "Calc polynom: %lf\n" through `write`. An x with a NaN part never
 // equals the cached one. Overflowed coefficients flow on as infinities and NaN; an infinite one

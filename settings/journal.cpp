@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/check.h"
 #include "picture/request.h"
 #include "settings/key_names.h"
 #include "settings/settings_text.h"
@@ -203,6 +204,8 @@ std::string Complaint(std::size_t number, const std::string& error, std::string_
 }  // namespace
 
 int JournalWord(const Input& input, char* out) {
+  // The reader takes no word beyond them: a journal must read back as it was written.
+  SERIES_CHECK(InputInBounds(input));
   if (input.kind == InputKind::kKey) {
     const char* name = KeyName(input.key);
     if (name != nullptr) return std::snprintf(out, JOURNAL_WORD_SIZE, "%s", name);

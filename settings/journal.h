@@ -52,7 +52,8 @@ struct Journal {
 
 // One input as a journal's word: "a", "#27", "close", "wheel-in:200,150", "wheel-out:C,R",
 // "press:C,R", "move:C,R", "release:C,R", "pick:C,R". Written into `out` (at least
-// JOURNAL_WORD_SIZE bytes), NUL-terminated, without allocating; returns its length.
+// JOURNAL_WORD_SIZE bytes), NUL-terminated, without allocating; returns its length. Requires
+// InputInBounds(input).
 constexpr int JOURNAL_WORD_SIZE = 32;
 int JournalWord(const Input& input, char* out);
 

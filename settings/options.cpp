@@ -465,6 +465,7 @@ std::string ShellQuoted(const std::string& word) {
 }
 
 std::string RenderCommand(const PictureRequest& request, const ProgramOptions& o) {
+  SERIES_CHECK(RequestWithinBounds(request));
   const Settings& s = request.settings;
   std::vector<std::string> words = {
       "series-render",     "--x",      PairText(s.x),           "--terms",

@@ -92,7 +92,7 @@ ParsedOptions ReadCommandLine(int argc, char** argv, Program program);
 // One series-render command line, its words shell-quoted where they need it, ending in a newline,
 // that makes `request` again, byte for byte: every setting of the picture written out, its
 // velocity as --drift, and the --frames and --output of `o` when it has them. The keys are not
-// repeated: `request` is what they left.
+// repeated: `request` is what they left. Requires RequestWithinBounds(request).
 std::string RenderCommand(const PictureRequest& request, const ProgramOptions& o);
 
 // `word` as a shell reads it back: as it stands when it holds only letters, digits and

@@ -2,6 +2,7 @@
 
 #include <complex>
 
+#include "app/check.h"
 #include "settings/values.h"
 
 namespace {
@@ -60,6 +61,7 @@ std::string ReadOne(const SettingText& t, PictureRequest& s, bool& known) {
 }  // namespace
 
 std::vector<SettingText> SettingsText(const PictureRequest& s) {
+  SERIES_CHECK(RequestWithinBounds(s));
   const Settings& w = s.settings;
   const Square square = SquareOf(w);
   return {

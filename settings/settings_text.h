@@ -26,7 +26,7 @@ struct SettingText {
 //   palette        window, cyclic, viridis or grey
 //   low, high      the square's edges, "RE,IM": the least and the greatest coordinate on the real
 //                  axis (the columns) and on the imaginary axis (the rows); derived from the rest
-// Requires `s` within the bounds of app/state.h and picture/request.h.
+// Requires `s` within the bounds of app/state.h and picture/request.h (RequestWithinBounds).
 std::vector<SettingText> SettingsText(const PictureRequest& s);
 
 // The radius estimate as the last setting of a picture's chunks: "radius", "%.17g". Written for

@@ -109,7 +109,6 @@ TEST_F(AllocationTest, StoresClaimWhatTheyCount) {
 // Once its stores are claimed, a picture of any size allocates nothing either.
 TEST_F(AllocationTest, PictureInClaimedStoresAllocatesNothing) {
   static PictureStores stores;
-  ASSERT_TRUE(ClaimPictureStores(333, 1, stores));
   static PictureRequest request;
   for (const PictureRequest& r :
        {PictureRequest{{}, 333, true, Palette::kWindow},
@@ -119,6 +118,10 @@ TEST_F(AllocationTest, PictureInClaimedStoresAllocatesNothing) {
                        Palette::kViridis},
         PictureRequest{{.x = {-0.9, 0.0}, .centre = {-0.3, 0.0}}, 200, true, Palette::kCyclic}}) {
     request = r;
+    // Stores of another size would colour a grid of theirs, not the picture's.
+    if (stores.size != r.size) {
+      ASSERT_TRUE(ClaimPictureStores(r.size, 1, stores));
+    }
     EXPECT_EQ(AllocationsDuring([] { MakePicture(request, stores, {}); }), 0) << request.size;
   }
   stores = PictureStores{};
