@@ -13,6 +13,9 @@
 #include "colouring/ranking.h"
 #include "display/info_text.h"
 #include "fixture.h"
+#include "picture/picture.h"
+#include "picture/stores.h"
+#include "series/grid_geometry.h"
 #include "series/polynomial.h"
 
 namespace {
@@ -99,6 +102,29 @@ TEST_F(CheckTest, BrokenContractsStopAtTheCall) {
       {"a rank position past the ranked cells",
        [] { SmallRanking(1, true).At(SmallRanking::kCells); }, "< total"},
       {"border marks past the image's columns", [] { MarkBorders(image, 4, 0, 5, marks); },
+       "last <= N"},
+      {"settings without a term", [] { ApplySettings({.M = 0}); }, "1 <= s.M && s.M <= MAX_TERMS"},
+      // Stores of another size hold a colouring of their own size, which is not the picture's.
+      {"a picture in stores of another size",
+       [] {
+         PictureStores stores;
+         ClaimPictureStores(MIN_GRID_SIZE, 1, stores);
+         MakePicture({START_SETTINGS, MIN_GRID_SIZE + 1}, stores, {});
+       },
+       "s.size == N"},
+      {"a picture of one band",
+       [] {
+         PictureStores stores;
+         ClaimPictureStores(MIN_GRID_SIZE, 1, stores);
+         MakePicture({{.levels = 1}, MIN_GRID_SIZE}, stores, {});
+       },
+       "c.levels >= 2"},
+      {"moduli past the geometry's columns",
+       [] {
+         static double axis[4];
+         static double modulus[4 * 4];
+         FillModuli({4, axis, axis, modulus}, 2, 5, modulus);
+       },
        "last <= N"},
       {"a panel line below the panel",
        [] {
