@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/check.h"
 #include "app/state.h"
 #include "colouring/ranking.h"
 
@@ -19,6 +20,8 @@ int FirstOverflow(int M) {
 }  // namespace
 
 std::string BlackPictureNote(const double* values, int N, int M) {
+  SERIES_CHECK(1 <= M && M <= MAX_TERMS);
+  SERIES_CHECK(N >= 1);
   const int64_t cells = static_cast<int64_t>(N) * N;
   int64_t ranked = 0;
   int64_t nan = 0;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "app/check.h"
+
 namespace {
 
 bool IsDigit(char c) {
@@ -103,6 +105,9 @@ std::string ReadFramePattern(const std::string& text, FramePattern& pattern) {
 }
 
 std::string FrameName(const FramePattern& p, int64_t frame) {
+  // The bounds ReadFramePattern keeps, which keep a name within what a file system takes.
+  SERIES_CHECK(0 <= p.width && p.width <= kMostDigits);
+  SERIES_CHECK(-1 <= p.precision && p.precision <= kMostDigits);
   const uint64_t value = frame < 0 ? 0 : static_cast<uint64_t>(frame);
   // As printf: a precision of 0 prints no digit for 0, and '#' with 'o' makes the first digit 0.
   std::string digits = p.precision == 0 && value == 0 ? "" : Digits(value, p.conversion);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/check.h"
 #include "app/state.h"
 
 namespace {
@@ -121,6 +122,7 @@ std::string ReadNumberValue(const std::string& text, double& out) {
 }
 
 std::string ReadWholeValue(const std::string& text, long low, long high, int& out) {
+  SERIES_CHECK(low <= high);
   if (ReadInt(text, low, high, out)) return "";
   return "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high);
 }
