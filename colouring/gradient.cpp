@@ -153,7 +153,8 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
   };
   SpreadLoop(spread, "rank", N, groups);
   const int n = ranked.load();
-  // The spread's ranges of columns covered every cell once.
+  // The ranking's buffers have room for every cell, and no more: a spread whose ranges of columns
+  // overlapped could count past them.
   SERIES_CHECK(0 <= n && n <= cells);
   if (n > 0 && c.bands && L - 1 <= MAX_RANK_QUERIES) {
     BandStarts starts;
