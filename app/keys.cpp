@@ -15,11 +15,14 @@ namespace {
 constexpr double kPositionStep = 0.1;
 constexpr double kVelocityStep = 0.01;
 
-// Doubling stops where the coordinate maps would overflow: x2pixel forms (x - MIN) * GRID_SIZE.
+// Doubling stops where the coordinate maps would overflow (x2pixel forms (x - MIN) * GRID_SIZE),
+// and at MAX_HALF_SIZE, which a start option's half-size that is no power of two could pass.
 void GrowSquare() {
   const double low = MIN * 2.0;
   const double high = MAX * 2.0;
-  if (!std::isfinite(static_cast<double>(GRID_SIZE) * (high - low))) return;
+  if (high > MAX_HALF_SIZE || !std::isfinite(static_cast<double>(GRID_SIZE) * (high - low))) {
+    return;
+  }
   MIN = low;
   MAX = high;
 }

@@ -10,9 +10,11 @@
 namespace {
 
 // The bounds are those of GrowSquare and ShrinkSquare (app/keys.cpp): doubling stops where
-// x2pixel's (x - MIN) * GRID_SIZE would overflow, halving before the bounds turn subnormal.
+// x2pixel's (x - MIN) * GRID_SIZE would overflow or past MAX_HALF_SIZE, halving before the bounds
+// turn subnormal.
 bool HalfSizeAllowed(double half_size) {
-  return half_size >= DBL_MIN && std::isfinite(static_cast<double>(GRID_SIZE) * (2.0 * half_size));
+  return half_size >= DBL_MIN && half_size <= MAX_HALF_SIZE &&
+         std::isfinite(static_cast<double>(GRID_SIZE) * (2.0 * half_size));
 }
 
 bool SquareFinite(std::complex<double> centre, double half_size) {

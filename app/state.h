@@ -48,6 +48,11 @@ constexpr int P_VALUES_SIZE = 30000;
 // for every M up to its capacity less one.
 constexpr int MAX_TERMS = P_VALUES_SIZE - 1;
 
+// The largest half-size of the plotted square, 2^1014: the window's x2pixel forms
+// (x - MIN) * GRID_SIZE, finite up to there, and a picture saved at any half-size the keys and the
+// wheel reach must read back, so they stop here even where a smaller picture would allow more.
+constexpr double MAX_HALF_SIZE = 0x1p1014;
+
 // The user's settings as one value, for the code that hands a whole set of them around (the
 // renderer, the tests, the benchmarks, the fuzzer). The globals below stay the program's state;
 // ApplySettings and CurrentSettings move a record into them and out of them. The members carry

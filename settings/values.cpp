@@ -137,7 +137,7 @@ std::string ReadLevelsValue(const std::string& text, int& out) {
 
 std::string ReadHalfSizeValue(const std::string& text, double& out) {
   double h = 0.0;
-  if (!ReadDouble(text, h) || h < DBL_MIN || h > std::ldexp(1.0, 1014)) {
+  if (!ReadDouble(text, h) || h < DBL_MIN || h > MAX_HALF_SIZE) {
     return "expected a number from 2^-1022 to 2^1014";
   }
   out = h;

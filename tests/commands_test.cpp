@@ -134,6 +134,18 @@ TEST_F(CommandsTest, SquareGrowthStopsWhereTheCoordinateMapWouldOverflow) {
   EXPECT_EQ(MAX, std::ldexp(1.0, 1013));
 }
 
+// A start half-size between two powers of two doubles up to the last one below the half-size
+// that a saved picture's settings can hold, though the coordinate map would allow one more.
+TEST_F(CommandsTest, SquareGrowthFromAnyHalfSizeStopsAtTheLargestReadable) {
+  MAX = 1.1e305;
+  MIN = -MAX;
+  Press({SDLK_MINUS});
+  EXPECT_EQ(MAX, 1.1e305);
+  EXPECT_TRUE(std::isfinite(400.0 * 2.0 * (2.0 * MAX)));
+  Press({SDLK_EQUALS, SDLK_MINUS});
+  EXPECT_EQ(MAX, 1.1e305);
+}
+
 TEST_F(CommandsTest, SquareShrinkingStopsAtTheSmallestNormalDouble) {
   for (int k = 0; k < 1100; ++k) Press({SDLK_EQUALS});
   EXPECT_EQ(MAX, std::ldexp(1.0, -1022));
