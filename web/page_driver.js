@@ -38,10 +38,14 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.ttf': 'font/ttf',
   '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the files of `root` (no listing, nothing outside it) on 127.0.0.1 at a free port.
-async function serve(root) {
+// Serves the files of `root` (no listing, nothing outside it) on 127.0.0.1 at `port`, a free one
+// by default. Closing it also ends the connections that browsers keep open, so that nothing more
+// is served.
+async function serve(root, port = 0) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = path.join(root, name === '/' ? 'index.html' : name);
@@ -52,8 +56,18 @@ async function serve(root) {
     response.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
     fs.createReadStream(file).pipe(response);
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', resolve);
+  });
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    port: server.address().port,
+    close: () => {
+      server.close();
+      server.closeAllConnections();
+    },
+  };
 }
 
 // Chromium headless with a fresh profile, without the sandbox only where it cannot run (root).
