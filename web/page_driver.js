@@ -100,11 +100,13 @@ async function launch() {
   };
 }
 
-// A page of the explorer at `url`. It records, from the first line of its own script on, every
-// line of the console with its time, and every text that the canvas draws (the panel's lines,
-// one "FPS: ..." a frame).
-async function openExplorer(browser, url) {
+// A page of the explorer at `url`, in `viewport` when given (puppeteer's record: a phone's size
+// and touch must be there before the page loads, which looks at them). It records, from the first
+// line of its own script on, every line of the console with its time, and every text that the
+// canvas draws (the panel's lines, one "FPS: ..." a frame).
+async function openExplorer(browser, url, viewport = null) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   const lines = [];
   page.on('console', (message) => lines.push({text: message.text(), at: Date.now()}));
   await page.evaluateOnNewDocument(() => {
@@ -256,14 +258,15 @@ function differingPixels(a, b) {
   return n;
 }
 
-// Runs `work(explorer)` on a fresh page of the served site in a fresh browser, then closes both;
-// a failure is printed and ends the process with status 1. For the scripts that are not tests.
-function runWithExplorer(work) {
+// Runs `work(explorer)` on a fresh page of the served site (in `viewport` when given) in a fresh
+// browser, then closes both; a failure is printed and ends the process with status 1. For the
+// scripts that are not tests.
+function runWithExplorer(work, viewport = null) {
   (async () => {
     const server = await serve(SITE);
     const chromium = await launch();
     try {
-      await work(await openExplorer(chromium.browser, server.url));
+      await work(await openExplorer(chromium.browser, server.url, viewport));
     } finally {
       await chromium.close();
       server.close();
