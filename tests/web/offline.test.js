@@ -80,8 +80,9 @@ function waitForProgram(explorer) {
 }
 
 function waitForWorker(explorer) {
-  return explorer.waitFor(() => explorer.page.evaluate(() => navigator.serviceWorker.controller !== null),
-                          'the service worker to control the page', 60000);
+  return explorer.waitFor(
+    () => explorer.page.evaluate(() => navigator.serviceWorker.controller !== null),
+    'the service worker to control the page', 60000);
 }
 
 function cacheNames(explorer) {
@@ -91,7 +92,8 @@ function cacheNames(explorer) {
 describe('the page installed and offline', () => {
   test('the manifest parses and names icons of its sizes, and the worker lists every file of ' +
        'the site', kLimit, () => {
-    const manifest = JSON.parse(fs.readFileSync(path.join(h.SITE, 'manifest.webmanifest'), 'utf8'));
+    const manifestFile = path.join(h.SITE, 'manifest.webmanifest');
+    const manifest = JSON.parse(fs.readFileSync(manifestFile, 'utf8'));
     for (const field of ['name', 'short_name', 'start_url', 'background_color', 'theme_color']) {
       assert.equal(typeof manifest[field], 'string', field);
     }
