@@ -10,11 +10,9 @@
 
 #include "app/check.h"
 #include "app/state.h"
-#include "picture/request.h"
-#include "picture/rgb_image.h"
+#include "app/view_picture.h"
 #include "render/output_file.h"
 #include "render/png_file.h"
-#include "settings/settings_text.h"
 
 namespace {
 
@@ -58,13 +56,9 @@ std::string WriteNewFile(int fd, const std::string& name, const std::vector<uint
 }
 
 std::string Save() {
-  std::vector<uint8_t> rgb(PLOT_RGB_SIZE);
-  PlotToRgb(true, rgb.data());
-  const PictureRequest request = {CurrentSettings(), GRID_SIZE, true};
-  std::vector<SettingText> text = SettingsText(request);
-  text.push_back(RadiusText(POLYNOM_R));
+  const ViewPicture view = TakeViewPicture();
   std::vector<uint8_t> png;
-  std::string reason = EncodePng(rgb.data(), GRID_SIZE, GRID_SIZE, text, png);
+  std::string reason = EncodePng(view.rgb.data(), GRID_SIZE, GRID_SIZE, view.text, png);
   if (!reason.empty()) return reason;
   std::string name;
   const int fd = CreateNewFile(name, reason);

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "render/output_file.h"
+#include "settings/png_chunks.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 // Deflate's window, the most of the earlier rows a band can refer back to.
 constexpr std::size_t kWindow = 32768;
 
-const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 const uint8_t kNoFilter = 0;
 
 // Measured over the gallery's pictures, film frames at M = 50 and 400 with bands on and off, and
@@ -67,24 +67,6 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, std::initializer_list
     crc = crc32(crc, p.data, static_cast<uInt>(p.size));
   }
   PutU32(out, static_cast<uint32_t>(crc));
-}
-
-bool Printable(uint8_t c) {
-  return (c >= 32 && c <= 126) || c >= 161;
-}
-
-// A tEXt keyword: 1 to 79 printable Latin-1 characters, no space at either end or next to another.
-bool ValidKeyword(const std::string& k) {
-  if (k.empty() || k.size() > 79 || k.front() == ' ' || k.back() == ' ') return false;
-  for (std::size_t i = 0; i < k.size(); ++i) {
-    if (!Printable(static_cast<uint8_t>(k[i]))) return false;
-    if (k[i] == ' ' && k[i + 1] == ' ') return false;
-  }
-  return true;
-}
-
-bool ValidText(const std::string& v) {
-  return std::all_of(v.begin(), v.end(), [](char c) { return Printable(static_cast<uint8_t>(c)); });
 }
 
 // One band of rows [first, last), compressed on its own.
@@ -171,8 +153,8 @@ std::string EncodePng(const uint8_t* rgb, int width, int height,
                       const std::vector<SettingText>& text, std::vector<uint8_t>& png,
                       const Spread& spread) {
   for (const SettingText& t : text) {
-    if (!ValidKeyword(t.name)) return "invalid text keyword";
-    if (!ValidText(t.value)) return "invalid text";
+    if (!IsTextKeyword(t.name)) return "invalid text keyword";
+    if (!IsTextValue(t.value)) return "invalid text";
   }
   const Image image = {rgb, width, height, Level(width, height)};
   const int band_rows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / image.raw_stride()));
@@ -197,7 +179,7 @@ std::string EncodePng(const uint8_t* rgb, int width, int height,
 
   png.clear();
   png.reserve(deflated + 1024);
-  png.insert(png.end(), kSignature, kSignature + 8);
+  png.insert(png.end(), kPngSignature, kPngSignature + 8);
   std::vector<uint8_t> header;
   PutU32(header, static_cast<uint32_t>(width));
   PutU32(header, static_cast<uint32_t>(height));

@@ -440,7 +440,7 @@ ParsedOptions ReadCommandLine(int argc, char** argv, Program program) {
   PictureRequest kept;
   const std::string error = ReadPngSettings(parsed.options.from, kept);
   if (!error.empty()) {
-    parsed.error = "cannot use --from " + QuotedValue(parsed.options.from) + ": " + error;
+    parsed.error = FromComplaint(parsed.options.from, error);
     parsed.from_failed = true;
     return parsed;
   }

@@ -5,14 +5,13 @@
 #include <spng.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "settings/values.h"
+#include "settings/png_chunks.h"
 
 namespace {
 
@@ -23,74 +22,6 @@ constexpr std::size_t kMostChunkBytes = std::size_t{1} << 26;
 struct SpngFree {
   void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
-
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-constexpr std::size_t kChunkFrame = 12;  // length, type and checksum around a chunk's data
-
-// The first `size` bytes (at most 8) are those of a PNG signature; none are.
-bool BeginsLikeAPng(const uint8_t* bytes, std::size_t size) {
-  return size == 0 ||
-         std::memcmp(bytes, kSignature, size < sizeof kSignature ? size : sizeof kSignature) == 0;
-}
-
-uint32_t BigEndian(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-std::string Hex(uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", v);
-  return text;
-}
-
-// A chunk as a message names it: its type, and the keyword of a text chunk ("tEXt 'terms'").
-std::string ChunkName(const uint8_t* type, const uint8_t* data, uint32_t length) {
-  const std::string kind(reinterpret_cast<const char*>(type), 4);
-  const bool text = kind == "tEXt" || kind == "zTXt" || kind == "iTXt";
-  std::string name = QuotedValue(kind);
-  if (text) {
-    const auto* keyword = reinterpret_cast<const char*>(data);
-    name += " " + QuotedValue(std::string(keyword, strnlen(keyword, length)));
-  }
-  return name;
-}
-
-// Walks the chunks from the signature to the end of IEND, checking each one's checksum, so that
-// a damaged chunk is named (libspng drops a damaged ancillary one, such as a setting's, without a
-// word) and a file cut anywhere before IEND's last byte is refused, and each tEXt chunk's text for
-// a NUL. What follows IEND is not read. Returns "" or the reason.
-std::string CheckChunks(const uint8_t* bytes, std::size_t size) {
-  std::size_t at = sizeof kSignature;
-  for (;;) {
-    if (size < at || size - at < kChunkFrame) return "a PNG cut short";
-    const uint32_t length = BigEndian(bytes + at);
-    // The format's own bound, which no chunk of a real file comes near.
-    if (length > 0x7fffffffu) {
-      return "a damaged PNG: the chunk at byte " + std::to_string(at) + " claims " +
-             std::to_string(length) + " bytes";
-    }
-    if (length > size - at - kChunkFrame) return "a PNG cut short";
-    const uint8_t* type = bytes + at + 4;
-    const uint32_t stored = BigEndian(type + 4 + length);
-    const auto computed = static_cast<uint32_t>(crc32(0L, type, length + 4));
-    if (stored != computed) {
-      return "a damaged PNG: the " + ChunkName(type, type + 4, length) + " chunk at byte " +
-             std::to_string(at) + " has the checksum " + Hex(stored) + " where its contents give " +
-             Hex(computed);
-    }
-    // libspng hands out a text as far as its first NUL, which the format forbids in it.
-    const auto* data = reinterpret_cast<const char*>(type + 4);
-    const std::size_t keyword = strnlen(data, length);
-    if (std::memcmp(type, "tEXt", 4) == 0 && keyword < length &&
-        std::memchr(data + keyword + 1, '\0', length - keyword - 1) != nullptr) {
-      return "a damaged PNG: the " + ChunkName(type, type + 4, length) + " chunk at byte " +
-             std::to_string(at) + " holds a NUL in its text " +
-             QuotedValue(std::string(data + keyword + 1, length - keyword - 1));
-    }
-    if (std::memcmp(type, "IEND", 4) == 0) return "";
-    at += kChunkFrame + length;
-  }
-}
 
 std::string SpngError(int error) {
   if (error == SPNG_ESIGNATURE) return "not a PNG";
@@ -145,10 +76,10 @@ std::string ReadUpTo(int fd, std::vector<uint8_t>& bytes, std::size_t until) {
 // The signature first, so that a stream that is no PNG (zeros, `yes`) is refused after eight
 // bytes; then the rest, up to kMostPngBytes.
 std::string ReadAll(int fd, std::vector<uint8_t>& bytes) {
-  std::string reason = ReadUpTo(fd, bytes, sizeof kSignature);
+  std::string reason = ReadUpTo(fd, bytes, sizeof kPngSignature);
   if (!reason.empty()) return reason;
   if (!BeginsLikeAPng(bytes.data(), bytes.size())) return "not a PNG";
-  if (bytes.size() < sizeof kSignature) return "";
+  if (bytes.size() < sizeof kPngSignature) return "";
   reason = ReadUpTo(fd, bytes, kMostPngBytes + 1);
   if (!reason.empty()) return reason;
   if (bytes.size() > kMostPngBytes) {
@@ -165,9 +96,10 @@ bool IsBlockDevice(const struct stat& st) {
 }  // namespace
 
 std::string ReadPngText(const uint8_t* bytes, std::size_t size, std::vector<SettingText>& text) {
-  if (size == 0) return "an empty file, not a PNG";
-  if (!BeginsLikeAPng(bytes, size)) return "not a PNG";
-  const std::string damage = CheckChunks(bytes, size);
+  // A damaged chunk is named here, as libspng drops a damaged ancillary one (a setting's) without
+  // a word.
+  std::vector<PngChunk> walked;
+  const std::string damage = WalkPngChunks(bytes, size, walked);
   if (!damage.empty()) return damage;
   std::unique_ptr<spng_ctx, SpngFree> owner(spng_ctx_new(0));
   spng_ctx* ctx = owner.get();

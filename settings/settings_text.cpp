@@ -24,6 +24,9 @@ constexpr const char* kLow = "low";
 constexpr const char* kHigh = "high";
 constexpr const char* kRadius = "radius";
 
+// What a picture has beside its view: the window always shows its own at its size with its marker.
+constexpr const char* kNotOfTheView[] = {kMarker, kSize, kPalette, kLow, kHigh};
+
 constexpr const char* kRequired[] = {kX,       kVelocity, kTerms,    kLevels, kBands, kBorder,
                                      kReflect, kMarker,   kHalfSize, kCenter, kSize,  kPart};
 
@@ -124,4 +127,18 @@ std::string SettingsLines(const std::vector<SettingText>& text) {
   std::string lines;
   for (const SettingText& t : text) lines += t.name + "=" + t.value + "\n";
   return lines;
+}
+
+std::string ViewFragment(const Settings& s) {
+  const std::vector<SettingText> view = SettingsText(PictureRequest{s});
+  const std::vector<SettingText> start = SettingsText(PictureRequest{});
+  std::string fragment;
+  for (std::size_t k = 0; k < view.size(); ++k) {
+    bool of_the_view = true;
+    for (const char* name : kNotOfTheView) of_the_view = of_the_view && view[k].name != name;
+    if (!of_the_view || view[k] == start[k]) continue;
+    if (!fragment.empty()) fragment += "&";
+    fragment += view[k].name + "=" + view[k].value;
+  }
+  return fragment;
 }

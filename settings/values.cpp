@@ -208,3 +208,7 @@ const char* PartText(Part part) {
   }
   return "re";
 }
+
+std::string FromComplaint(const std::string& path, const std::string& reason) {
+  return "cannot use --from " + QuotedValue(path) + ": " + reason;
+}

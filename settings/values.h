@@ -47,6 +47,10 @@ std::string ReadSwitchValue(const std::string& text, bool& out);
 std::string QuotedValue(const std::string& text);
 constexpr std::size_t kMostQuotedBytes = 64;
 
+// What is said of a picture whose settings cannot be used, as the option --from names it (and the
+// page, of a picture opened there): "cannot use --from 'PATH': REASON".
+std::string FromComplaint(const std::string& path, const std::string& reason);
+
 // "%.17g": the shortest form printf has that always reads back as the same double (-0 too).
 std::string NumberText(double v);
 // NumberText of each part, "RE,IM".

@@ -1,0 +1,179 @@
+#include "settings/png_chunks.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "settings/values.h"
+
+namespace {
+
+constexpr std::size_t kChunkFrame = 12;  // length, type and checksum around a chunk's data
+
+// The reflected polynomial 0xedb88320, one byte at a time: entry n is the remainder of n's eight
+// bits shifted through it.
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table = {};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+uint32_t BigEndian(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+  out.insert(out.end(), bytes, bytes + 4);
+}
+
+std::string Hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", v);
+  return text;
+}
+
+// A chunk as a message names it: its type, and the keyword of a text chunk ("tEXt 'terms'").
+std::string ChunkName(const uint8_t* type, const uint8_t* data, uint32_t length) {
+  const std::string kind(reinterpret_cast<const char*>(type), 4);
+  const bool text = kind == "tEXt" || kind == "zTXt" || kind == "iTXt";
+  std::string name = QuotedValue(kind);
+  if (text) {
+    const auto* keyword = reinterpret_cast<const char*>(data);
+    name += " " + QuotedValue(std::string(keyword, strnlen(keyword, length)));
+  }
+  return name;
+}
+
+bool Printable(uint8_t c) {
+  return (c >= 32 && c <= 126) || c >= 161;
+}
+
+}  // namespace
+
+bool BeginsLikeAPng(const uint8_t* bytes, std::size_t size) {
+  return size == 0 || std::memcmp(bytes, kPngSignature, std::min(size, sizeof kPngSignature)) == 0;
+}
+
+uint32_t Crc32(const uint8_t* bytes, std::size_t size, uint32_t crc) {
+  uint32_t c = ~crc;
+  for (std::size_t i = 0; i < size; ++i) c = kCrcTable[(c ^ bytes[i]) & 0xff] ^ (c >> 8);
+  return ~c;
+}
+
+bool PngChunk::Is(const char* name) const {
+  return std::memcmp(type, name, 4) == 0;
+}
+
+std::string WalkPngChunks(const uint8_t* bytes, std::size_t size, std::vector<PngChunk>& chunks) {
+  chunks.clear();
+  if (size == 0) return "an empty file, not a PNG";
+  if (!BeginsLikeAPng(bytes, size)) return "not a PNG";
+  std::size_t at = sizeof kPngSignature;
+  for (;;) {
+    if (size < at || size - at < kChunkFrame) return "a PNG cut short";
+    const uint32_t length = BigEndian(bytes + at);
+    // The format's own bound, which no chunk of a real file comes near.
+    if (length > 0x7fffffffu) {
+      return "a damaged PNG: the chunk at byte " + std::to_string(at) + " claims " +
+             std::to_string(length) + " bytes";
+    }
+    if (length > size - at - kChunkFrame) return "a PNG cut short";
+    const uint8_t* type = bytes + at + 4;
+    const uint32_t stored = BigEndian(type + 4 + length);
+    const uint32_t computed = Crc32(type, length + 4);
+    if (stored != computed) {
+      return "a damaged PNG: the " + ChunkName(type, type + 4, length) + " chunk at byte " +
+             std::to_string(at) + " has the checksum " + Hex(stored) + " where its contents give " +
+             Hex(computed);
+    }
+    // A text is read as far as its first NUL elsewhere, and the format forbids one in it.
+    const auto* contents = reinterpret_cast<const char*>(type + 4);
+    const std::size_t keyword = strnlen(contents, length);
+    if (std::memcmp(type, "tEXt", 4) == 0 && keyword < length &&
+        std::memchr(contents + keyword + 1, '\0', length - keyword - 1) != nullptr) {
+      return "a damaged PNG: the " + ChunkName(type, type + 4, length) + " chunk at byte " +
+             std::to_string(at) + " holds a NUL in its text " +
+             QuotedValue(std::string(contents + keyword + 1, length - keyword - 1));
+    }
+    PngChunk chunk;
+    chunk.at = at;
+    chunk.length = length;
+    std::memcpy(chunk.type, type, 4);
+    chunks.push_back(chunk);
+    if (chunk.Is("IEND")) return "";
+    at = chunk.end();
+  }
+}
+
+std::vector<SettingText> PngTextChunks(const uint8_t* bytes, const std::vector<PngChunk>& chunks) {
+  std::vector<SettingText> text;
+  for (const PngChunk& c : chunks) {
+    if (!c.Is("tEXt")) continue;
+    const auto* contents = reinterpret_cast<const char*>(bytes + c.body());
+    const std::size_t keyword = strnlen(contents, c.length);
+    const std::size_t value = keyword < c.length ? keyword + 1 : c.length;
+    text.push_back(
+        {std::string(contents, keyword), std::string(contents + value, c.length - value)});
+  }
+  return text;
+}
+
+bool IsTextKeyword(const std::string& k) {
+  if (k.empty() || k.size() > 79 || k.front() == ' ' || k.back() == ' ') return false;
+  for (std::size_t i = 0; i < k.size(); ++i) {
+    if (!Printable(static_cast<uint8_t>(k[i]))) return false;
+    if (k[i] == ' ' && k[i + 1] == ' ') return false;
+  }
+  return true;
+}
+
+bool IsTextValue(const std::string& v) {
+  return std::all_of(v.begin(), v.end(), [](char c) { return Printable(static_cast<uint8_t>(c)); });
+}
+
+void PutPngChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* contents,
+                 std::size_t size) {
+  PutU32(out, static_cast<uint32_t>(size));
+  const auto* t = reinterpret_cast<const uint8_t*>(type);
+  out.insert(out.end(), t, t + 4);
+  if (size > 0) out.insert(out.end(), contents, contents + size);
+  PutU32(out, Crc32(contents, size, Crc32(t, 4)));
+}
+
+std::string InsertTextChunks(const uint8_t* png, std::size_t size,
+                             const std::vector<SettingText>& text, std::vector<uint8_t>& out) {
+  for (const SettingText& t : text) {
+    if (!IsTextKeyword(t.name)) return "invalid text keyword";
+    if (!IsTextValue(t.value)) return "invalid text";
+  }
+  std::vector<PngChunk> chunks;
+  const std::string reason = WalkPngChunks(png, size, chunks);
+  if (!reason.empty()) return reason;
+  if (!chunks.front().Is("IHDR")) return "no IHDR chunk first";
+  const std::size_t after_header = chunks.front().end();
+  out.assign(png, png + after_header);
+  std::vector<uint8_t> contents;
+  for (const SettingText& t : text) {
+    contents.assign(t.name.begin(), t.name.end());
+    contents.push_back(0);
+    contents.insert(contents.end(), t.value.begin(), t.value.end());
+    PutPngChunk(out, "tEXt", contents.data(), contents.size());
+  }
+  out.insert(out.end(), png + after_header, png + chunks.back().end());
+  return "";
+}
+
+std::string ReadPngChunkSettings(const uint8_t* bytes, std::size_t size, PictureRequest& out) {
+  std::vector<PngChunk> chunks;
+  const std::string reason = WalkPngChunks(bytes, size, chunks);
+  if (!reason.empty()) return reason;
+  return ReadSettingsText(PngTextChunks(bytes, chunks), out);
+}
