@@ -203,11 +203,13 @@ function desktopRender(options = []) {
   return readPngRgb(png);
 }
 
-// 8-bit RGB PNG, not interlaced (what series-render writes), to RGB bytes.
+// An 8-bit RGB or RGBA PNG, not interlaced (what series-render and the browsers write), to RGB
+// bytes; an alpha channel is dropped.
 function readPngRgb(png) {
   const zlib = require('node:zlib');
   let width = 0;
   let height = 0;
+  let channels = 3;
   const parts = [];
   for (let at = 8; at < png.length;) {
     const length = png.readUInt32BE(at);
@@ -216,22 +218,25 @@ function readPngRgb(png) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error('not 8-bit RGB');
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) {
+        throw new Error('not 8-bit RGB or RGBA');
+      }
+      channels = body[9] === 6 ? 4 : 3;
     } else if (type === 'IDAT') {
       parts.push(body);
     }
     at += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(parts));
-  const stride = width * 3;
-  const out = Buffer.alloc(stride * height);
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; ++x) {
-      const a = x >= 3 ? out[y * stride + x - 3] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
-      const c = x >= 3 && y > 0 ? out[(y - 1) * stride + x - 3] : 0;
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
       let v = line[x];
       if (filter === 1) v += a;
       else if (filter === 2) v += b;
@@ -243,9 +248,12 @@ function readPngRgb(png) {
         const pc = Math.abs(p - c);
         v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
       }
-      out[y * stride + x] = v & 0xff;
+      pixels[y * stride + x] = v & 0xff;
     }
   }
+  if (channels === 3) return pixels;
+  const out = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; i < pixels.length; i += 4, j += 3) pixels.copy(out, j, i, i + 3);
   return out;
 }
 
@@ -278,6 +286,6 @@ function runWithExplorer(work, viewport = null) {
 }
 
 module.exports = {
-  SITE, PLOT, sleep, serve, launch, openExplorer, runWithExplorer, desktopPlotAfterKeys,
-  desktopRender, differingPixels,
+  SITE, RENDER, PLOT, sleep, serve, launch, openExplorer, runWithExplorer, desktopPlotAfterKeys,
+  desktopRender, readPngRgb, differingPixels,
 };

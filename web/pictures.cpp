@@ -1,0 +1,92 @@
+// The page's pictures, for its script (pictures.js): the view kept as a PNG with the renderer's
+// settings chunks, a picture's settings read back as an address's fragment, and the view's own
+// fragment. The browser encodes the pixels; everything else is the desktop's code.
+//
+// Invariant: the script calls these only while main sleeps in SDL_Delay between two frames, its
+// stack unwound by the toolchain's asynchronous sleep (ASYNCIFY). None of them sleeps or calls
+// anything that does, so none starts an unwinding of its own: each returns before the frame loop
+// goes on, and the frame loop finds the program's state as it left it, except for the buffers
+// here.
+#include <emscripten/emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+#include "app/view_picture.h"
+#include "settings/png_chunks.h"
+#include "settings/settings_text.h"
+#include "settings/values.h"
+
+namespace {
+
+// The view the last SeriesTakeView took, whose settings the next SeriesKeepView writes.
+ViewPicture& TakenView() {
+  static ViewPicture view;
+  return view;
+}
+
+// The last PNG that SeriesKeepView made.
+std::vector<uint8_t>& KeptPng() {
+  static std::vector<uint8_t> png;
+  return png;
+}
+
+// The last fragment or message, for SeriesText.
+std::string& LastText() {
+  static std::string text;
+  return text;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Takes the plot as the window shows it now, with its marker, and its settings. Returns its RGB
+// rows (PLOT_RGB_SIZE bytes, valid until the next call), for the page to encode.
+EMSCRIPTEN_KEEPALIVE const uint8_t* SeriesTakeView() {
+  TakenView() = TakeViewPicture();
+  return TakenView().rgb.data();
+}
+
+// Puts the settings chunks of the view SeriesTakeView took into `png`, the browser's encoding of
+// its RGB rows (`size` bytes). Returns 1, the picture then in SeriesKeptPng, or 0 and the reason in
+// SeriesText ("cannot save the view: ...").
+EMSCRIPTEN_KEEPALIVE int SeriesKeepView(const uint8_t* png, std::size_t size) {
+  const std::string reason = InsertTextChunks(png, size, TakenView().text, KeptPng());
+  if (reason.empty()) return 1;
+  LastText() = "cannot save the view: " + reason;
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* SeriesKeptPng() {
+  return KeptPng().data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t SeriesKeptPngSize() {
+  return KeptPng().size();
+}
+
+// The current view as an address's fragment (ViewFragment), valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* SeriesViewFragment() {
+  LastText() = ViewFragment(CurrentSettings());
+  return LastText().c_str();
+}
+
+// Reads the settings chunks of the PNG `png` (`size` bytes) from the file `name`. Returns 1 and
+// the view of its settings as an address's fragment in SeriesText, or 0 and what series-render
+// --from says of the file ("cannot use --from 'NAME': ...") there.
+EMSCRIPTEN_KEEPALIVE int SeriesReadPicture(const uint8_t* png, std::size_t size, const char* name) {
+  PictureRequest request;
+  const std::string reason = ReadPngChunkSettings(png, size, request);
+  LastText() = reason.empty() ? ViewFragment(request.settings) : FromComplaint(name, reason);
+  return reason.empty() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* SeriesText() {
+  return LastText().c_str();
+}
+
+}  // extern "C"
