@@ -161,8 +161,14 @@
     }
   }
 
+  // One save at a time: a second view taken while the first is encoded would lend the first its
+  // settings.
   saveButton.addEventListener('click', () => {
-    savePicture().finally(() => canvas.focus());
+    saveButton.disabled = true;
+    savePicture().finally(() => {
+      saveButton.disabled = false;
+      canvas.focus();
+    });
   });
   openButton.addEventListener('click', () => chooser.click());
   chooser.addEventListener('change', () => {

@@ -251,7 +251,7 @@ describe('the page\'s pictures', () => {
       const expected = refused.stderr.replace(/^series-render: /, '').replace(/\n$/, '');
       await choose(page, name);
       await explorer.waitFor(async () => (await message(page)) === expected,
-                             `the message ${JSON.stringify(expected)}`, 5000)
+                             `the message ${JSON.stringify(expected)}`)
           .catch(async () => assert.equal(await message(page), expected, name));
       t.diagnostic(`${name}: ${expected}`);
       assert.equal(await page.evaluate(() => window.location.hash), '#exact', name);
@@ -330,11 +330,14 @@ describe('the page\'s pictures', () => {
     }, good);
     const keys = ['KeyD', 'Digit0', 'Minus', 'KeyW'];
     await pressEach(explorer, keys);
+    // Calls in the frames at rest after the last key too.
+    const pressed = await page.evaluate(() => window.__calls.n);
+    await explorer.waitFor(() => page.evaluate((n) => window.__calls.n >= Math.max(n + 30, 60),
+                                               pressed), 'more calls');
     const calls = await page.evaluate(() => {
       clearInterval(window.__spam);
       return {n: window.__calls.n, fragments: [...window.__calls.fragments]};
     });
-    assert.ok(calls.n >= 60, `${calls.n} rounds of calls`);
     assert.ok(calls.fragments.includes('x=-0.90000000000000002,0.10000000000000001&terms=100&half-size=4'),
               calls.fragments.join(' | '));
     const differing = h.differingPixels(
