@@ -25,7 +25,8 @@ std::vector<uint8_t> Bytes(const std::string& text) {
 
 // A small picture of made-up pixels, as the renderer encodes it.
 std::vector<uint8_t> EncodedPicture(const std::vector<SettingText>& text, int side = 16) {
-  std::vector<uint8_t> rgb(static_cast<std::size_t>(side) * side * 3);
+  const auto cells = static_cast<std::size_t>(side);
+  std::vector<uint8_t> rgb(cells * cells * 3);
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 37 + i / 7);
   std::vector<uint8_t> png;
   EXPECT_EQ(EncodePng(rgb.data(), side, side, text, png), "");
@@ -44,7 +45,7 @@ uint32_t ReadU32(const std::vector<uint8_t>& b, std::size_t at) {
 }
 
 void WriteU32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
-  for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (24 - 8 * k));
+  for (std::size_t k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (24 - 8 * k));
 }
 
 // The chunk of `type` (and, for tEXt, of `keyword`) in a walked PNG.
@@ -91,7 +92,7 @@ TEST(PngChunksTest, TheChecksumIsZlibsInOnePieceAndInMany) {
   const std::vector<uint8_t> check = Bytes("123456789");
   EXPECT_EQ(Crc32(check.data(), check.size()), 0xcbf43926u);  // the standard's check value
   std::mt19937 random(18);
-  for (const std::size_t size : {1, 2, 3, 4, 7, 8, 255, 256, 257, 4096, 100003}) {
+  for (const std::size_t size : {1u, 2u, 3u, 4u, 7u, 8u, 255u, 256u, 257u, 4096u, 100003u}) {
     std::vector<uint8_t> bytes(size);
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
     const auto expected = static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(size)));

@@ -191,6 +191,11 @@ describe('the page\'s pictures', () => {
                                    h.desktopPlotAfterKeys(keys.map((k) => kSymbol[k]))), 0,
                  'series-render --from the page\'s picture is the desktop\'s own');
     assert.deepEqual(explorer.errors, []);
+
+    // Opened again, the page's own picture gives its view.
+    await restarted(explorer, () => choose(page, saved.name));
+    assert.equal(await page.evaluate(() => window.location.hash),
+                 '#x=-0.90000000000000002,0&terms=100&levels=9&half-size=4');
     await page.close();
   });
 
