@@ -11,18 +11,31 @@ namespace {
 
 constexpr std::size_t kChunkFrame = 12;  // length, type and checksum around a chunk's data
 
-// The reflected polynomial 0xedb88320, one byte at a time: entry n is the remainder of n's eight
-// bits shifted through it.
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table = {};
+// The reflected polynomial 0xedb88320, eight bytes a step: table[0][n] is the remainder of the
+// byte n shifted through it, table[k][n] that of n followed by k zero bytes. Eight lookups a step
+// instead of one a byte read a picture's image data about five times as fast.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr CrcTables MakeCrcTables() {
+  CrcTables table = {};
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    table[0][n] = c;
+  }
+  for (std::size_t k = 1; k < 8; ++k) {
+    for (std::size_t n = 0; n < 256; ++n) {
+      const uint32_t c = table[k - 1][n];
+      table[k][n] = table[0][c & 0xff] ^ (c >> 8);
+    }
   }
   return table;
 }
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrc = MakeCrcTables();
+
+uint32_t LittleEndian(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
 
 uint32_t BigEndian(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
@@ -64,7 +77,15 @@ bool BeginsLikeAPng(const uint8_t* bytes, std::size_t size) {
 
 uint32_t Crc32(const uint8_t* bytes, std::size_t size, uint32_t crc) {
   uint32_t c = ~crc;
-  for (std::size_t i = 0; i < size; ++i) c = kCrcTable[(c ^ bytes[i]) & 0xff] ^ (c >> 8);
+  std::size_t i = 0;
+  for (; size - i >= 8; i += 8) {
+    const uint32_t low = c ^ LittleEndian(bytes + i);
+    const uint32_t high = LittleEndian(bytes + i + 4);
+    c = kCrc[7][low & 0xff] ^ kCrc[6][(low >> 8) & 0xff] ^ kCrc[5][(low >> 16) & 0xff] ^
+        kCrc[4][low >> 24] ^ kCrc[3][high & 0xff] ^ kCrc[2][(high >> 8) & 0xff] ^
+        kCrc[1][(high >> 16) & 0xff] ^ kCrc[0][high >> 24];
+  }
+  for (; i < size; ++i) c = kCrc[0][(c ^ bytes[i]) & 0xff] ^ (c >> 8);
   return ~c;
 }
 
