@@ -71,6 +71,10 @@ bool Printable(uint8_t c) {
 
 }  // namespace
 
+std::string TooLargeAPng() {
+  return "larger than " + std::to_string(kMostPngBytes >> 20) + " MiB";
+}
+
 bool BeginsLikeAPng(const uint8_t* bytes, std::size_t size) {
   return size == 0 || std::memcmp(bytes, kPngSignature, std::min(size, sizeof kPngSignature)) == 0;
 }

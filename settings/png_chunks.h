@@ -14,6 +14,12 @@
 // The eight bytes every PNG begins with.
 inline constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
+// The most bytes of a PNG that is read, so that no file can make the reading take unbounded memory.
+constexpr std::size_t kMostPngBytes = std::size_t{1} << 30;
+
+// Why a PNG of more than kMostPngBytes is not read: "larger than 1024 MiB".
+std::string TooLargeAPng();
+
 // The CRC-32 of PNG chunks (that of ISO 3309 and zlib's crc32): `crc` is the value of the bytes
 // before, 0 for none, so that a chunk's type and data can be given in pieces.
 uint32_t Crc32(const uint8_t* bytes, std::size_t size, uint32_t crc = 0);

@@ -82,9 +82,7 @@ std::string ReadAll(int fd, std::vector<uint8_t>& bytes) {
   if (bytes.size() < sizeof kPngSignature) return "";
   reason = ReadUpTo(fd, bytes, kMostPngBytes + 1);
   if (!reason.empty()) return reason;
-  if (bytes.size() > kMostPngBytes) {
-    return "larger than " + std::to_string(kMostPngBytes >> 20) + " MiB";
-  }
+  if (bytes.size() > kMostPngBytes) return TooLargeAPng();
   return "";
 }
 

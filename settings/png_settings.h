@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "settings/png_chunks.h"
 #include "settings/settings_text.h"
 
 // Bounds on what is read, so that no file can make the reading take unbounded memory or time.
-constexpr std::size_t kMostPngBytes = std::size_t{1} << 30;  // the whole file
-constexpr uint32_t kMostPngSide = 16384;                     // width and height, in pixels
+// The whole file: kMostPngBytes (settings/png_chunks.h).
+constexpr uint32_t kMostPngSide = 16384;  // width and height, in pixels
 
 // Checks the PNG in `bytes` chunk by chunk, from its signature to the end of IEND (every checksum,
 // and no NUL in a tEXt chunk's text), then decodes it with libspng, every chunk and every row (so

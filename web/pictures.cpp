@@ -75,12 +75,27 @@ EMSCRIPTEN_KEEPALIVE const char* SeriesViewFragment() {
   return LastText().c_str();
 }
 
-// Reads the settings chunks of the PNG `png` (`size` bytes) from the file `name`. Returns 1 and
-// the view of its settings as an address's fragment in SeriesText, or 0 and what series-render
-// --from says of the file ("cannot use --from 'NAME': ...") there.
+// The most bytes of a picture that SeriesReadPicture reads.
+EMSCRIPTEN_KEEPALIVE std::size_t SeriesMostPictureBytes() {
+  return kMostPngBytes;
+}
+
+// Reads the settings chunks of the PNG `png` (`size` bytes) from the file `name`. A file of more
+// than SeriesMostPictureBytes is not read: its `size` is any larger number and `png` its first
+// eight bytes (or all, if fewer), which decide, as for series-render --from, between "not a PNG"
+// and too large. A null `png` is a file the memory had no room for. Returns 1 and the view of its
+// settings as an address's fragment in SeriesText, or 0 and what series-render --from says of the
+// file ("cannot use --from 'NAME': ...") there.
 EMSCRIPTEN_KEEPALIVE int SeriesReadPicture(const uint8_t* png, std::size_t size, const char* name) {
   PictureRequest request;
-  const std::string reason = ReadPngChunkSettings(png, size, request);
+  std::string reason;
+  if (png == nullptr) {
+    reason = "out of memory";
+  } else if (size > kMostPngBytes) {
+    reason = BeginsLikeAPng(png, sizeof kPngSignature) ? TooLargeAPng() : "not a PNG";
+  } else {
+    reason = ReadPngChunkSettings(png, size, request);
+  }
   LastText() = reason.empty() ? ViewFragment(request.settings) : FromComplaint(name, reason);
   return reason.empty() ? 1 : 0;
 }

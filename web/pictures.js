@@ -56,9 +56,11 @@
     return Module.HEAPU8.slice(pointer, pointer + size);
   }
 
-  // Calls `work(pointer)` with `bytes` copied into the program's memory, which is freed after.
+  // Calls `work(pointer)` with `bytes` copied into the program's memory, which is freed after;
+  // with 0 when the memory has no room for them.
   function withBytes(bytes, work) {
     const pointer = Module._malloc(Math.max(bytes.length, 1));
+    if (pointer === 0) return work(0);
     try {
       Module.HEAPU8.set(bytes, pointer);
       return work(pointer);
@@ -110,7 +112,8 @@
       return;
     }
     if (!running()) return;
-    const kept = withBytes(png, (pointer) => Module._SeriesKeepView(pointer, png.length));
+    const kept = withBytes(png, (pointer) => pointer !== 0 &&
+                                             Module._SeriesKeepView(pointer, png.length));
     if (!kept) {
       say(Module.UTF8ToString(Module._SeriesText()));
       return;
@@ -124,15 +127,28 @@
 
   async function openPicture(file) {
     if (refuseWhenNotRunning()) return;
-    const png = new Uint8Array(await file.arrayBuffer());
+    // Of a file larger than the program reads, only the first eight bytes are read, to tell a
+    // PNG from other things; one more than it reads stands for any larger size, which its 32-bit
+    // sizes could not hold.
+    const most = Module._SeriesMostPictureBytes();
+    const whole = file.size <= most;
+    let png;
+    try {
+      png = new Uint8Array(await (whole ? file : file.slice(0, 8)).arrayBuffer());
+    } catch (error) {
+      say('cannot read ' + file.name + ': ' + error.message);
+      return;
+    }
     if (!running()) return;
-    // The file's bytes, then its name and a NUL.
-    const name = new TextEncoder().encode(file.name);
-    const bytes = new Uint8Array(png.length + name.length + 1);
-    bytes.set(png);
-    bytes.set(name, png.length);
-    const read = withBytes(bytes, (pointer) =>
-      Module._SeriesReadPicture(pointer, png.length, pointer + png.length));
+    const size = whole ? png.length : most + 1;
+    const name = new TextEncoder().encode(file.name + '\0');
+    // -1: no room even for the name.
+    const read = withBytes(name, (namePointer) => namePointer === 0 ? -1 : withBytes(
+        png, (pointer) => Module._SeriesReadPicture(pointer, size, namePointer)));
+    if (read < 0) {
+      say('cannot read ' + file.name + ': out of memory');
+      return;
+    }
     const text = Module.UTF8ToString(Module._SeriesText());
     if (!read) {
       say(text);

@@ -262,6 +262,22 @@ describe('the page\'s pictures', () => {
       assert.equal(await page.evaluate(() => window.location.hash), '#exact', name);
     }
     assert.ok(!fs.existsSync(path.join(folder, 'never.png')));
+    // Larger than --from reads, and not read: made sparse, of one byte more. The renderer reads a
+    // PNG's signature before it gives up on the size, a gigabyte later.
+    for (const [name, head, expected] of [
+      ['huge.png', good.subarray(0, 8), 'cannot use --from \'huge.png\': larger than 1024 MiB'],
+      ['zeros.png', Buffer.alloc(8), null],
+    ]) {
+      fs.writeFileSync(path.join(folder, name), head);
+      fs.truncateSync(path.join(folder, name), 2 ** 30 + 1);
+      const said = expected ||
+          render(['--from', name, '--output', 'never.png']).stderr.replace(/^series-render: /, '')
+              .replace(/\n$/, '');
+      await choose(page, name);
+      await explorer.waitFor(async () => (await message(page)) === said, JSON.stringify(said))
+          .catch(async () => assert.equal(await message(page), said, name));
+      fs.rmSync(path.join(folder, name));
+    }
     // The program ran on through all of them, on one page.
     const frames = await explorer.frames();
     await explorer.waitFor(async () => (await explorer.frames()) > frames + 3, 'more frames');
