@@ -106,10 +106,8 @@ std::string ReadSettingsText(const std::vector<SettingText>& text, PictureReques
     for (const std::string& s : seen) found = found || s == name;
     if (!found) return "setting " + std::string(name) + " is missing";
   }
-  if (!IsFiniteSquare(SquareOf(read.settings))) {
-    return "settings center and half-size: the square's edges, centre +- half-size, must be "
-           "finite";
-  }
+  const std::string square = SquareComplaint(read.settings);
+  if (!square.empty()) return square;
   out = read;
   return "";
 }
@@ -118,6 +116,11 @@ std::string ReadSettingText(const SettingText& text, PictureRequest& out, bool& 
   const std::string wanted = ReadOne(text, out, known);
   if (wanted.empty()) return "";
   return "setting " + text.name + ": cannot use " + QuotedValue(text.value) + ": " + wanted;
+}
+
+std::string SquareComplaint(const Settings& s) {
+  if (IsFiniteSquare(SquareOf(s))) return "";
+  return "settings center and half-size: the square's edges, centre +- half-size, must be finite";
 }
 
 std::string SettingsLines(const std::vector<SettingText>& text) {

@@ -47,5 +47,9 @@ std::string ReadSettingsText(const std::vector<SettingText>& text, PictureReques
 // " and what is wanted.
 std::string ReadSettingText(const SettingText& text, PictureRequest& out, bool& known);
 
+// "" when the square of `s` (centre +- half-size) has finite edges, otherwise the complaint that
+// names the two settings.
+std::string SquareComplaint(const Settings& s);
+
 // The settings one a line, "name=value\n", for --print-settings.
 std::string SettingsLines(const std::vector<SettingText>& text);
