@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -362,11 +362,14 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
 // or else the --half-size (the centre then comes from the start, --from's picture).
 std::string CheckSquare(const Reading& reading) {
   if (IsFiniteSquare(SquareOf(reading.options.settings))) return "";
-  // The half-size's shortest text that reads back as the same double.
+  // The half-size's shortest text that reads back as the same double, by printf's digits: the
+  // browser build's C++ library has no floating-point to_chars.
   char half_size[32];
-  const std::to_chars_result written = std::to_chars(half_size, half_size + sizeof half_size - 1,
-                                                     reading.options.settings.half_size);
-  *written.ptr = '\0';
+  const double h = reading.options.settings.half_size;
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(half_size, sizeof half_size, "%.*g", digits, h);
+    if (std::strtod(half_size, nullptr) == h) break;
+  }
   const bool centre_given = !reading.centre_option.empty();
   return Refused(
       centre_given ? reading.centre_option : reading.half_size_option,

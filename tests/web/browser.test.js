@@ -35,8 +35,9 @@ after(async () => {
   if (server) server.close();
 });
 
+// The page's exact window, the program as it is without explorer mode.
 async function open(query = '') {
-  const explorer = await h.openExplorer(chromium.browser, server.url + query);
+  const explorer = await h.openExplorer(chromium.browser, server.url + query + '#exact');
   explorer.errors = [];
   explorer.page.on('pageerror', (error) => explorer.errors.push(String(error)));
   return explorer;
