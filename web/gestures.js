@@ -84,7 +84,10 @@ window.SeriesGestures = (function () {
     listen('wheel', (event) => {
       if (!withheld(event)) return;
       event.preventDefault();
-      wheel -= event.deltaY / (kStep[event.deltaMode] || kStep[0]);
+      const turn = -event.deltaY / (kStep[event.deltaMode] || kStep[0]);
+      // A turn the other way starts afresh: what was left of the last is no part of it.
+      if (turn * wheel < 0) wheel = 0;
+      wheel += turn;
       const steps = Math.trunc(wheel);
       wheel -= steps;
       const at = pixel(event.clientX, event.clientY);
