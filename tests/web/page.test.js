@@ -193,8 +193,19 @@ describe('the page', () => {
 describe('the page on a phone (390 x 844, touch)', () => {
   test('fits the viewport: no sideways scrolling, the canvas scaled and crisp, the keypad shown',
        kLimit, async () => {
-         const explorer = await open('', kPhone);
-         const page = explorer.page;
+         let explorer = await open('', kPhone);
+         let page = explorer.page;
+         // A touch screen shows the keypad from the start. Chromium's emulation of a phone's touch
+         // makes one that the page can tell; Firefox's sends touches without it, so there the
+         // keypad comes with the address's word.
+         const touchScreen = await page.evaluate(
+             () => window.matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window);
+         assert.equal(await page.$eval('#keypad', (e) => !e.hidden), touchScreen);
+         if (!touchScreen) {
+           await page.close();
+           explorer = await open('#keypad', kPhone);
+           page = explorer.page;
+         }
          const layout = await page.evaluate(() => {
            const canvas = document.getElementById('canvas');
            const rect = canvas.getBoundingClientRect();
@@ -208,7 +219,6 @@ describe('the page on a phone (390 x 844, touch)', () => {
          assert.ok(layout.width < 600 && Math.abs(layout.height - layout.width * 400 / 600) < 1,
                    JSON.stringify(layout));
          assert.equal(layout.rendering, 'pixelated');
-         assert.equal(await page.$eval('#keypad', (e) => !e.hidden), true);
 
          // Every key of the key table, labelled as the table writes it, named by what it does.
          const buttons = await page.$$eval('#keypad button', (all) => all.map(
@@ -226,7 +236,7 @@ describe('the page on a phone (390 x 844, touch)', () => {
        });
 
   test('the keypad\'s buttons tapped act as the keys', kLimit, async () => {
-    const explorer = await open('', kPhone);
+    const explorer = await open('#keypad', kPhone);
     const page = explorer.page;
     const tap = async (label) => {
       const button = await page.evaluateHandle((text) => [...document.querySelectorAll(
