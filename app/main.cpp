@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/journal.h"
 #include "app/keys.h"
-#include "app/command_line.h"
 #include "app/large_pages.h"
 #include "app/mouse.h"
 #include "app/start_view.h"
