@@ -105,7 +105,9 @@ window.SeriesGestures = (function () {
     }
     listen('touchstart', (event) => {
       if (!withheld(event)) return;
+      // No mouse events follow the touch, so the focus, for a keyboard, comes from here.
       event.preventDefault();
+      canvas.focus();
       const fingers = event.touches;
       if (fingers.length === 1 && touch.state === 'idle') {
         touch = {state: 'pending', x: fingers[0].clientX, y: fingers[0].clientY,
