@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/journal.h"
@@ -21,7 +22,6 @@
 #include "series/grid.h"
 
 #ifndef __EMSCRIPTEN__
-#include "app/command_line.h"
 #include "app/save_view.h"
 #endif
 
@@ -83,7 +83,7 @@ void HandleEvents(LoopFlags& flags, Explorer& explorer, JournalWriter& journal) 
 }
 
 // The view as this frame computed it, when p asked for it. The page has no working directory to
-// save into, and no way to turn explorer mode on.
+// save into.
 void SaveAskedView(Explorer& explorer) {
   if (!explorer.save) return;
   explorer.save = false;
@@ -106,15 +106,13 @@ void SleepUntil(uint32_t deadline) {
 
 }  // namespace
 
-int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+int main(int argc, char** argv) {
   // With a standard descriptor closed and no /dev/null there is nowhere safe to say so.
   if (!OpenStandardDescriptors()) return 1;
   StartView view;
-#ifndef __EMSCRIPTEN__
-  // The page has no command line; on the desktop a bad one ends here, before any window opens.
+  // A bad command line (the page's arguments, in the browser) ends here, before any window opens.
   const int status = ReadStartView(argc, argv, view);
   if (status != OPEN_WINDOW) return status;
-#endif
   // The journal begins before the window opens, so that one that cannot be written opens none.
   JournalWriter journal;
   if (!view.journal.empty()) {

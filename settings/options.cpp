@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "settings/key_names.h"
 #include "settings/png_settings.h"
 #include "settings/values.h"
+#include "settings/view_fragment.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ enum OptionId {
   kFrom,
   kPrintSettings,
   kExplore,
+  kView,
   kPrintCommand,
   kQuiet,
   kTimings,
@@ -121,6 +123,10 @@ constexpr OptionEntry kOptions[] = {
      "explorer mode: the wheel zooms about the pointer, a drag with the\n"
      "left button pans, a right click sets x, Tab cycles the part,\n"
      "c centres the square at 0, p saves the view as a PNG"},
+    {"view", '\0', "VIEW", kView, true, false,
+     "start at a view as a link's fragment writes it: settings as\n"
+     "series-render --print-settings names them, joined by &:\n"
+     "x=-0.7,0.1&terms=100&center=0.3,0 (exact: without --explore)"},
     {"journal", '\0', "FILE", kJournal, true, true,
      "replay a session the window wrote with --journal: the picture\n"
      "of its last frame, or of --frame N (from 0, the first shown),\n"
@@ -252,6 +258,15 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       break;
     case kFrame:
       return Checked(option, value, ReadWholeValue(value, 0, MAX_JOURNAL_FRAME, o.frame));
+    case kView: {
+      ViewFragment view;
+      view.request.settings = o.settings;
+      const std::string wanted = ReadViewFragment(value, view);
+      if (!wanted.empty()) return Refused(option, value, wanted);
+      o.settings = view.request.settings;
+      if (view.exact) o.explore = false;
+      break;
+    }
   }
   return "";
 }
@@ -347,11 +362,14 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
 // or else the --half-size (the centre then comes from the start, --from's picture).
 std::string CheckSquare(const Reading& reading) {
   if (IsFiniteSquare(SquareOf(reading.options.settings))) return "";
-  // The half-size's shortest text that reads back as the same double.
+  // The half-size's shortest text that reads back as the same double, by printf's digits: the
+  // browser build's C++ library has no floating-point to_chars.
   char half_size[32];
-  const std::to_chars_result written = std::to_chars(half_size, half_size + sizeof half_size - 1,
-                                                     reading.options.settings.half_size);
-  *written.ptr = '\0';
+  const double h = reading.options.settings.half_size;
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(half_size, sizeof half_size, "%.*g", digits, h);
+    if (std::strtod(half_size, nullptr) == h) break;
+  }
   const bool centre_given = !reading.centre_option.empty();
   return Refused(
       centre_given ? reading.centre_option : reading.half_size_option,

@@ -109,10 +109,8 @@ std::string ReadSettingsText(const std::vector<SettingText>& text, PictureReques
     for (const std::string& s : seen) found = found || s == name;
     if (!found) return "setting " + std::string(name) + " is missing";
   }
-  if (!IsFiniteSquare(SquareOf(read.settings))) {
-    return "settings center and half-size: the square's edges, centre +- half-size, must be "
-           "finite";
-  }
+  const std::string square = SquareComplaint(read.settings);
+  if (!square.empty()) return square;
   out = read;
   return "";
 }
@@ -123,13 +121,18 @@ std::string ReadSettingText(const SettingText& text, PictureRequest& out, bool& 
   return "setting " + text.name + ": cannot use " + QuotedValue(text.value) + ": " + wanted;
 }
 
+std::string SquareComplaint(const Settings& s) {
+  if (IsFiniteSquare(SquareOf(s))) return "";
+  return "settings center and half-size: the square's edges, centre +- half-size, must be finite";
+}
+
 std::string SettingsLines(const std::vector<SettingText>& text) {
   std::string lines;
   for (const SettingText& t : text) lines += t.name + "=" + t.value + "\n";
   return lines;
 }
 
-std::string ViewFragment(const Settings& s) {
+std::string WriteViewFragment(const Settings& s) {
   const std::vector<SettingText> view = SettingsText(PictureRequest{s});
   const std::vector<SettingText> start = SettingsText(PictureRequest{});
   std::string fragment;

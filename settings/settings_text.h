@@ -47,12 +47,17 @@ std::string ReadSettingsText(const std::vector<SettingText>& text, PictureReques
 // " and what is wanted.
 std::string ReadSettingText(const SettingText& text, PictureRequest& out, bool& known);
 
-// The window's view of `s` as a page's address keeps it after its '#': "name=value" for each
+// "" when the square of `s` (centre +- half-size) has finite edges, otherwise the complaint that
+// names the two settings.
+std::string SquareComplaint(const Settings& s);
+
+// The window's view of `s` as a page's address keeps it after its '#', which ReadViewFragment
+// (settings/view_fragment.h) reads back: "name=value" for each
 // setting of the view (x, velocity, terms, levels, bands, border, reflect, half-size, center,
 // part) whose text differs from that of the start settings, in SettingsText's order and forms,
 // joined by '&' ("x=-0.5,0.5&terms=100"); "" for the start view. The values need no escaping in
 // an address: digits, letters, '.', ',', '-' and '+'.
-std::string ViewFragment(const Settings& s);
+std::string WriteViewFragment(const Settings& s);
 
 // The settings one a line, "name=value\n", for --print-settings.
 std::string SettingsLines(const std::vector<SettingText>& text);

@@ -672,6 +672,21 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
   EXPECT_EQ(Parse({"--fr", "p.png"}, Program::kWindow).options.from, "p.png");
   EXPECT_TRUE(Parse({"-h"}, Program::kWindow).options.help);
   EXPECT_TRUE(Parse({"--vers"}, Program::kWindow).options.version);
+  // --view is a link's fragment over the options before it; "exact" turns explorer mode off.
+  const ProgramOptions fragment =
+      Parse({"--explore", "--terms", "7", "--view", "x=-0.7,0.1&levels=5&exact", "--levels", "6"},
+            Program::kWindow)
+          .options;
+  EXPECT_EQ(fragment.settings.x, std::complex<double>(-0.7, 0.1));
+  EXPECT_EQ(fragment.settings.M, 7);
+  EXPECT_EQ(fragment.settings.levels, 6);
+  EXPECT_FALSE(fragment.explore);
+  EXPECT_TRUE(Parse({"--view=exact", "--explore"}, Program::kWindow).options.explore);
+  EXPECT_EQ(Parse({"--view", "terms=0&x=1,0"}, Program::kWindow).error,
+            "option --view: cannot use 'terms=0&x=1,0': setting terms: cannot use '0': expected "
+            "a whole number from 1 to 29999");
+  EXPECT_EQ(Parse({"--view", "x=0,0", "-o", "f"}).error,
+            "option '--view' belongs to series-explorer, not to series-render");
   // In the renderer the same abbreviations are the renderer's, or ambiguous.
   EXPECT_EQ(Parse({"--p", "arg", "-o", "f"}).error,
             "option '--p' is ambiguous: it could be --part, --palette, --print-settings or "
@@ -740,6 +755,8 @@ TEST(ParseOptionsTest, EachProgramsHelpListsItsOptions) {
   }
   EXPECT_NE(window.find("  --explore"), std::string::npos);
   EXPECT_EQ(renderer.find("  --explore"), std::string::npos);
+  EXPECT_NE(window.find("  --view VIEW"), std::string::npos);
+  EXPECT_EQ(renderer.find("  --view"), std::string::npos);
 }
 
 // Explorer mode is the window's alone; without the option the window is the plain one.

@@ -313,7 +313,7 @@ TEST(ViewFragmentTest, TheViewsSettingsThatDifferFromTheStart) {
       {{.x = {-1, -0.0}}, "x=-1,-0"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ViewFragment(c.settings), c.fragment);
+    EXPECT_EQ(WriteViewFragment(c.settings), c.fragment);
     // Read back, each name=value as a picture's chunk, over the start.
     PictureRequest read;
     std::string rest = c.fragment;
@@ -326,7 +326,7 @@ TEST(ViewFragmentTest, TheViewsSettingsThatDifferFromTheStart) {
       EXPECT_EQ(ReadSettingText({pair.substr(0, eq), pair.substr(eq + 1)}, read, known), "");
       EXPECT_TRUE(known) << pair;
     }
-    EXPECT_EQ(ViewFragment(read.settings), c.fragment);
+    EXPECT_EQ(WriteViewFragment(read.settings), c.fragment);
     EXPECT_TRUE(read.settings == c.settings);
   }
 }

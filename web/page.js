@@ -1,16 +1,28 @@
 // The page around the program: the canvas and the keys, the error stream to the console and the
 // page, and what the page says when the program ends. Loaded before the program's own script,
 // which reads its settings from `Module`.
+//
+// The address's fragment chooses the program's arguments: explorer mode (--explore) unless the
+// word "exact" stands in it, and the view it gives (--view, the program's own reader of a view's
+// settings). The program reads the fragment first, before it starts, so that a fragment it
+// cannot use is shown on the page in its words and the program starts at its start view instead.
 'use strict';
 
 (function () {
   const canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
   const log = document.getElementById('log');
+  const complaint = document.getElementById('fragment-message');
+  const actions = document.getElementById('actions');
+  const keypad = document.getElementById('keypad');
   const params = new URLSearchParams(window.location.search);
+  // As it stands in the address: nothing is decoded, so a '+' is a plus.
+  const fragment = window.location.hash.slice(1);
   // The error stream's latest lines, shown below the program; the console keeps them all.
   const kLogLines = 12;
   const lines = [];
+  const kExact = 1;
+  const kKeypad = 2;
 
   function writeError(line) {
     console.log(line);
@@ -29,19 +41,81 @@
     document.body.dataset.ended = 'true';
   }
 
+  function addAction(label, onClick) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = label;
+    button.addEventListener('click', onClick);
+    actions.appendChild(button);
+    return button;
+  }
+
+  // The same fragment with the word "exact" in it or not; its other pieces stay as they are.
+  function withExact(exact) {
+    const pieces = fragment.split('&').filter((piece) => piece !== '' && piece !== 'exact');
+    if (exact) pieces.push('exact');
+    return pieces.join('&');
+  }
+
+  // The program starts anew from the fragment whenever it changes (a link followed, the switch).
+  window.addEventListener('hashchange', () => window.location.reload());
+
+  // The switch between the modes, and the keypad's button, under the canvas.
+  function addControls(explore, showKeypad) {
+    addAction(explore ? 'Exact window' : 'Explorer mode', () => {
+      window.location.hash = withExact(explore);
+    }).id = 'mode';
+    SeriesKeypad.build(keypad, explore, (code) => Module.sendKey(code));
+    const toggle = addAction('Keypad', () => {
+      keypad.hidden = !keypad.hidden;
+      toggle.setAttribute('aria-expanded', String(!keypad.hidden));
+    });
+    toggle.id = 'keypad-button';
+    toggle.setAttribute('aria-controls', 'keypad');
+    keypad.hidden = !showKeypad;
+    toggle.setAttribute('aria-expanded', String(showKeypad));
+  }
+
+  // The arguments the fragment asks for, or the start view's in explorer mode when the program
+  // cannot read it (the page then says why).
+  function startArguments() {
+    const words = Module.ccall('PageFragmentWords', 'number', ['string'], [fragment]);
+    if (words < 0) {
+      complaint.textContent = 'The address cannot be used: ' +
+          Module.ccall('PageFragmentComplaint', 'string', ['string'], [fragment]) +
+          '. The program starts at its start view.';
+      complaint.hidden = false;
+      return {args: ['--explore'], explore: true, keypad: false};
+    }
+    const explore = (words & kExact) === 0;
+    const args = explore ? ['--explore'] : [];
+    if (fragment !== '') args.push('--view', fragment);
+    return {args, explore, keypad: (words & kKeypad) !== 0};
+  }
+
   // As in the desktop program, holding a key down gives one command: the browser's repeats stop
-  // here, before the toolchain's own listener on the canvas sees them.
+  // here, before the toolchain's own listener on the canvas sees them. Shift+Tab leaves the
+  // canvas for the buttons, as Tab alone is one of the program's keys.
   window.addEventListener('keydown', (event) => {
-    if (event.repeat && event.target === canvas) {
+    if (event.target !== canvas) return;
+    if (event.repeat) {
       event.preventDefault();
       event.stopPropagation();
+    } else if (event.key === 'Tab' && event.shiftKey) {
+      event.preventDefault();
+      event.stopPropagation();
+      actions.querySelector('button').focus();
     }
   }, true);
+
+  const touchScreen = window.matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window;
 
   window.Module = {
     canvas: canvas,
     // Keys drive the program while the canvas has the focus, which it has from the start.
     keyboardListeningElement: canvas,
+    // The page starts the program itself, once it has read the fragment.
+    noInitialRun: true,
     print: (line) => console.log(line),
     printErr: writeError,
     preRun: [() => {
@@ -55,8 +129,18 @@
       // The preloaded files are in place now; "?nofont" takes the font away to show how the
       // program fails without it.
       if (params.has('nofont')) Module.FS.unlink('/DejaVuSans.ttf');
-      status.textContent = 'Running: the keys work while the canvas has the focus.';
+      const start = startArguments();
+      addControls(start.explore, start.keypad || touchScreen);
+      if (start.explore) SeriesGestures.attach(canvas, Module.sendMouse);
+      else canvas.addEventListener('mousedown', () => canvas.focus());
+      document.body.dataset.mode = start.explore ? 'explore' : 'exact';
+      document.body.dataset.arguments = JSON.stringify(start.args);
+      status.textContent = start.explore
+        ? 'Running in explorer mode: the keys work while the canvas has the focus; the wheel ' +
+          'or a pinch zooms, a drag pans, a right click or a long press sets x.'
+        : 'Running: the keys work while the canvas has the focus.';
       canvas.focus();
+      Module.callMain(start.args);
     },
     onExit: (code) => {
       if (code === 0) {
@@ -72,6 +156,4 @@
       document.body.dataset.exitStatus = 'abort';
     },
   };
-
-  canvas.addEventListener('mousedown', () => canvas.focus());
 })();

@@ -4,6 +4,7 @@
 // it wrote and drew, and the desktop's pictures to compare it with.
 'use strict';
 
+const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
@@ -189,6 +190,30 @@ function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
+// Waits for the recomputations that the last inputs caused: at least `atLeast` in all, and then
+// none for a few frames, so that the frame showing the last one has been drawn.
+async function settle(explorer, atLeast) {
+  await explorer.waitForRecomputations(atLeast);
+  let last = await explorer.sample();
+  for (;;) {
+    await sleep(200);
+    const now = await explorer.sample();
+    if (now.recomputations === last.recomputations && now.frames >= last.frames + 3) return now;
+    last = now;
+  }
+}
+
+// The platforms' maths libraries round some moduli, logarithms and powers differently in the last
+// bit (see bench/README.md), which can swap the ranks of near-equal cells: the plot must agree
+// with the desktop's on at least 99.9 % of its pixels. Returns the number that differ.
+function assertPlotMatches(plot, expected, what) {
+  const differing = differingPixels(plot, expected);
+  const most = Math.floor(PLOT * PLOT * 0.001);
+  assert.ok(differing <= most,
+            `${what}: ${differing} of ${PLOT * PLOT} pixels differ from the desktop's`);
+  return differing;
+}
+
 // The plot that the desktop program shows after `keys` (SDL 1.2 key symbols) from the start
 // settings, as RGB: the desktop build's own command handler and recomputation.
 function desktopPlotAfterKeys(symbols) {
@@ -201,6 +226,29 @@ function desktopRender(options = []) {
   const png = childProcess.execFileSync(RENDER, ['--marker', '--output', '-', ...options],
                                         {maxBuffer: 1 << 22, stdio: ['ignore', 'pipe', 'ignore']});
   return readPngRgb(png);
+}
+
+// The plot that the window shows last in a session replayed by the desktop renderer
+// (series-render --journal), as RGB: the session starts in explorer mode at the view of the
+// renderer's options `view`, and `frames` holds each frame's inputs as a journal writes them
+// ("wheel-in:200,150", "press:10,20", "d"), one array a frame.
+function desktopReplay(view, frames) {
+  const settings = childProcess.execFileSync(RENDER, ['--marker', '--print-settings', ...view],
+                                             {stdio: ['ignore', 'pipe', 'ignore']})
+    .toString().split('\n').filter((line) => /^[a-z-]+=/.test(line) && !line.startsWith('radius='));
+  const journal = ['series-explorer journal 1', ...settings, 'keys=', 'explore=1', 'frames',
+                   ...frames.map((inputs, k) => `${k + 1} ${inputs.join(' ')}`),
+                   `end ${frames.length + 1}`, ''].join('\n');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'series-journal-'));
+  try {
+    const file = path.join(folder, 'session.journal');
+    fs.writeFileSync(file, journal);
+    return readPngRgb(childProcess.execFileSync(
+        RENDER, ['--journal', file, '--output', '-'],
+        {maxBuffer: 1 << 22, stdio: ['ignore', 'pipe', 'ignore']}));
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
 }
 
 // An 8-bit RGB or RGBA PNG, not interlaced (what series-render and the browsers write), to RGB
@@ -286,6 +334,6 @@ function runWithExplorer(work, viewport = null) {
 }
 
 module.exports = {
-  SITE, RENDER, PLOT, sleep, serve, launch, openExplorer, runWithExplorer, desktopPlotAfterKeys,
-  desktopRender, readPngRgb, differingPixels,
+  SITE, RENDER, PLOT, sleep, settle, assertPlotMatches, serve, launch, openExplorer,
+  runWithExplorer, desktopPlotAfterKeys, desktopRender, desktopReplay, readPngRgb, differingPixels,
 };

@@ -71,7 +71,7 @@ EMSCRIPTEN_KEEPALIVE std::size_t SeriesKeptPngSize() {
 
 // The current view as an address's fragment (ViewFragment), valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* SeriesViewFragment() {
-  LastText() = ViewFragment(CurrentSettings());
+  LastText() = WriteViewFragment(CurrentSettings());
   return LastText().c_str();
 }
 
@@ -96,7 +96,7 @@ EMSCRIPTEN_KEEPALIVE int SeriesReadPicture(const uint8_t* png, std::size_t size,
   } else {
     reason = ReadPngChunkSettings(png, size, request);
   }
-  LastText() = reason.empty() ? ViewFragment(request.settings) : FromComplaint(name, reason);
+  LastText() = reason.empty() ? WriteViewFragment(request.settings) : FromComplaint(name, reason);
   return reason.empty() ? 1 : 0;
 }
 

@@ -280,6 +280,17 @@ class StartOptionsTest(WindowCase):
                 self.assertEqual(differing_pixels(plot_area(shot), expected), 0)
                 self.assertEqual(self.view_lines_drawn(shot), view_lines)
 
+    def test_a_links_view_is_the_renderers_picture_of_its_settings(self):
+        program = self.start(args=["--view", "x=-0.6,0.4&center=0.3,-0.2&half-size=8e-1&part=abs"
+                                             "&levels=7&keypad"])
+        window = self.x.find_window()
+        expected = rendered_plot("--x", "-0.6,0.4", "--center", "0.3,-0.2", "--half-size", "0.8",
+                                 "--part", "abs", "--levels", "7")
+        shot = self.settled_screenshot(program, window, 1, expected)
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual(differing_pixels(plot_area(shot), expected), 0)
+
     def test_a_zoom_key_keeps_the_centre(self):
         args = ["--center", "0.62,-0.78", "--half-size", "0.6"]
         program = self.start(args=args)
@@ -323,6 +334,8 @@ class StartOptionsTest(WindowCase):
             (["--journal="], "option --journal: cannot use '': expected a file name"),
             (["--fra", "2"], f"option '--fra' (--frames or --frame) {belongs}"),
             (["stray"], "unexpected argument 'stray'"),
+            (["--view", "x=1,0&terms=0"], "option --view: cannot use 'x=1,0&terms=0': setting "
+             "terms: cannot use '0': expected a whole number from 1 to 29999"),
         ]
         for args, message in cases:
             with self.subTest(args=args):

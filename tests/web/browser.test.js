@@ -10,10 +10,6 @@ const h = require('../../web/page_driver.js');
 
 // Each test's own limit, so that a page that hangs fails the test instead of stalling the run.
 const kLimit = {timeout: 90000};
-// The platforms' maths libraries round some moduli, logarithms and powers differently in the last
-// bit (see bench/README.md), which can swap the ranks of near-equal cells: the plot must agree
-// with the desktop's on at least 99.9 % of its pixels.
-const kMostDiffering = Math.floor(h.PLOT * h.PLOT * 0.001);
 
 // SDL 1.2 key symbols of the desktop program, for the helper that computes its plot.
 const kSymbol = {
@@ -35,32 +31,15 @@ after(async () => {
   if (server) server.close();
 });
 
+// The page's exact window, the program as it is without explorer mode.
 async function open(query = '') {
-  const explorer = await h.openExplorer(chromium.browser, server.url + query);
+  const explorer = await h.openExplorer(chromium.browser, server.url + query + '#exact');
   explorer.errors = [];
   explorer.page.on('pageerror', (error) => explorer.errors.push(String(error)));
   return explorer;
 }
 
-// Waits for the recomputations that the last keys caused: at least `atLeast` in all, and then
-// none for a few frames, so that the frame showing the last one has been drawn.
-async function settle(explorer, atLeast) {
-  await explorer.waitForRecomputations(atLeast);
-  let last = await explorer.sample();
-  for (;;) {
-    await h.sleep(200);
-    const now = await explorer.sample();
-    if (now.recomputations === last.recomputations && now.frames >= last.frames + 3) return now;
-    last = now;
-  }
-}
-
-function assertPlotMatches(plot, expected, what) {
-  const differing = h.differingPixels(plot, expected);
-  assert.ok(differing <= kMostDiffering,
-            `${what}: ${differing} of ${h.PLOT * h.PLOT} pixels differ from the desktop's`);
-  return differing;
-}
+const {settle, assertPlotMatches} = h;
 
 // The panel's x line, "x (wasd): RE+IMi", as two numbers of two decimals.
 function panelX(lines) {

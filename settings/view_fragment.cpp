@@ -1,0 +1,38 @@
+#include "settings/view_fragment.h"
+
+#include <vector>
+
+#include "settings/settings_text.h"
+#include "settings/values.h"
+
+std::string ReadViewFragment(std::string_view fragment, ViewFragment& view) {
+  ViewFragment read = view;
+  std::vector<std::string> seen;
+  while (!fragment.empty()) {
+    const std::size_t end = fragment.find('&');
+    const std::string_view piece = fragment.substr(0, end);
+    fragment = end == std::string_view::npos ? std::string_view() : fragment.substr(end + 1);
+    if (piece.empty()) continue;
+    if (piece == "exact" || piece == "keypad") {
+      (piece == "exact" ? read.exact : read.keypad) = true;
+      continue;
+    }
+    const std::size_t equals = piece.find('=');
+    bool known = false;
+    if (equals != std::string_view::npos) {
+      const SettingText text{std::string(piece.substr(0, equals)),
+                             std::string(piece.substr(equals + 1))};
+      const std::string wanted = ReadSettingText(text, read.request, known);
+      if (!wanted.empty()) return wanted;
+      for (const std::string& name : seen) {
+        if (name == text.name) return "setting " + name + " appears twice";
+      }
+      seen.push_back(text.name);
+    }
+    if (!known) return QuotedValue(std::string(piece)) + " is not a setting, exact or keypad";
+  }
+  const std::string square = SquareComplaint(read.request.settings);
+  if (!square.empty()) return square;
+  view = read;
+  return "";
+}

@@ -1,0 +1,23 @@
+// A view as the fragment of the page's address: the settings of a picture's chunks by their names
+// and in their value forms, as --print-settings writes them, "name=value" pieces joined by '&'
+// ("x=-0.7,0.1&terms=100&levels=7&center=0.3,0"), and two words of the page's own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "picture/request.h"
+
+struct ViewFragment {
+  PictureRequest request;  // the view, its settings within the bounds of settings/values.h
+  bool exact = false;      // "exact": the window without explorer mode
+  bool keypad = false;     // "keypad": the page shows its on-screen keys
+};
+
+// Reads `fragment`, the text after the '#' as it stands: nothing is decoded, so a '+' is a plus
+// and a '%' a percent sign. Each piece is "exact", "keypad" or a setting read as ReadSettingText
+// reads a chunk; a setting left out keeps its value in `view`, and empty pieces (a trailing '&')
+// are nothing. Returns "" and applies the fragment to `view`, or the complaint ("setting terms:
+// cannot use '0': expected ...", "setting x appears twice", "'zoom=2' is not a setting, exact or
+// keypad", or the square's, whose edges must stay finite) and leaves `view` as it was.
+std::string ReadViewFragment(std::string_view fragment, ViewFragment& view);

@@ -1,0 +1,317 @@
+// The page around the program: explorer mode by default and its switch, the address's fragment as
+// the start view, the canvas fitted to a phone's viewport, the keypad, and the wheel, drags, a
+// pinch and long presses sent to the program as mouse events. Every plot is held to the desktop's
+// of the same view or session. Needs SERIES_SITE, CORE_IMAGE and SERIES_RENDER, as the browser
+// tests do. Only puppeteer's own input calls drive the page.
+'use strict';
+
+const assert = require('node:assert/strict');
+const {after, before, describe, test} = require('node:test');
+const h = require('../../web/page_driver.js');
+
+const kLimit = {timeout: 90000};
+const kPhone = {width: 390, height: 844, hasTouch: true};
+
+let server;
+let browser;
+
+before(async () => {
+  server = await h.serve(h.SITE);
+  browser = await h.launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+async function open(fragment = '', viewport = null) {
+  const explorer = await h.openExplorer(browser.browser, server.url + fragment, viewport);
+  explorer.errors = [];
+  explorer.page.on('pageerror', (error) => explorer.errors.push(String(error)));
+  await h.settle(explorer, 1);
+  return explorer;
+}
+
+// A whole point of the viewport over the canvas near the centre of pixel (column, row), and the
+// pixel it lies on once mapped through the canvas's CSS scaling, which is what the program must be
+// sent for a gesture there.
+async function pointAt(explorer, column, row) {
+  const rect = await explorer.page.$eval('#canvas', (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
+  });
+  const x = Math.round(rect.left + (column + 0.5) * rect.width / 600);
+  const y = Math.round(rect.top + (row + 0.5) * rect.height / 400);
+  return {x, y, column: Math.floor((x - rect.left) * 600 / rect.width),
+          row: Math.floor((y - rect.top) * 400 / rect.height)};
+}
+
+const at = (word, point) => `${word}:${point.column},${point.row}`;
+
+// Runs each step's gesture, waits for its recomputation and holds the plot to the desktop's replay
+// of the session so far; each step is one frame of the session.
+async function checkSession(explorer, steps, t) {
+  const frames = [];
+  let recomputations = (await explorer.sample()).recomputations;
+  for (const {name, gesture} of steps) {
+    const inputs = await gesture();
+    frames.push(inputs);
+    recomputations = (await h.settle(explorer, recomputations + 1)).recomputations;
+    const differing = h.assertPlotMatches(await explorer.plot(), h.desktopReplay([], frames), name);
+    t.diagnostic(`${name} (${inputs.join(' ')}): ${differing} pixels differ`);
+  }
+  assert.deepEqual(explorer.errors, []);
+}
+
+describe('the page', () => {
+  test('starts in explorer mode; the fragment gives the view, and its words the mode and the ' +
+       'keypad', kLimit, async () => {
+    const rows = [
+      {fragment: '', options: [], mode: 'explore', keypad: false},
+      {fragment: '#x=-0.7,0.1&terms=100&levels=7&center=0.3,0',
+       options: ['--x', '-0.7,0.1', '--terms', '100', '--levels', '7', '--center', '0.3,0'],
+       mode: 'explore', keypad: false},
+      // A plus is a plus: "1e+0" is not form-decoded into "1e 0".
+      {fragment: '#exact&half-size=1e+0&part=im&keypad',
+       options: ['--half-size', '1', '--part', 'im'], mode: 'exact', keypad: true},
+      {fragment: '#keypad&bands=0&velocity=0,0', options: ['--no-bands'], mode: 'explore',
+       keypad: true},
+    ];
+    for (const row of rows) {
+      const explorer = await open(row.fragment);
+      const page = explorer.page;
+      h.assertPlotMatches(await explorer.plot(), h.desktopRender(row.options), row.fragment);
+      assert.equal(await page.evaluate(() => document.body.dataset.mode), row.mode, row.fragment);
+      assert.equal(await page.$eval('#keypad', (e) => !e.hidden), row.keypad, row.fragment);
+      assert.equal(await page.$eval('#fragment-message', (e) => e.hidden), true);
+      assert.deepEqual(explorer.errors, []);
+      await page.close();
+    }
+  });
+
+  test('a fragment the program cannot read is shown in its words, and the start view runs',
+       kLimit, async () => {
+         const rows = [
+           ['#terms=0&x=1,0', 'setting terms: cannot use \'0\': expected a whole number from 1 ' +
+                              'to 29999'],
+           ['#x=-0.7,0.1&zoom=2', '\'zoom=2\' is not a setting, exact or keypad'],
+           ['#x=1,0&x=2,0', 'setting x appears twice'],
+         ];
+         for (const [fragment, message] of rows) {
+           const explorer = await open(fragment);
+           const page = explorer.page;
+           const shown = await page.$eval('#fragment-message', (e) => e.hidden ? '' : e.textContent);
+           assert.ok(shown.includes(message), `${fragment}: ${shown}`);
+           assert.equal(await page.evaluate(() => document.body.dataset.mode), 'explore');
+           h.assertPlotMatches(await explorer.plot(), h.desktopRender(), fragment);
+           assert.deepEqual(explorer.errors, []);
+           await page.close();
+         }
+       });
+
+  test('the switch goes to the exact window and back, and the buttons work from the keyboard',
+       kLimit, async () => {
+         const explorer = await open('#terms=100');
+         const page = explorer.page;
+         // Shift+Tab leaves the canvas for the buttons; Tab and Enter work them.
+         await page.keyboard.down('Shift');
+         await page.keyboard.press('Tab');
+         await page.keyboard.up('Shift');
+         assert.equal(await page.evaluate(() => document.activeElement.id), 'mode');
+         await page.keyboard.press('Tab');
+         assert.equal(await page.evaluate(() => document.activeElement.id), 'keypad-button');
+         await page.keyboard.press('Enter');
+         assert.equal(await page.$eval('#keypad', (e) => !e.hidden), true);
+         assert.ok(await page.$$eval('#actions button, #keypad button',
+                                     (all) => all.every((b) => b.tagName === 'BUTTON')));
+
+         // The switch changes the fragment, and the page starts the program anew from it.
+         const started = (mode) => explorer.waitFor(
+             () => page.evaluate((m) => document.body.dataset.mode === m && document.readyState ===
+                                 'complete', mode).catch(() => false), `the ${mode} mode`);
+         await page.click('#mode');
+         await started('exact');
+         assert.equal(await page.evaluate(() => window.location.hash), '#terms=100&exact');
+         assert.equal(await page.$eval('#mode', (e) => e.textContent), 'Explorer mode');
+         assert.ok((await explorer.panel()).includes('M (/): 100'));
+         await page.click('#mode');
+         await started('explore');
+         assert.equal(await page.evaluate(() => window.location.hash), '#terms=100');
+         await page.close();
+       });
+
+  test('the wheel steps by whole steps of its deltas about the pointer; a drag pans; a right ' +
+       'click sets x', kLimit, async (t) => {
+    const explorer = await open();
+    const page = explorer.page;
+    const mouse = page.mouse;
+    const a = await pointAt(explorer, 200, 150);
+    const b = await pointAt(explorer, 300, 100);
+    const c = await pointAt(explorer, 50, 350);
+    const from = await pointAt(explorer, 100, 100);
+    const to = await pointAt(explorer, 180, 140);
+    const pick = await pointAt(explorer, 250, 260);
+    await page.evaluate(() => {
+      window.__menus = [];
+      document.addEventListener('contextmenu', (e) => window.__menus.push(e.defaultPrevented));
+    });
+    await checkSession(explorer, [
+      {name: 'wheel in', gesture: async () => {
+        await mouse.move(a.x, a.y);
+        await mouse.wheel({deltaY: -100});
+        return [at('wheel-in', a)];
+      }},
+      {name: 'a trackpad\'s small deltas, added up', gesture: async () => {
+        await mouse.move(b.x, b.y);
+        for (let k = 0; k < 3; ++k) await mouse.wheel({deltaY: -40});
+        return [at('wheel-in', b)];
+      }},
+      {name: 'wheel out', gesture: async () => {
+        await mouse.move(c.x, c.y);
+        await mouse.wheel({deltaY: 100});
+        return [at('wheel-out', c)];
+      }},
+      {name: 'drag', gesture: async () => {
+        await mouse.move(from.x, from.y);
+        await mouse.down();
+        await mouse.move(to.x, to.y, {steps: 5});
+        await mouse.up();
+        return [at('press', from), at('move', to), at('release', to)];
+      }},
+      {name: 'right click', gesture: async () => {
+        await mouse.click(pick.x, pick.y, {button: 'right'});
+        return [at('pick', pick)];
+      }},
+    ], t);
+    assert.deepEqual(await page.evaluate(() => window.__menus), [true]);
+    assert.equal(await page.evaluate(() => window.scrollY), 0, 'the wheel scrolled the page');
+    await page.close();
+  });
+});
+
+describe('the page on a phone (390 x 844, touch)', () => {
+  test('fits the viewport: no sideways scrolling, the canvas scaled and crisp, the keypad shown',
+       kLimit, async () => {
+         let explorer = await open('', kPhone);
+         let page = explorer.page;
+         // A touch screen shows the keypad from the start. Chromium's emulation of a phone's touch
+         // makes one that the page can tell; Firefox's sends touches without it, so there the
+         // keypad comes with the address's word.
+         const touchScreen = await page.evaluate(
+             () => window.matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window);
+         assert.equal(await page.$eval('#keypad', (e) => !e.hidden), touchScreen);
+         if (!touchScreen) {
+           await page.close();
+           explorer = await open('#keypad', kPhone);
+           page = explorer.page;
+         }
+         const layout = await page.evaluate(() => {
+           const canvas = document.getElementById('canvas');
+           const rect = canvas.getBoundingClientRect();
+           return {scrollWidth: document.documentElement.scrollWidth, innerWidth: window.innerWidth,
+                   left: rect.left, right: rect.right, width: rect.width, height: rect.height,
+                   rendering: getComputedStyle(canvas).imageRendering};
+         });
+         assert.equal(layout.innerWidth, 390);
+         assert.ok(layout.scrollWidth <= 390, `the page is ${layout.scrollWidth} pixels wide`);
+         assert.ok(layout.left >= 0 && layout.right <= 390, JSON.stringify(layout));
+         assert.ok(layout.width < 600 && Math.abs(layout.height - layout.width * 400 / 600) < 1,
+                   JSON.stringify(layout));
+         assert.equal(layout.rendering, 'pixelated');
+
+         // Every key of the key table, labelled as the table writes it, named by what it does.
+         const buttons = await page.$$eval('#keypad button', (all) => all.map(
+             (b) => ({label: b.textContent, name: b.getAttribute('aria-label')})));
+         assert.deepEqual(buttons.map((b) => b.label).sort(), [
+           '-', '0', '9', '=', '[', ']', 'Esc', 'Tab', 'a', 'b', 'c', 'd', 'l', 'q', 's', 'w',
+           '\u2190', '\u2191', '\u2192', '\u2193'].sort());
+         assert.ok(buttons.every((b) => b.name && b.name.length > 5), JSON.stringify(buttons));
+
+         // The page wider than its viewport at 600 pixels is the fault this guards against: the
+         // same page at a desktop's width shows the canvas 1:1.
+         await page.setViewport({width: 1300, height: 900});
+         assert.equal(await page.$eval('#canvas', (c) => c.getBoundingClientRect().width), 600);
+         await page.close();
+       });
+
+  test('the keypad\'s buttons tapped act as the keys', kLimit, async () => {
+    const explorer = await open('#keypad', kPhone);
+    const page = explorer.page;
+    const tap = async (label) => {
+      const button = await page.evaluateHandle((text) => [...document.querySelectorAll(
+          '#keypad button')].find((b) => b.textContent === text), label);
+      await button.asElement().tap();
+    };
+    // The buttons with the SDL key symbols of their keys.
+    const taps = [['d', 100], ['=', 61], [']', 93], ['0', 48], ['l', 108], ['q', 113], ['-', 45],
+                  ['[', 91], ['s', 115], ['9', 57], ['b', 98], ['w', 119], ['a', 97]];
+    let recomputations = (await explorer.sample()).recomputations;
+    for (const [label] of taps) {
+      await tap(label);
+      recomputations = (await h.settle(explorer, recomputations + 1)).recomputations;
+    }
+    h.assertPlotMatches(await explorer.plot(),
+                        h.desktopPlotAfterKeys(taps.map(([, symbol]) => symbol)), 'after the taps');
+    // The arrows give x a drift, and the opposite arrow stops it.
+    for (const [go, stop, drift] of [['\u2192', '\u2190', '0.01+0.00i'],
+                                     ['\u2191', '\u2193', '0.00+0.01i']]) {
+      await tap(go);
+      await explorer.waitFor(async () => (await explorer.panel()).includes(`x' (arrows): ${drift}`),
+                             `the drift ${drift}`);
+      await tap(stop);
+      await h.settle(explorer, 0);
+      assert.ok((await explorer.panel()).includes("x' (arrows): 0.00+0.00i"));
+    }
+    assert.deepEqual(explorer.errors, []);
+    await page.close();
+  });
+
+  test('on a scrolled page a one-finger drag pans, a pinch zooms about its midpoint and a long ' +
+       'press sets x', kLimit, async (t) => {
+    const explorer = await open('', kPhone);
+    const page = explorer.page;
+    const touch = page.touchscreen;
+    // The toolchain's own touch handling would map these wrongly once the page has scrolled.
+    await page.evaluate(() => window.scrollTo(0, 60));
+    assert.ok(await page.evaluate(() => window.scrollY) > 0, 'the page did not scroll');
+    const from = await pointAt(explorer, 300, 200);
+    const to = await pointAt(explorer, 360, 150);
+    const mid = await pointAt(explorer, 250, 180);
+    const press = await pointAt(explorer, 120, 300);
+    const pinch = async (start, end) => {
+      const left = await touch.touchStart(mid.x - start, mid.y);
+      const right = await touch.touchStart(mid.x + start, mid.y);
+      await left.move(mid.x - end, mid.y);
+      await right.move(mid.x + end, mid.y);
+      await left.end();
+      await right.end();
+    };
+    await checkSession(explorer, [
+      {name: 'one-finger drag', gesture: async () => {
+        const finger = await touch.touchStart(from.x, from.y);
+        for (let k = 1; k <= 4; ++k) {
+          await finger.move(from.x + (to.x - from.x) * k / 4, from.y + (to.y - from.y) * k / 4);
+        }
+        await finger.end();
+        return [at('press', from), at('move', to), at('release', to)];
+      }},
+      // From 40 to 100 pixels apart, 2.5 times: one step; 70 on the way is not yet one.
+      {name: 'pinch out', gesture: async () => {
+        await pinch(20, 50);
+        return [at('wheel-in', mid)];
+      }},
+      {name: 'pinch in twice', gesture: async () => {
+        await pinch(100, 20);
+        return [at('wheel-out', mid), at('wheel-out', mid)];
+      }},
+      {name: 'long press', gesture: async () => {
+        const finger = await touch.touchStart(press.x, press.y);
+        await h.sleep(900);
+        await finger.end();
+        return [at('pick', press)];
+      }},
+    ], t);
+    await page.close();
+  });
+});
