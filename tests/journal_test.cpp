@@ -33,20 +33,6 @@ int HeadLines() {
   return static_cast<int>(std::count(head.begin(), head.end(), '\n'));
 }
 
-// A temporary folder of the test's own, removed with its files.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    char name[] = "/tmp/journal-test-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~TemporaryFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
