@@ -272,6 +272,26 @@ class FilmTest(Folder):
                 self.assertEqual(result.stderr.decode(), f"series-render: {message}\n")
                 self.assertEqual(os.listdir(self.folder), ["fast.png"])
 
+    def test_a_session_that_leaves_the_doubles_is_refused_at_its_frame(self):
+        # The drift from 0, and the grow key about a centre near the largest double.
+        cases = [
+            (["--x", "0,0"], "drift=1e308,0\n", "end 4\n",
+             "the drift carries x past the largest double by frame 1"),
+            (["--center", "1.797e308,0", "--half-size", "1e302"], "", "1 " + " ".join("-" * 12)
+             + "\nend 4\n", "the keys carry the square's edges past the largest double by frame 1"),
+        ]
+        journal = self.path("session")
+        for view, drift, frames, reason in cases:
+            with self.subTest(reason=reason):
+                with open(journal, "w") as f:
+                    f.write("series-explorer journal 1\n" + run("--print-settings", *view).stdout
+                            .decode() + "keys=\n" + drift + "explore=0\nframes\n" + frames)
+                result = run("--journal", journal, "--frames", "all", "--output",
+                             self.path("f%d.png"))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(), f"series-render: {reason}\n")
+                self.assertEqual(os.listdir(self.folder), ["session"])
+
     def test_progress_bar_counts_frames_and_leaves_whole_timing_lines(self):
         leader, follower = pty.openpty()
         process = subprocess.Popen(
