@@ -277,8 +277,9 @@ class FilmTest(Folder):
         cases = [
             (["--x", "0,0"], "drift=1e308,0\n", "end 4\n",
              "the drift carries x past the largest double by frame 1"),
-            (["--center", "1.797e308,0", "--half-size", "1e302"], "", "1 " + " ".join("-" * 12)
-             + "\nend 4\n", "the keys carry the square's edges past the largest double by frame 1"),
+            (["--center", "1.797e308,0", "--half-size", "1e302"], "",
+             "1 " + " ".join("-" * 12) + "\nend 4\n",
+             "the keys carry the square's edges past the largest double by frame 1"),
         ]
         journal = self.path("session")
         for view, drift, frames, reason in cases:
