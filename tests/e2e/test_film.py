@@ -420,6 +420,11 @@ class FilmTest(Folder):
         lines = self.assertStoppedFilm(result, "ro/new/f%d.png", 3)
         self.assertRegex(lines[0], r"^series-render: cannot make the folder '.*/ro/new' for "
                                    r"'.*/ro/new/f\d\.png': Read-only file system\n$")
+        # In the folder itself, no frame's temporary file can be made.
+        result = run("--frames", "3", "--output", os.path.join(read_only, "f%d.png"))
+        lines = self.assertStoppedFilm(result, "ro/f%d.png", 3)
+        self.assertRegex(lines[0], r"^series-render: cannot write '.*/ro/f\d\.png': "
+                                   r"Read-only file system\n$")
 
     def test_a_folder_that_may_not_be_made_is_named_with_its_reason(self):
         os.chmod(self.folder, 0o755)  # others may enter but not write
