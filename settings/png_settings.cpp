@@ -92,8 +92,8 @@ std::string CheckChunks(const uint8_t* bytes, std::size_t size) {
   }
 }
 
+// The signature is checked before libspng sees the file, so its own complaint about it never comes.
 std::string SpngError(int error) {
-  if (error == SPNG_ESIGNATURE) return "not a PNG";
   if (error == SPNG_IO_EOF || error == SPNG_EOF) return "a PNG cut short";
   return std::string("a damaged PNG: ") + spng_strerror(error);
 }

@@ -293,6 +293,8 @@ TEST(PngSettingsTest, WhatLibspngRefusesIsNamed) {
        "a damaged PNG: invalid chunk position"},
       {"image data not compressed", Png({{"IHDR", Header(2, 1)}, {"IDAT", "rows"}, {"IEND", ""}}),
        "a damaged PNG: IDAT stream error"},
+      // libspng's end of the file, where it looks for the header and finds the end chunk.
+      {"the end chunk alone", Png({{"IEND", ""}}), "a PNG cut short"},
       {"too few rows", Png({{"IHDR", Header(2, 2)}, {"IDAT", Rows(2)}, {"IEND", ""}}),
        "a damaged PNG: IDAT stream too short"},
   };
