@@ -298,8 +298,14 @@ TEST(PngSettingsTest, WhatLibspngRefusesIsNamed) {
       {"too few rows", Png({{"IHDR", Header(2, 2)}, {"IDAT", Rows(2)}, {"IEND", ""}}),
        "a damaged PNG: IDAT stream too short"},
   };
+  // A length past the format's bound is named before it is weighed against the file's end.
+  std::vector<uint8_t> claims = Png({});
+  claims.insert(claims.end(), {0x80, 0, 0, 0, 't', 'E', 'X', 't', 0, 0, 0, 0});
+  std::vector<SettingText> text;
+  EXPECT_EQ(ReadPngText(claims.data(), claims.size(), text),
+            "a damaged PNG: the chunk at byte 8 claims 2147483648 bytes");
   for (const auto& c : cases) {
-    std::vector<SettingText> text = {{"stale", "1"}};
+    text = {{"stale", "1"}};
     EXPECT_EQ(ReadPngText(c.png.data(), c.png.size(), text), c.reason) << c.what;
     EXPECT_EQ(text.size(), c.reason.empty() ? 0u : 1u) << c.what;
   }
