@@ -44,6 +44,15 @@ void CheckSettings() {
   Check(LEVELS >= 2, "at least two levels");
   Check(MIN == -MAX, "MIN = -MAX");
   Check(std::isfinite(MAX) && MAX != 0.0, "the square finite and not empty");
+  const CellRect marker = MarkerCells(POLYNOM_K);
+  Check(marker.x0 >= 0 && marker.y0 >= 0 && marker.x1 < GRID_SIZE && marker.y1 < GRID_SIZE,
+        "marker within the plot");
+}
+
+// The panel's text is made from the settings alone, and every storm's prefix is a storm of its
+// own, so the settings reached at the end stand for those on the way; formatted after each key,
+// the panel took over half of an input's time.
+void CheckPanel() {
   char buf[INFO_LINE_SIZE];
   for (int line = 0; line < INFO_LINE_COUNT; ++line) {
     FormatInfoLine(line, buf);
@@ -53,9 +62,6 @@ void CheckSettings() {
     FormatViewLine(line, buf);
     Check(std::strlen(buf) < INFO_LINE_SIZE, "view line within its room");
   }
-  const CellRect marker = MarkerCells(POLYNOM_K);
-  Check(marker.x0 >= 0 && marker.y0 >= 0 && marker.x1 < GRID_SIZE && marker.y1 < GRID_SIZE,
-        "marker within the plot");
 }
 
 }  // namespace
@@ -69,6 +75,7 @@ int RunKeyStorm(const uint8_t* bytes, size_t size) {
     StampFrame(static_cast<uint32_t>(k) * 33u);
     CheckSettings();
   }
+  CheckPanel();
   // The storm's length chooses the size, so that a storm's picture is the same on every replay.
   const int N = kSmallest + static_cast<int>(size % kSizes);
   PictureStores& stores = stores_by_size[N - kSmallest];

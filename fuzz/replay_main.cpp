@@ -1,7 +1,8 @@
 // Replays fuzzer inputs from files (or every file of a folder) through the fuzzer's own entry
 // point, without libFuzzer, so that a crasher can be rerun under any build and debugger. Linked
 // with the entry point of one harness: fuzz_target.cpp (the key storm), png_settings_fuzzer.cpp
-// (the reading of --from) or differential_target.cpp (the differential harness).
+// (the reading of --from), journal_fuzzer.cpp (the reading of a journal) or
+// differential_target.cpp (the differential harness).
 #include <dirent.h>
 #include <sys/stat.h>
 

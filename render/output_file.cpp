@@ -31,11 +31,12 @@ std::string FolderPrefix(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// What stat gives that is neither a file, a character device nor a FIFO: stat follows links, so
+// a socket is all that is left after a folder and a block device.
 std::string NotWritable(mode_t mode) {
   if (S_ISDIR(mode)) return Reason(EISDIR);
   if (S_ISBLK(mode)) return "Is a block device";
-  if (S_ISSOCK(mode)) return "Is a socket";
-  return "Is not a file, character device or FIFO";
+  return "Is a socket";
 }
 
 // Follows `path` through its symbolic links to the first name that is not one: `name`, with

@@ -23,8 +23,8 @@ struct SpngFree {
   void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
+// The signature is checked before libspng sees the file, so its own complaint about it never comes.
 std::string SpngError(int error) {
-  if (error == SPNG_ESIGNATURE) return "not a PNG";
   if (error == SPNG_IO_EOF || error == SPNG_EOF) return "a PNG cut short";
   return std::string("a damaged PNG: ") + spng_strerror(error);
 }

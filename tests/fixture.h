@@ -2,7 +2,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/state.h"
@@ -10,6 +13,26 @@
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override { RestoreStartSettings(); }
+};
+
+// A folder of the test's own under the temporary folder, removed with what it holds.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "series-test-XXXXXX").string();
+    if (mkdtemp(name.data()) != nullptr) path_ = name;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  // "" when none could be made.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 // Runs `work` and returns what it wrote to the standard error stream (the timing lines), which so

@@ -5,6 +5,8 @@
 
 #include <SDL_keysym.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,20 +32,6 @@ int HeadLines() {
   const std::string head = Head();
   return static_cast<int>(std::count(head.begin(), head.end(), '\n'));
 }
-
-// A temporary folder of the test's own, removed with its files.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    char name[] = "/tmp/journal-test-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~TemporaryFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -124,6 +112,74 @@ TEST(JournalTest, AJournalThatCannotBeWrittenIsSaidSo) {
   RecordInput(writer, {InputKind::kKey, SDLK_a, 0, 0});
   EndJournalFrame(writer, true);
   EXPECT_EQ(writer.length, 0u);
+}
+
+// Files held to `bytes` (RLIMIT_FSIZE, its signal ignored) and the standard error stream sent to a
+// pipe, while the object lives: a write past the limit fails with EFBIG, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_signal_ = signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {bytes, old_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::fflush(stderr);
+    if (pipe(pipe_) == 0) {
+      stderr_ = dup(STDERR_FILENO);
+      dup2(pipe_[1], STDERR_FILENO);
+    }
+  }
+  ~FileSizeLimit() { End(); }
+  // Ends the limit; what was written to the standard error stream meanwhile.
+  std::string End() {
+    if (stderr_ < 0) return "";
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, old_signal_);
+    dup2(stderr_, STDERR_FILENO);
+    close(stderr_);
+    stderr_ = -1;
+    close(pipe_[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_[0], buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_[0]);
+    return text;
+  }
+
+ private:
+  rlimit old_ = {};
+  sighandler_t old_signal_ = SIG_DFL;
+  int pipe_[2] = {-1, -1};
+  int stderr_ = -1;
+};
+
+// A journal whose header cannot be written is refused before the window opens; one that fails
+// later is said so once, closed, and left alone while the window goes on.
+TEST(JournalTest, AJournalThatFillsItsDiskIsSaidSoOnce) {
+  TemporaryFolder folder;
+  const std::string path = folder.path() + "/session";
+  {
+    JournalWriter writer;
+    FileSizeLimit limit(10);
+    EXPECT_EQ(OpenJournal(path, StartView{}, writer),
+              "cannot write the journal '" + path + "': File too large");
+    EXPECT_EQ(writer.fd, -1);
+    EXPECT_EQ(limit.End(), "");
+  }
+  JournalWriter writer;
+  FileSizeLimit limit(Head().size() + 4);
+  ASSERT_EQ(OpenJournal(path, StartView{}, writer), "");
+  RecordInput(writer, {InputKind::kKey, SDLK_a, 0, 0});
+  RecordInput(writer, {InputKind::kKey, SDLK_d, 0, 0});
+  EndJournalFrame(writer, false);
+  EXPECT_EQ(writer.fd, -1);
+  RecordInput(writer, {InputKind::kKey, SDLK_w, 0, 0});
+  EndJournalFrame(writer, true);
+  EXPECT_EQ(limit.End(), "series-explorer: cannot write the journal '" + path +
+                             "': File too large; it ends here\n");
+  EXPECT_EQ(FileText(path), Head() + "0 a ");
 }
 
 TEST(JournalTest, GoodJournals) {

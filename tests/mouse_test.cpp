@@ -1,10 +1,14 @@
 #include "app/mouse.h"
 
 #include <SDL_keysym.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <filesystem>
+#include <string>
 
 #include "app/keys.h"
 #include "app/save_view.h"
@@ -246,6 +250,25 @@ TEST_F(MouseTest, TheExplorersKeys) {
   EXPECT_FALSE(save);
   HandleExplorerKey(SDLK_p, save);
   EXPECT_TRUE(save);
+}
+
+// With every name taken, the save is refused with the names it tried, and it leaves nothing.
+TEST_F(MouseTest, ASaveWithEveryNameTakenIsSaid) {
+  TemporaryFolder folder;
+  ASSERT_NE(folder.path(), "");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  for (int n = 1; n <= 9999; ++n) {
+    const int fd = open(SavedViewName(n).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0) << n;
+    close(fd);
+  }
+  EXPECT_EQ(CapturedStderr(SaveView),
+            "series-explorer: cannot save the view: every name from view-0001.png to "
+            "view-9999.png is taken\n");
+  std::filesystem::current_path(before);
+  const auto entries = std::filesystem::directory_iterator(folder.path());
+  EXPECT_EQ(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)), 9999);
 }
 
 TEST(SavedViewTest, NamesAndTheCommandThatMakesThePictureAgain) {

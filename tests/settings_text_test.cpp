@@ -3,6 +3,7 @@
 #include "settings/settings_text.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cfloat>
 #include <cmath>
@@ -233,6 +234,81 @@ TEST(PngSettingsTest, EveryBeginningOfASignatureIsCutShort) {
   const std::vector<uint8_t> other = {0x89, 'P', 'N', 'x'};
   PictureRequest read;
   EXPECT_EQ(ReadPngSettingsFromBytes(other.data(), other.size(), read), "not a PNG");
+}
+
+// A PNG of `chunks` (type and data), each with its checksum, so that what the walk over the
+// chunks lets through reaches libspng.
+std::vector<uint8_t> Png(const std::vector<std::pair<std::string, std::string>>& chunks) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const auto put32 = [&png](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  for (const auto& [type, data] : chunks) {
+    put32(static_cast<uint32_t>(data.size()));
+    const std::string body = type + data;
+    png.insert(png.end(), body.begin(), body.end());
+    put32(static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  }
+  return png;
+}
+
+// IHDR's data: `width` x `height`, 8-bit grey unless `depth` says otherwise.
+std::string Header(uint32_t width, uint32_t height, char depth = 8) {
+  std::string data;
+  for (const uint32_t v : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>(v >> shift);
+  }
+  return data + std::string{depth, 0, 0, 0, 0};
+}
+
+// The rows of a `width` x 1 grey picture, each byte 0, compressed.
+std::string Rows(uint32_t width) {
+  const std::string raw(width + 1, '\0');
+  std::vector<Bytef> packed(compressBound(static_cast<uLong>(raw.size())));
+  uLongf size = static_cast<uLongf>(packed.size());
+  compress(packed.data(), &size, reinterpret_cast<const Bytef*>(raw.data()),
+           static_cast<uLong>(raw.size()));
+  return std::string(reinterpret_cast<const char*>(packed.data()), size);
+}
+
+// Files whose every chunk is whole and checked, yet which libspng refuses: the reason names the
+// damage in libspng's words. A whole picture without text reads as one without settings.
+TEST(PngSettingsTest, WhatLibspngRefusesIsNamed) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> png;
+    std::string reason;
+  } cases[] = {
+      {"a picture with no text", Png({{"IHDR", Header(2, 1)}, {"IDAT", Rows(2)}, {"IEND", ""}}),
+       ""},
+      {"no width", Png({{"IHDR", Header(0, 1)}, {"IDAT", Rows(2)}, {"IEND", ""}}),
+       "a damaged PNG: invalid image width"},
+      {"wider than read",
+       Png({{"IHDR", Header(kMostPngSide + 1, 1)}, {"IDAT", Rows(2)}, {"IEND", ""}}),
+       "a damaged PNG: image width exceeds user limit"},
+      {"a bit depth of 3", Png({{"IHDR", Header(2, 1, 3)}, {"IDAT", Rows(2)}, {"IEND", ""}}),
+       "a damaged PNG: invalid bit depth"},
+      {"no image data", Png({{"IHDR", Header(2, 1)}, {"IEND", ""}}),
+       "a damaged PNG: invalid chunk position"},
+      {"image data not compressed", Png({{"IHDR", Header(2, 1)}, {"IDAT", "rows"}, {"IEND", ""}}),
+       "a damaged PNG: IDAT stream error"},
+      // libspng's end of the file, where it looks for the header and finds the end chunk.
+      {"the end chunk alone", Png({{"IEND", ""}}), "a PNG cut short"},
+      {"too few rows", Png({{"IHDR", Header(2, 2)}, {"IDAT", Rows(2)}, {"IEND", ""}}),
+       "a damaged PNG: IDAT stream too short"},
+  };
+  // A length past the format's bound is named before it is weighed against the file's end.
+  std::vector<uint8_t> claims = Png({});
+  claims.insert(claims.end(), {0x80, 0, 0, 0, 't', 'E', 'X', 't', 0, 0, 0, 0});
+  std::vector<SettingText> text;
+  EXPECT_EQ(ReadPngText(claims.data(), claims.size(), text),
+            "a damaged PNG: the chunk at byte 8 claims 2147483648 bytes");
+  for (const auto& c : cases) {
+    text = {{"stale", "1"}};
+    EXPECT_EQ(ReadPngText(c.png.data(), c.png.size(), text), c.reason) << c.what;
+    EXPECT_EQ(text.size(), c.reason.empty() ? 0u : 1u) << c.what;
+  }
 }
 
 }  // namespace

@@ -106,6 +106,20 @@ class Folder(unittest.TestCase):
         self.assertEqual(result.stdout, b"")
         return result
 
+    def assertStoppedFilm(self, result, pattern, frames):
+        """The film stopped with status 1: no temporary file is left, and the message's last line
+        names exactly the frames that are not in the folder."""
+        self.assertEqual(result.returncode, 1, result.stderr[-2000:])
+        folder = os.path.dirname(self.path(pattern))
+        if os.path.isdir(folder):
+            self.assertEqual([n for n in os.listdir(folder) if n.startswith(".series-render-")],
+                             [])
+        # strace's own complaints aside.
+        lines = [line for line in result.stderr.decode().splitlines(keepends=True)
+                 if not line.startswith(("Calc ", "strace: "))]
+        self.assertEqual(lines[-1], not_written(folder, os.path.basename(pattern), frames))
+        return lines[:-1]
+
 
 class FilmTest(Folder):
     def test_each_frame_holds_the_x_of_its_frame(self):
@@ -258,6 +272,27 @@ class FilmTest(Folder):
                 self.assertEqual(result.stderr.decode(), f"series-render: {message}\n")
                 self.assertEqual(os.listdir(self.folder), ["fast.png"])
 
+    def test_a_session_that_leaves_the_doubles_is_refused_at_its_frame(self):
+        # The drift from 0, and the grow key about a centre near the largest double.
+        cases = [
+            (["--x", "0,0"], "drift=1e308,0\n", "end 4\n",
+             "the drift carries x past the largest double by frame 1"),
+            (["--center", "1.797e308,0", "--half-size", "1e302"], "",
+             "1 " + " ".join("-" * 12) + "\nend 4\n",
+             "the keys carry the square's edges past the largest double by frame 1"),
+        ]
+        journal = self.path("session")
+        for view, drift, frames, reason in cases:
+            with self.subTest(reason=reason):
+                with open(journal, "w") as f:
+                    f.write("series-explorer journal 1\n" + run("--print-settings", *view).stdout
+                            .decode() + "keys=\n" + drift + "explore=0\nframes\n" + frames)
+                result = run("--journal", journal, "--frames", "all", "--output",
+                             self.path("f%d.png"))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(), f"series-render: {reason}\n")
+                self.assertEqual(os.listdir(self.folder), ["session"])
+
     def test_progress_bar_counts_frames_and_leaves_whole_timing_lines(self):
         leader, follower = pty.openpty()
         process = subprocess.Popen(
@@ -317,20 +352,6 @@ class FilmTest(Folder):
         self.assertEqual([n for n in names if not re.fullmatch(r"f\d{6}\.png", n)], [])
         self.assertEqual(message[0], "series-render: stopped by signal 15 (Terminated)\n")
         self.assertEqual(message[1:], [not_written(self.folder, "f%06d.png", 100000)])
-
-    def assertStoppedFilm(self, result, pattern, frames):
-        """The film stopped with status 1: no temporary file is left, and the message's last line
-        names exactly the frames that are not in the folder."""
-        self.assertEqual(result.returncode, 1, result.stderr[-2000:])
-        folder = os.path.dirname(self.path(pattern))
-        if os.path.isdir(folder):
-            self.assertEqual([n for n in os.listdir(folder) if n.startswith(".series-render-")],
-                             [])
-        # strace's own complaints aside.
-        lines = [line for line in result.stderr.decode().splitlines(keepends=True)
-                 if not line.startswith(("Calc ", "strace: "))]
-        self.assertEqual(lines[-1], not_written(folder, os.path.basename(pattern), frames))
-        return lines[:-1]
 
     @unittest.skipUnless(os.geteuid() == 0, "mounting a file system needs root")
     def test_a_full_file_system_stops_the_film_and_names_every_frame_not_written(self):
@@ -399,6 +420,11 @@ class FilmTest(Folder):
         lines = self.assertStoppedFilm(result, "ro/new/f%d.png", 3)
         self.assertRegex(lines[0], r"^series-render: cannot make the folder '.*/ro/new' for "
                                    r"'.*/ro/new/f\d\.png': Read-only file system\n$")
+        # In the folder itself, no frame's temporary file can be made.
+        result = run("--frames", "3", "--output", os.path.join(read_only, "f%d.png"))
+        lines = self.assertStoppedFilm(result, "ro/f%d.png", 3)
+        self.assertRegex(lines[0], r"^series-render: cannot write '.*/ro/f\d\.png': "
+                                   r"Read-only file system\n$")
 
     def test_a_folder_that_may_not_be_made_is_named_with_its_reason(self):
         os.chmod(self.folder, 0o755)  # others may enter but not write
@@ -534,6 +560,26 @@ class SettingsTest(Folder):
                          "bands=1\nborder=1\nreflect=1\nmarker=0\nhalf-size=2\ncenter=0,0\n"
                          "size=400\npart=re\npalette=window\nlow=-2,-2\nhigh=2,2\n")
         self.assertEqual(result.stderr, b"")
+        self.assertEqual(os.listdir(self.folder), [])
+
+
+class FilmAddressLimitTest(Folder):
+    """A worker the system refuses its picture's memory stops the film with the picture's need,
+    though the memory the renderer counted had room for it. The limit on address space is set with
+    setrlimit, which the sanitizers' own reservations would exceed."""
+
+    def test_a_worker_without_its_stores_stops_the_film(self):
+        import resource
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+
+        room = dict(os.environ, SERIES_RENDER_MEMORY_LIMIT=str(64 << 30))
+        result = run("--size", "8192", "--frames", "2", "--output", self.path("f%d.png"),
+                     env=room, preexec_fn=limit)
+        lines = self.assertStoppedFilm(result, "f%d.png", 2)
+        self.assertEqual(lines, ["series-render: cannot claim the 3.9 GiB of memory a 8192x8192 "
+                                 "picture needs\n"])
         self.assertEqual(os.listdir(self.folder), [])
 
 
