@@ -1,7 +1,8 @@
-// The explorer's page driven in headless Chromium, for the browser tests, the browser figures of
-// script/bench --web and the screenshot of script/docs: the site served on the loopback, the
-// system's Chromium started headless over the DevTools protocol, a page of the explorer with what
-// it wrote and drew, and the desktop's pictures to compare it with.
+// The explorer's page driven in a headless browser, for the browser tests, the browser figures
+// of script/bench --web and the screenshot of script/docs: the site served on the loopback, the
+// system's Chromium (over the DevTools protocol) or Firefox (over WebDriver BiDi) started
+// headless, a page of the explorer with what it wrote and drew, and the desktop's pictures to
+// compare it with. Only puppeteer's own calls, which both protocols carry, drive the page.
 'use strict';
 
 const childProcess = require('node:child_process');
@@ -12,21 +13,31 @@ const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
 const SITE = process.env.SERIES_SITE;
-// The browser: CHROMIUM when set, otherwise the first chromium on the PATH.
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+// The engine every launch() starts: SERIES_BROWSER, chromium (the default) or firefox.
+const kEngines = ['chromium', 'firefox'];
+const ENGINE = process.env.SERIES_BROWSER || 'chromium';
+if (!kEngines.includes(ENGINE)) {
+  throw new Error(`SERIES_BROWSER must be chromium or firefox, not '${ENGINE}'`);
+}
+
+// The first of `names` on the PATH, or `fallback`.
+function findOnPath(names, fallback) {
   for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-    const candidate = path.join(folder || '.', 'chromium');
-    try {
-      fs.accessSync(candidate, fs.constants.X_OK);
-      return candidate;
-    } catch {
-      // not in this folder
+    for (const name of names) {
+      const candidate = path.join(folder || '.', name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // not in this folder
+      }
     }
   }
-  return '/usr/bin/chromium';
+  return fallback;
 }
-const CHROMIUM = findChromium();
+// The browsers' programs: CHROMIUM or FIREFOX when set, otherwise Debian's on the PATH.
+const CHROMIUM = process.env.CHROMIUM || findOnPath(['chromium'], '/usr/bin/chromium');
+const FIREFOX = process.env.FIREFOX || findOnPath(['firefox-esr', 'firefox'], '/usr/bin/firefox-esr');
 const CORE_IMAGE = process.env.CORE_IMAGE;
 const RENDER = process.env.SERIES_RENDER;
 const PLOT = 400;
@@ -56,9 +67,26 @@ async function serve(root) {
   return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
 }
 
-// Chromium headless with a fresh profile, without the sandbox only where it cannot run (root).
-async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'series-chromium-'));
+const kViewport = {width: 1300, height: 900};
+
+// A browser of `engine` (ENGINE unless a test compares the engines), headless, with a fresh
+// profile in a temporary folder that close() removes.
+async function launch(engine = ENGINE) {
+  if (!kEngines.includes(engine)) throw new Error(`no browser engine '${engine}'`);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `series-${engine}-`));
+  const browser = engine === 'firefox' ? await launchFirefox(profile) : await launchChromium(profile);
+  return {
+    browser,
+    engine,
+    close: async () => {
+      await browser.close().catch(() => {});
+      fs.rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// Chromium without the sandbox only where it cannot run (root).
+function launchChromium(profile) {
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -66,24 +94,41 @@ async function launch() {
     // The page's timers run at full rate although nothing shows it.
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
     '--disable-backgrounding-occluded-windows',
-    '--window-size=1300,900',
+    `--window-size=${kViewport.width},${kViewport.height}`,
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
+  return puppeteer.launch({
     executablePath: CHROMIUM,
     headless: false,  // --headless is in args, as given
     args,
     ignoreDefaultArgs: true,
-    defaultViewport: {width: 1300, height: 900},
+    defaultViewport: kViewport,
     protocolTimeout: 60000,
   });
-  return {
-    browser,
-    close: async () => {
-      await browser.close().catch(() => {});
-      fs.rmSync(profile, {recursive: true, force: true});
+}
+
+// Firefox over WebDriver BiDi; puppeteer writes its own preferences into the profile beside ours.
+function launchFirefox(profile) {
+  return puppeteer.launch({
+    browser: 'firefox',
+    executablePath: FIREFOX,
+    headless: true,
+    userDataDir: profile,
+    args: [`--width=${kViewport.width}`, `--height=${kViewport.height}`],
+    defaultViewport: kViewport,
+    protocolTimeout: 60000,
+    extraPrefsFirefox: {
+      // As for Chromium: the page's timers run at full rate although nothing shows it, and the
+      // browser reaches for nothing beyond the loopback.
+      'dom.min_background_timeout_value': 0,
+      'dom.timeout.enable_budget_timer_throttling': false,
+      'app.update.enabled': false,
+      'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false,
+      'network.captive-portal-service.enabled': false,
+      'network.connectivity-service.enabled': false,
     },
-  };
+  });
 }
 
 // A page of the explorer at `url`. It records, from the first line of its own script on, every
@@ -247,11 +292,11 @@ function differingPixels(a, b) {
 function runWithExplorer(work) {
   (async () => {
     const server = await serve(SITE);
-    const chromium = await launch();
+    const browser = await launch();
     try {
-      await work(await openExplorer(chromium.browser, server.url));
+      await work(await openExplorer(browser.browser, server.url));
     } finally {
-      await chromium.close();
+      await browser.close();
       server.close();
     }
   })().catch((error) => {
@@ -261,6 +306,6 @@ function runWithExplorer(work) {
 }
 
 module.exports = {
-  SITE, PLOT, sleep, serve, launch, openExplorer, runWithExplorer, desktopPlotAfterKeys,
+  SITE, ENGINES: kEngines, ENGINE, PLOT, sleep, serve, launch, openExplorer, runWithExplorer, desktopPlotAfterKeys,
   desktopRender, differingPixels,
 };
