@@ -131,31 +131,64 @@ function launchFirefox(profile) {
   });
 }
 
-// A page of the explorer at `url`. It records, from the first line of its own script on, every
-// line of the console with its time, and every text that the canvas draws (the panel's lines,
-// one "FPS: ..." a frame).
-async function openExplorer(browser, url) {
+// A page of the explorer at `url`, its program started with `options.arguments` (say
+// ['--explore']) where the address does not choose them. It records, from the first line of its
+// own script on, every line of the console with its time, every text that the canvas draws (the
+// panel's lines, one "FPS: ..." a frame) and each frame's span on the page's clock: from the
+// timer that woke the frame loop to the frame's next sleep, which hands control back.
+async function openExplorer(browser, url, options = {}) {
   const page = await browser.newPage();
   const lines = [];
   page.on('console', (message) => lines.push({text: message.text(), at: Date.now()}));
+  if (options.arguments) {
+    // The page's script makes Module, which the program reads its arguments from when it starts.
+    await page.evaluateOnNewDocument((args) => {
+      let module;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        get: () => module,
+        set: (value) => {
+          module = value;
+          if (module && !('arguments' in module)) module.arguments = args.slice();
+        },
+      });
+    }, options.arguments);
+  }
   await page.evaluateOnNewDocument(() => {
-    window.__panel = {frames: 0, recomputations: 0, lines: [], timing: []};
+    const panel = {frames: 0, recomputations: 0, lines: [], timing: [], spans: []};
+    window.__panel = panel;
     const log = console.log;
     console.log = function (...args) {
       const text = String(args[0]);
-      if (text.startsWith('Calc ')) window.__panel.timing.push([text, performance.now()]);
-      if (text.startsWith('Calc gradient')) window.__panel.recomputations += 1;
+      if (text.startsWith('Calc ')) panel.timing.push([text, performance.now()]);
+      if (text.startsWith('Calc gradient')) panel.recomputations += 1;
       return log.apply(this, args);
     };
     const fillText = CanvasRenderingContext2D.prototype.fillText;
     CanvasRenderingContext2D.prototype.fillText = function (text, ...rest) {
-      const panel = window.__panel;
       if (String(text).startsWith('FPS:')) {
         panel.frames += 1;
         panel.lines = [];
       }
       panel.lines.push(String(text));
       return fillText.call(this, text, ...rest);
+    };
+    // The frame loop sleeps through a timer and runs, once woken, to its next sleep without
+    // yielding, so a frame is the span from the last wake before its panel to the next timer set.
+    let woke = {at: performance.now(), frames: 0, timing: 0};
+    const setTimeout = window.setTimeout;
+    window.setTimeout = function (callback, ...rest) {
+      const now = performance.now();
+      if (panel.frames > woke.frames) {
+        panel.spans.push({start: woke.at, end: now, timing: panel.timing.slice(woke.timing)
+                                                                .map((line) => line[0])});
+        woke = {at: now, frames: panel.frames, timing: panel.timing.length};
+      }
+      if (typeof callback !== 'function') return setTimeout.call(this, callback, ...rest);
+      return setTimeout.call(this, function (...args) {
+        woke = {at: performance.now(), frames: panel.frames, timing: panel.timing.length};
+        return callback.apply(this, args);
+      }, ...rest);
     };
   });
   await page.goto(url);
@@ -206,9 +239,43 @@ async function openExplorer(browser, url) {
       }, PLOT);
       return Buffer.from(base64, 'base64');
     },
+    // Each frame drawn since the page loaded, or since the `from`th: its start and end on the
+    // page's clock (ms) and the timing lines it wrote.
+    spans: (from = 0) => page.evaluate((k) => window.__panel.spans.slice(k), from),
     // Real key presses through the browser's input pipeline, as a person's keyboard makes them.
     async press(keys) {
       for (const key of keys) await page.keyboard.press(key);
+    },
+    // The page's point of the canvas's pixel (column, row), wherever the page has put the canvas
+    // and at whatever scale it shows it: a whole CSS pixel, since Chromium truncates a fraction
+    // of one where Firefox rounds it.
+    async at(column, row) {
+      const box = await page.$eval('#canvas', (canvas) => {
+        const rect = canvas.getBoundingClientRect();
+        return {left: rect.left, top: rect.top, scale: rect.width / canvas.width};
+      });
+      return {x: Math.floor(box.left + (column + 0.5) * box.scale),
+              y: Math.floor(box.top + (row + 0.5) * box.scale)};
+    },
+    // Wheel steps over the pixel (column, row): `steps` > 0 away from the user (zooming in).
+    async wheel(column, row, steps) {
+      const point = await explorer.at(column, row);
+      await page.mouse.move(point.x, point.y);
+      for (let k = 0; k < Math.abs(steps); ++k) {
+        await page.mouse.wheel({deltaY: steps > 0 ? -100 : 100});
+      }
+    },
+    // A drag with the left button from one pixel to another, in `moves` moves of the pointer.
+    async drag(from, to, moves = 10) {
+      const start = await explorer.at(from[0], from[1]);
+      const end = await explorer.at(to[0], to[1]);
+      await page.mouse.move(start.x, start.y);
+      await page.mouse.down();
+      for (let k = 1; k <= moves; ++k) {
+        await page.mouse.move(start.x + (end.x - start.x) * k / moves,
+                              start.y + (end.y - start.y) * k / moves);
+      }
+      await page.mouse.up();
     },
   };
   return explorer;
