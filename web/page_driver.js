@@ -354,14 +354,15 @@ function differingPixels(a, b) {
   return n;
 }
 
-// Runs `work(explorer)` on a fresh page of the served site in a fresh browser, then closes both;
-// a failure is printed and ends the process with status 1. For the scripts that are not tests.
-function runWithExplorer(work) {
+// Runs `work(explorer, browser)` on a fresh page of the served site (openExplorer's `options`) in
+// a fresh browser of ENGINE, then closes both; a failure is printed and ends the process with
+// status 1. For the scripts that are not tests.
+function runWithExplorer(work, options = {}) {
   (async () => {
     const server = await serve(SITE);
     const browser = await launch();
     try {
-      await work(await openExplorer(browser.browser, server.url));
+      await work(await openExplorer(browser.browser, server.url, options), browser);
     } finally {
       await browser.close();
       server.close();
