@@ -220,6 +220,18 @@ async function openExplorer(browser, url, options = {}) {
       return explorer.waitFor(async () => explorer.count('Calc gradient') >= n,
                               `${n} recomputations`, timeout);
     },
+    // Waits for the recomputations that the last inputs caused: at least `atLeast` in all, and
+    // then none for a few frames, so that the frame showing the last one has been drawn.
+    async settle(atLeast) {
+      await explorer.waitForRecomputations(atLeast);
+      let last = await explorer.sample();
+      for (;;) {
+        await sleep(200);
+        const now = await explorer.sample();
+        if (now.recomputations === last.recomputations && now.frames >= last.frames + 3) return now;
+        last = now;
+      }
+    },
     // The plot area of the canvas as RGB, rows from the top.
     async plot() {
       const base64 = await page.evaluate((size) => {

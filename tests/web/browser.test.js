@@ -42,17 +42,9 @@ async function open(query = '') {
   return explorer;
 }
 
-// Waits for the recomputations that the last keys caused: at least `atLeast` in all, and then
-// none for a few frames, so that the frame showing the last one has been drawn.
-async function settle(explorer, atLeast) {
-  await explorer.waitForRecomputations(atLeast);
-  let last = await explorer.sample();
-  for (;;) {
-    await h.sleep(200);
-    const now = await explorer.sample();
-    if (now.recomputations === last.recomputations && now.frames >= last.frames + 3) return now;
-    last = now;
-  }
+// Waits for the recomputations that the last keys caused (page_driver's settle).
+function settle(explorer, atLeast) {
+  return explorer.settle(atLeast);
 }
 
 function assertPlotMatches(plot, expected, what) {

@@ -47,23 +47,10 @@ function openAll(options) {
   }));
 }
 
-// Waits until the explorer has finished at least `atLeast` recomputations and then made none for
-// a few frames, so that the frame showing the last one has been drawn.
-async function settle(explorer, atLeast) {
-  await explorer.waitForRecomputations(atLeast);
-  let last = await explorer.sample();
-  for (;;) {
-    await h.sleep(150);
-    const now = await explorer.sample();
-    if (now.recomputations === last.recomputations && now.frames >= last.frames + 3) return now;
-    last = now;
-  }
-}
-
 // The plots of all explorers, once each has settled after `atLeast` recomputations; the plots
 // must be the same bytes.
 async function samePlots(explorers, atLeasts, what) {
-  const settled = await Promise.all(explorers.map((e, k) => settle(e, atLeasts[k])));
+  const settled = await Promise.all(explorers.map((e, k) => e.settle(atLeasts[k])));
   const plots = await Promise.all(explorers.map((e) => e.plot()));
   for (let k = 1; k < plots.length; ++k) {
     const differing = h.differingPixels(plots[0], plots[k]);
@@ -89,7 +76,7 @@ describe('both browser engines', {skip: kSkip}, () => {
          ];
          const explorers = await openAll();
          await Promise.all(explorers.map(async (explorer) => {
-           await settle(explorer, 1);
+           await explorer.settle(1);
            for (const [key, line] of rows) {
              await explorer.press([key]);
              await explorer.waitFor(async () => (await explorer.panel()).includes(line),
