@@ -132,7 +132,7 @@ function launchFirefox(profile) {
 }
 
 // A page of the explorer at `url`, its program started with `options.arguments` (say
-// ['--explore']) where the address does not choose them. It records, from the first line of its
+// ['--explore']) unless the page's own script gives it arguments. It records, from the first line of its
 // own script on, every line of the console with its time, every text that the canvas draws (the
 // panel's lines, one "FPS: ..." a frame) and each frame's span on the page's clock: from the
 // timer that woke the frame loop to the frame's next sleep, which hands control back.
