@@ -16,6 +16,13 @@ from http import HTTPStatus
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
     site = ""  # the site folder, every link followed
+    # Whatever the system's table of types says: the browser compiles the program while it
+    # arrives only from application/wasm, and the manifest has a type of its own.
+    extensions_map = {
+        **http.server.SimpleHTTPRequestHandler.extensions_map,
+        ".wasm": "application/wasm",
+        ".webmanifest": "application/manifest+json",
+    }
 
     def inside(self, path):
         real = os.path.realpath(path)

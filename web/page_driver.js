@@ -37,7 +37,8 @@ function findOnPath(names, fallback) {
 }
 // The browsers' programs: CHROMIUM or FIREFOX when set, otherwise Debian's on the PATH.
 const CHROMIUM = process.env.CHROMIUM || findOnPath(['chromium'], '/usr/bin/chromium');
-const FIREFOX = process.env.FIREFOX || findOnPath(['firefox-esr', 'firefox'], '/usr/bin/firefox-esr');
+const FIREFOX =
+    process.env.FIREFOX || findOnPath(['firefox-esr', 'firefox'], '/usr/bin/firefox-esr');
 const CORE_IMAGE = process.env.CORE_IMAGE;
 const RENDER = process.env.SERIES_RENDER;
 const PLOT = 400;
@@ -49,10 +50,14 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.ttf': 'font/ttf',
   '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the files of `root` (no listing, nothing outside it) on 127.0.0.1 at a free port.
-async function serve(root) {
+// Serves the files of `root` (no listing, nothing outside it) on 127.0.0.1 at `port`, a free one
+// by default. Closing it also ends the connections that browsers keep open, so that nothing more
+// is served.
+async function serve(root, port = 0) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = path.join(root, name === '/' ? 'index.html' : name);
@@ -63,8 +68,18 @@ async function serve(root) {
     response.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
     fs.createReadStream(file).pipe(response);
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', resolve);
+  });
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    port: server.address().port,
+    close: () => {
+      server.close();
+      server.closeAllConnections();
+    },
+  };
 }
 
 const kViewport = {width: 1300, height: 900};
@@ -74,7 +89,8 @@ const kViewport = {width: 1300, height: 900};
 async function launch(engine = ENGINE) {
   if (!kEngines.includes(engine)) throw new Error(`no browser engine '${engine}'`);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `series-${engine}-`));
-  const browser = engine === 'firefox' ? await launchFirefox(profile) : await launchChromium(profile);
+  const browser =
+      engine === 'firefox' ? await launchFirefox(profile) : await launchChromium(profile);
   return {
     browser,
     engine,
@@ -131,13 +147,16 @@ function launchFirefox(profile) {
   });
 }
 
-// A page of the explorer at `url`, its program started with `options.arguments` (say
-// ['--explore']) unless the page's own script gives it arguments. It records, from the first line of its
-// own script on, every line of the console with its time, every text that the canvas draws (the
-// panel's lines, one "FPS: ..." a frame) and each frame's span on the page's clock: from the
-// timer that woke the frame loop to the frame's next sleep, which hands control back.
+// A page of the explorer at `url`, in `options.viewport` when given (puppeteer's record: a
+// phone's size and touch must be there before the page loads, which looks at them), its program
+// started with `options.arguments` (say ['--explore']) unless the page's own script gives it
+// arguments. It records, from the first line of its own script on, every line of the console
+// with its time, every text that the canvas draws (the panel's lines, one "FPS: ..." a frame) and
+// each frame's span on the page's clock: from the timer that woke the frame loop to the frame's
+// next sleep, which hands control back.
 async function openExplorer(browser, url, options = {}) {
   const page = await browser.newPage();
+  if (options.viewport) await page.setViewport(options.viewport);
   const lines = [];
   page.on('console', (message) => lines.push({text: message.text(), at: Date.now()}));
   if (options.arguments) {
@@ -366,9 +385,9 @@ function differingPixels(a, b) {
   return n;
 }
 
-// Runs `work(explorer, browser)` on a fresh page of the served site (openExplorer's `options`) in
-// a fresh browser of ENGINE, then closes both; a failure is printed and ends the process with
-// status 1. For the scripts that are not tests.
+// Runs `work(explorer, browser)` on a fresh page of the served site (openExplorer's `options`:
+// its viewport, its program's arguments) in a fresh browser of ENGINE, then closes both; a
+// failure is printed and ends the process with status 1. For the scripts that are not tests.
 function runWithExplorer(work, options = {}) {
   (async () => {
     const server = await serve(SITE);
@@ -386,6 +405,7 @@ function runWithExplorer(work, options = {}) {
 }
 
 module.exports = {
-  SITE, ENGINES: kEngines, ENGINE, PLOT, sleep, serve, launch, openExplorer, runWithExplorer, desktopPlotAfterKeys,
+  SITE, ENGINES: kEngines, ENGINE, PLOT, sleep, serve, launch, openExplorer, runWithExplorer,
+  desktopPlotAfterKeys,
   desktopRender, differingPixels,
 };

@@ -51,7 +51,7 @@ class ServeTest(unittest.TestCase):
         try:
             connection.request("GET", path)
             response = connection.getresponse()
-            return response.status, response.read()
+            return response.status, response.read(), response.getheader("Content-Type")
         finally:
             connection.close()
 
@@ -79,12 +79,27 @@ class ServeTest(unittest.TestCase):
         ]
         for path, status, body in cases:
             with self.subTest(path):
-                got_status, got_body = self.get(port, path)
+                got_status, got_body, _ = self.get(port, path)
                 self.assertEqual(got_status, status, got_body[:200])
                 if body is not None:
                     self.assertEqual(got_body, body)
                 self.assertNotIn(b"a secret", got_body)
                 self.assertNotIn(b"Directory listing", got_body)
+
+    def test_the_site_files_come_with_their_types(self):
+        # The types the browser insists on: the program compiled while it arrives, the manifest.
+        types = {"program.wasm": "application/wasm",
+                 "manifest.webmanifest": "application/manifest+json", "icon.png": "image/png"}
+        for name in types:
+            with open(os.path.join(self.site, name), "w") as f:
+                f.write(name)
+        port = free_port()
+        process = self.start(port)
+        process.stdout.readline()
+        for name, expected in [("", "text/html"), *types.items()]:
+            with self.subTest(name):
+                status, _, content_type = self.get(port, "/" + name)
+                self.assertEqual((status, content_type), (200, expected))
 
     def test_a_taken_port_is_one_line_and_status_1(self):
         with socket.socket() as taken:

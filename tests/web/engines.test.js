@@ -70,7 +70,8 @@ describe('both browser engines', {skip: kSkip}, () => {
            ['Digit0', 'M (/): 100'], ['Digit9', 'M (/): 50'],
            ['BracketRight', 'levels [/]: 11'], ['BracketLeft', 'levels [/]: 10'],
            ['Equal', 'size -/+: [-1.0; 1.0]'], ['Minus', 'size -/+: [-2.0; 2.0]'],
-           ['KeyB', 'border (b): 0'], ['KeyL', 'levels (l): 0'], ['KeyQ', 'analytical cont. (q): 0'],
+           ['KeyB', 'border (b): 0'], ['KeyL', 'levels (l): 0'],
+           ['KeyQ', 'analytical cont. (q): 0'],
            ['ArrowRight', "x' (arrows): 0.01+0.00i"], ['ArrowLeft', "x' (arrows): 0.00+0.00i"],
            ['ArrowUp', "x' (arrows): 0.00+0.01i"], ['ArrowDown', "x' (arrows): 0.00+0.00i"],
          ];
