@@ -406,6 +406,5 @@ function runWithExplorer(work, options = {}) {
 
 module.exports = {
   SITE, ENGINES: kEngines, ENGINE, PLOT, sleep, serve, launch, openExplorer, runWithExplorer,
-  desktopPlotAfterKeys,
-  desktopRender, differingPixels,
+  desktopPlotAfterKeys, desktopRender, differingPixels,
 };
