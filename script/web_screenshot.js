@@ -28,4 +28,4 @@ h.runWithExplorer(async (explorer) => {
   // Ten frames or more, so that the panel's frame rate has a full ring of stamps.
   await explorer.waitFor(async () => (await explorer.frames()) >= 12, 'twelve frames');
   await explorer.page.screenshot({path: args[0], fullPage: screen.fullPage});
-}, screen.viewport);
+}, {viewport: screen.viewport});

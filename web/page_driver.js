@@ -1,7 +1,8 @@
-// The explorer's page driven in headless Chromium, for the browser tests, the browser figures of
-// script/bench --web and the screenshot of script/docs: the site served on the loopback, the
-// system's Chromium started headless over the DevTools protocol, a page of the explorer with what
-// it wrote and drew, and the desktop's pictures to compare it with.
+// The explorer's page driven in a headless browser, for the browser tests, the browser figures
+// of script/bench --web and the screenshot of script/docs: the site served on the loopback, the
+// system's Chromium (over the DevTools protocol) or Firefox (over WebDriver BiDi) started
+// headless, a page of the explorer with what it wrote and drew, and the desktop's pictures to
+// compare it with. Only puppeteer's own calls, which both protocols carry, drive the page.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -13,21 +14,32 @@ const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
 const SITE = process.env.SERIES_SITE;
-// The browser: CHROMIUM when set, otherwise the first chromium on the PATH.
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+// The engine every launch() starts: SERIES_BROWSER, chromium (the default) or firefox.
+const kEngines = ['chromium', 'firefox'];
+const ENGINE = process.env.SERIES_BROWSER || 'chromium';
+if (!kEngines.includes(ENGINE)) {
+  throw new Error(`SERIES_BROWSER must be chromium or firefox, not '${ENGINE}'`);
+}
+
+// The first of `names` on the PATH, or `fallback`.
+function findOnPath(names, fallback) {
   for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-    const candidate = path.join(folder || '.', 'chromium');
-    try {
-      fs.accessSync(candidate, fs.constants.X_OK);
-      return candidate;
-    } catch {
-      // not in this folder
+    for (const name of names) {
+      const candidate = path.join(folder || '.', name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // not in this folder
+      }
     }
   }
-  return '/usr/bin/chromium';
+  return fallback;
 }
-const CHROMIUM = findChromium();
+// The browsers' programs: CHROMIUM or FIREFOX when set, otherwise Debian's on the PATH.
+const CHROMIUM = process.env.CHROMIUM || findOnPath(['chromium'], '/usr/bin/chromium');
+const FIREFOX =
+    process.env.FIREFOX || findOnPath(['firefox-esr', 'firefox'], '/usr/bin/firefox-esr');
 const CORE_IMAGE = process.env.CORE_IMAGE;
 const RENDER = process.env.SERIES_RENDER;
 const PLOT = 400;
@@ -71,29 +83,18 @@ async function serve(root, port = 0) {
   };
 }
 
-// Chromium headless with a fresh profile, without the sandbox only where it cannot run (root).
-async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'series-chromium-'));
-  const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`,
-    // The page's timers run at full rate although nothing shows it.
-    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--disable-backgrounding-occluded-windows',
-    '--window-size=1300,900',
-  ];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: false,  // --headless is in args, as given
-    args,
-    ignoreDefaultArgs: true,
-    defaultViewport: {width: 1300, height: 900},
-    protocolTimeout: 60000,
-  });
+const kViewport = {width: 1300, height: 900};
+
+// A browser of `engine` (ENGINE unless a test compares the engines), headless, with a fresh
+// profile in a temporary folder that close() removes.
+async function launch(engine = ENGINE) {
+  if (!kEngines.includes(engine)) throw new Error(`no browser engine '${engine}'`);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `series-${engine}-`));
+  const browser =
+      engine === 'firefox' ? await launchFirefox(profile) : await launchChromium(profile);
   return {
     browser,
+    engine,
     close: async () => {
       await browser.close().catch(() => {});
       fs.rmSync(profile, {recursive: true, force: true});
@@ -101,33 +102,113 @@ async function launch() {
   };
 }
 
-// A page of the explorer at `url`, in `viewport` when given (puppeteer's record: a phone's size
-// and touch must be there before the page loads, which looks at them). It records, from the first
-// line of its own script on, every line of the console with its time, and every text that the
-// canvas draws (the panel's lines, one "FPS: ..." a frame).
-async function openExplorer(browser, url, viewport = null) {
+// Chromium without the sandbox only where it cannot run (root).
+function launchChromium(profile) {
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    `--user-data-dir=${profile}`,
+    // The page's timers run at full rate although nothing shows it.
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows',
+    `--window-size=${kViewport.width},${kViewport.height}`,
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: false,  // --headless is in args, as given
+    args,
+    ignoreDefaultArgs: true,
+    defaultViewport: kViewport,
+    protocolTimeout: 60000,
+  });
+}
+
+// Firefox over WebDriver BiDi; puppeteer writes its own preferences into the profile beside ours.
+function launchFirefox(profile) {
+  return puppeteer.launch({
+    browser: 'firefox',
+    executablePath: FIREFOX,
+    headless: true,
+    userDataDir: profile,
+    args: [`--width=${kViewport.width}`, `--height=${kViewport.height}`],
+    defaultViewport: kViewport,
+    protocolTimeout: 60000,
+    extraPrefsFirefox: {
+      // As for Chromium: the page's timers run at full rate although nothing shows it, and the
+      // browser reaches for nothing beyond the loopback.
+      'dom.min_background_timeout_value': 0,
+      'dom.timeout.enable_budget_timer_throttling': false,
+      'app.update.enabled': false,
+      'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false,
+      'network.captive-portal-service.enabled': false,
+      'network.connectivity-service.enabled': false,
+    },
+  });
+}
+
+// A page of the explorer at `url`, in `options.viewport` when given (puppeteer's record: a
+// phone's size and touch must be there before the page loads, which looks at them), its program
+// started with `options.arguments` (say ['--explore']) unless the page's own script gives it
+// arguments. It records, from the first line of its own script on, every line of the console
+// with its time, every text that the canvas draws (the panel's lines, one "FPS: ..." a frame) and
+// each frame's span on the page's clock: from the timer that woke the frame loop to the frame's
+// next sleep, which hands control back.
+async function openExplorer(browser, url, options = {}) {
   const page = await browser.newPage();
-  if (viewport) await page.setViewport(viewport);
+  if (options.viewport) await page.setViewport(options.viewport);
   const lines = [];
   page.on('console', (message) => lines.push({text: message.text(), at: Date.now()}));
+  if (options.arguments) {
+    // The page's script makes Module, which the program reads its arguments from when it starts.
+    await page.evaluateOnNewDocument((args) => {
+      let module;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        get: () => module,
+        set: (value) => {
+          module = value;
+          if (module && !('arguments' in module)) module.arguments = args.slice();
+        },
+      });
+    }, options.arguments);
+  }
   await page.evaluateOnNewDocument(() => {
-    window.__panel = {frames: 0, recomputations: 0, lines: [], timing: []};
+    const panel = {frames: 0, recomputations: 0, lines: [], timing: [], spans: []};
+    window.__panel = panel;
     const log = console.log;
     console.log = function (...args) {
       const text = String(args[0]);
-      if (text.startsWith('Calc ')) window.__panel.timing.push([text, performance.now()]);
-      if (text.startsWith('Calc gradient')) window.__panel.recomputations += 1;
+      if (text.startsWith('Calc ')) panel.timing.push([text, performance.now()]);
+      if (text.startsWith('Calc gradient')) panel.recomputations += 1;
       return log.apply(this, args);
     };
     const fillText = CanvasRenderingContext2D.prototype.fillText;
     CanvasRenderingContext2D.prototype.fillText = function (text, ...rest) {
-      const panel = window.__panel;
       if (String(text).startsWith('FPS:')) {
         panel.frames += 1;
         panel.lines = [];
       }
       panel.lines.push(String(text));
       return fillText.call(this, text, ...rest);
+    };
+    // The frame loop sleeps through a timer and runs, once woken, to its next sleep without
+    // yielding, so a frame is the span from the last wake before its panel to the next timer set.
+    let woke = {at: performance.now(), frames: 0, timing: 0};
+    const setTimeout = window.setTimeout;
+    window.setTimeout = function (callback, ...rest) {
+      const now = performance.now();
+      if (panel.frames > woke.frames) {
+        panel.spans.push({start: woke.at, end: now, timing: panel.timing.slice(woke.timing)
+                                                                .map((line) => line[0])});
+        woke = {at: now, frames: panel.frames, timing: panel.timing.length};
+      }
+      if (typeof callback !== 'function') return setTimeout.call(this, callback, ...rest);
+      return setTimeout.call(this, function (...args) {
+        woke = {at: performance.now(), frames: panel.frames, timing: panel.timing.length};
+        return callback.apply(this, args);
+      }, ...rest);
     };
   });
   await page.goto(url);
@@ -159,6 +240,18 @@ async function openExplorer(browser, url, viewport = null) {
       return explorer.waitFor(async () => explorer.count('Calc gradient') >= n,
                               `${n} recomputations`, timeout);
     },
+    // Waits for the recomputations that the last inputs caused: at least `atLeast` in all, and
+    // then none for a few frames, so that the frame showing the last one has been drawn.
+    async settle(atLeast) {
+      await explorer.waitForRecomputations(atLeast);
+      let last = await explorer.sample();
+      for (;;) {
+        await sleep(200);
+        const now = await explorer.sample();
+        if (now.recomputations === last.recomputations && now.frames >= last.frames + 3) return now;
+        last = now;
+      }
+    },
     // The plot area of the canvas as RGB, rows from the top.
     async plot() {
       const base64 = await page.evaluate((size) => {
@@ -178,9 +271,43 @@ async function openExplorer(browser, url, viewport = null) {
       }, PLOT);
       return Buffer.from(base64, 'base64');
     },
+    // Each frame drawn since the page loaded, or since the `from`th: its start and end on the
+    // page's clock (ms) and the timing lines it wrote.
+    spans: (from = 0) => page.evaluate((k) => window.__panel.spans.slice(k), from),
     // Real key presses through the browser's input pipeline, as a person's keyboard makes them.
     async press(keys) {
       for (const key of keys) await page.keyboard.press(key);
+    },
+    // The page's point of the canvas's pixel (column, row), wherever the page has put the canvas
+    // and at whatever scale it shows it: a whole CSS pixel, since Chromium truncates a fraction
+    // of one where Firefox rounds it.
+    async at(column, row) {
+      const box = await page.$eval('#canvas', (canvas) => {
+        const rect = canvas.getBoundingClientRect();
+        return {left: rect.left, top: rect.top, scale: rect.width / canvas.width};
+      });
+      return {x: Math.floor(box.left + (column + 0.5) * box.scale),
+              y: Math.floor(box.top + (row + 0.5) * box.scale)};
+    },
+    // Wheel steps over the pixel (column, row): `steps` > 0 away from the user (zooming in).
+    async wheel(column, row, steps) {
+      const point = await explorer.at(column, row);
+      await page.mouse.move(point.x, point.y);
+      for (let k = 0; k < Math.abs(steps); ++k) {
+        await page.mouse.wheel({deltaY: steps > 0 ? -100 : 100});
+      }
+    },
+    // A drag with the left button from one pixel to another, in `moves` moves of the pointer.
+    async drag(from, to, moves = 10) {
+      const start = await explorer.at(from[0], from[1]);
+      const end = await explorer.at(to[0], to[1]);
+      await page.mouse.move(start.x, start.y);
+      await page.mouse.down();
+      for (let k = 1; k <= moves; ++k) {
+        await page.mouse.move(start.x + (end.x - start.x) * k / moves,
+                              start.y + (end.y - start.y) * k / moves);
+      }
+      await page.mouse.up();
     },
   };
   return explorer;
@@ -192,15 +319,8 @@ function sleep(ms) {
 
 // Waits for the recomputations that the last inputs caused: at least `atLeast` in all, and then
 // none for a few frames, so that the frame showing the last one has been drawn.
-async function settle(explorer, atLeast) {
-  await explorer.waitForRecomputations(atLeast);
-  let last = await explorer.sample();
-  for (;;) {
-    await sleep(200);
-    const now = await explorer.sample();
-    if (now.recomputations === last.recomputations && now.frames >= last.frames + 3) return now;
-    last = now;
-  }
+function settle(explorer, atLeast) {
+  return explorer.settle(atLeast);
 }
 
 // The platforms' maths libraries round some moduli, logarithms and powers differently in the last
@@ -314,17 +434,17 @@ function differingPixels(a, b) {
   return n;
 }
 
-// Runs `work(explorer)` on a fresh page of the served site (in `viewport` when given) in a fresh
-// browser, then closes both; a failure is printed and ends the process with status 1. For the
-// scripts that are not tests.
-function runWithExplorer(work, viewport = null) {
+// Runs `work(explorer, browser)` on a fresh page of the served site (openExplorer's `options`:
+// its viewport, its program's arguments) in a fresh browser of ENGINE, then closes both; a
+// failure is printed and ends the process with status 1. For the scripts that are not tests.
+function runWithExplorer(work, options = {}) {
   (async () => {
     const server = await serve(SITE);
-    const chromium = await launch();
+    const browser = await launch();
     try {
-      await work(await openExplorer(chromium.browser, server.url, viewport));
+      await work(await openExplorer(browser.browser, server.url, options), browser);
     } finally {
-      await chromium.close();
+      await browser.close();
       server.close();
     }
   })().catch((error) => {
@@ -334,6 +454,7 @@ function runWithExplorer(work, viewport = null) {
 }
 
 module.exports = {
-  SITE, RENDER, PLOT, sleep, settle, assertPlotMatches, serve, launch, openExplorer,
-  runWithExplorer, desktopPlotAfterKeys, desktopRender, desktopReplay, readPngRgb, differingPixels,
+  SITE, RENDER, ENGINES: kEngines, ENGINE, PLOT, sleep, settle, assertPlotMatches, serve, launch,
+  openExplorer, runWithExplorer, desktopPlotAfterKeys, desktopRender, desktopReplay, readPngRgb,
+  differingPixels,
 };

@@ -1,6 +1,6 @@
-// The explorer's page in headless Chromium, driven over the DevTools protocol with real key
-// events: the picture against the desktop's, the timing lines, the drift, the end of the program
-// and a missing font. Needs SERIES_SITE (the built site), CORE_IMAGE and SERIES_RENDER (the
+// The explorer's page in a headless browser (page_driver's engine), driven with real key events:
+// the picture against the desktop's, the timing lines, the drift, the end of the program and a
+// missing font. Needs SERIES_SITE (the built site), CORE_IMAGE and SERIES_RENDER (the
 // desktop build's helpers).
 'use strict';
 
@@ -15,7 +15,7 @@ const kLimit = {timeout: 90000};
 const kSymbol = {
   Escape: 27, Minus: 45, Equal: 61, Digit0: 48, Digit9: 57, BracketLeft: 91, BracketRight: 93,
   KeyA: 97, KeyD: 100, KeyW: 119, KeyS: 115, ArrowUp: 273, ArrowDown: 274, ArrowRight: 275,
-  ArrowLeft: 276, KeyB: 98, KeyL: 108, KeyQ: 113, Space: 32,
+  ArrowLeft: 276, KeyB: 98, KeyL: 108, KeyQ: 113,
 };
 
 let server;
@@ -60,7 +60,7 @@ function driftSteps(start, shown) {
   throw new Error(`no drift from ${start} shows ${shown}`);
 }
 
-describe('the explorer in Chromium', () => {
+describe(`the explorer in ${h.ENGINE}`, () => {
   test('(a) the plot equals the desktop\'s at the start and after every command key', kLimit,
        async (t) => {
          const explorer = await open();
@@ -120,7 +120,7 @@ describe('the explorer in Chromium', () => {
     await settle(explorer, 2);
     await explorer.press(['KeyB']);  // the same x and M: grid and colouring only
     await settle(explorer, 3);
-    await explorer.press(['Space']);  // no command, still a recomputation
+    await explorer.press([' ']);  // no command, still a recomputation (Space, by its key)
     await settle(explorer, 4);
     const timing = explorer.lines.map((l) => l.text).filter((text) => text.startsWith('Calc '));
     for (const line of timing) {
