@@ -46,7 +46,8 @@
     button.type = 'button';
     button.textContent = label;
     button.addEventListener('click', onClick);
-    actions.appendChild(button);
+    // The program's own switches come first, before the buttons of the pictures.
+    actions.insertBefore(button, document.getElementById('save-picture'));
     return button;
   }
 

@@ -26,7 +26,8 @@ after(async () => {
 });
 
 async function open(fragment = '', viewport = null) {
-  const explorer = await h.openExplorer(browser.browser, server.url + fragment, viewport);
+  const explorer = await h.openExplorer(browser.browser, server.url + fragment,
+                                        viewport ? {viewport} : {});
   explorer.errors = [];
   explorer.page.on('pageerror', (error) => explorer.errors.push(String(error)));
   await h.settle(explorer, 1);

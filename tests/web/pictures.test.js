@@ -210,6 +210,15 @@ describe('the page\'s pictures', () => {
     await rest(explorer, 1);
     await restarted(explorer, () => choose(page, 'made.png'));
     assert.equal(await page.evaluate(() => window.location.hash), fragment);
+    // The page started at that address shows the picture's view, as series-render --from makes
+    // it at the window's size with its marker.
+    const reopened = await open(fragment);
+    await rest(reopened, 1);
+    const from = render(['--from', 'made.png', '--size', '400', '--marker', '--output', '-']);
+    assert.equal(from.status, 0, from.stderr);
+    h.assertPlotMatches(await reopened.plot(), h.readPngRgb(from.stdout), 'the opened view');
+    assert.deepEqual(reopened.errors, []);
+    await reopened.page.close();
 
     // Dropped on the page: a file can be put into a drop only by the page's own script, in every
     // engine alike.
