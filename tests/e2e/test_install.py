@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -196,7 +197,11 @@ class InstallTest(Installed):
         with os.fdopen(read_fd) as f:
             number = f.readline().strip()
         self.assertTrue(number, "Xvfb did not start")
-        self.assertFalse(os.path.exists(f"/tmp/.X11-unix/X{number}"))
+        # A socket file of that number may be left by a server killed before (the other tests
+        # kill theirs); what matters is that nothing answers on it.
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            with self.assertRaises(OSError):
+                probe.connect(f"/tmp/.X11-unix/X{number}")
         self.assert_starts(env_without_display(f":{number}"))
 
     def assert_starts(self, env):
