@@ -14,35 +14,24 @@ if (args.length !== 2) {
 }
 const [fragment, output] = args;
 
-(async () => {
-  const server = await h.serve(h.SITE);
-  const browser = await h.launch();
-  try {
-    const explorer = await h.openExplorer(browser.browser, `${server.url}#${fragment}`);
-    await h.settle(explorer, 1);
-    const page = explorer.page;
-    // The download's bytes are taken where the page's link would start it, in any engine.
-    await page.evaluate(() => {
-      window.__saved = null;
-      HTMLAnchorElement.prototype.click = function () {
-        fetch(this.href).then((r) => r.arrayBuffer()).then((buffer) => {
-          let text = '';
-          const bytes = new Uint8Array(buffer);
-          for (let i = 0; i < bytes.length; i += 0x8000) {
-            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-          }
-          window.__saved = btoa(text);
-        });
-      };
-    });
-    await page.click('#save-picture');
-    await explorer.waitFor(() => page.evaluate(() => window.__saved !== null), 'the download');
-    fs.writeFileSync(output, Buffer.from(await page.evaluate(() => window.__saved), 'base64'));
-  } finally {
-    await browser.close();
-    server.close();
-  }
-})().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+h.runWithExplorer(async (explorer) => {
+  await h.settle(explorer, 1);
+  const page = explorer.page;
+  // The download's bytes are taken where the page's link would start it, in any engine.
+  await page.evaluate(() => {
+    window.__saved = null;
+    HTMLAnchorElement.prototype.click = function () {
+      fetch(this.href).then((r) => r.arrayBuffer()).then((buffer) => {
+        let text = '';
+        const bytes = new Uint8Array(buffer);
+        for (let i = 0; i < bytes.length; i += 0x8000) {
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        }
+        window.__saved = btoa(text);
+      });
+    };
+  });
+  await page.click('#save-picture');
+  await explorer.waitFor(() => page.evaluate(() => window.__saved !== null), 'the download');
+  fs.writeFileSync(output, Buffer.from(await page.evaluate(() => window.__saved), 'base64'));
+}, {fragment});

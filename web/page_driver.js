@@ -434,15 +434,17 @@ function differingPixels(a, b) {
   return n;
 }
 
-// Runs `work(explorer, browser)` on a fresh page of the served site (openExplorer's `options`:
-// its viewport, its program's arguments) in a fresh browser of ENGINE, then closes both; a
-// failure is printed and ends the process with status 1. For the scripts that are not tests.
+// Runs `work(explorer, browser)` on a fresh page of the served site, at `options.fragment` when
+// given (the text after '#'), with openExplorer's other `options` (its viewport, its program's
+// arguments), in a fresh browser of ENGINE, then closes both; a failure is printed and ends the
+// process with status 1. For the scripts that are not tests.
 function runWithExplorer(work, options = {}) {
   (async () => {
     const server = await serve(SITE);
     const browser = await launch();
     try {
-      await work(await openExplorer(browser.browser, server.url, options), browser);
+      const url = options.fragment === undefined ? server.url : `${server.url}#${options.fragment}`;
+      await work(await openExplorer(browser.browser, url, options), browser);
     } finally {
       await browser.close();
       server.close();
