@@ -12,7 +12,6 @@ const h = require('../../web/page_driver.js');
 
 const kLimit = {timeout: 180000};
 // As in browser.test.js: the platforms' maths libraries may swap the ranks of near-equal cells.
-const kMostDiffering = Math.floor(h.PLOT * h.PLOT * 0.001);
 const kSkip = h.ENGINE === h.ENGINES[0] ? false :
   `both engines are compared once, in the run of ${h.ENGINES[0]}`;
 
@@ -114,9 +113,7 @@ describe('both browser engines', {skip: kSkip}, () => {
            const shown = await samePlots(explorers, atLeasts, name);
            recomputations = shown.recomputations;
            const expected = h.desktopPlotAfterKeys(keys.map((k) => kSymbol[k]));
-           const differing = h.differingPixels(shown.plot, expected);
-           assert.ok(differing <= kMostDiffering,
-                     `${name}: ${differing} pixels differ from the desktop's`);
+           const differing = h.assertPlotMatches(shown.plot, expected, name);
            t.diagnostic(`${name}: the same in both engines; ${differing} pixels differ from ` +
                         `the desktop's`);
          }

@@ -14,7 +14,6 @@ const h = require('../../web/page_driver.js');
 
 const kLimit = {timeout: 120000};
 // As in the browser tests: the platforms' maths may swap the ranks of a few near-equal cells.
-const kMostDiffering = Math.floor(h.PLOT * h.PLOT * 0.001);
 const kWorkerScript = path.join(__dirname, '..', '..', 'web', 'make_service_worker.cmake');
 const kWorkerSource = path.join(__dirname, '..', '..', 'web', 'service-worker.js');
 
@@ -127,8 +126,7 @@ describe('the page installed and offline', () => {
         await waitForProgram(explorer);
         await waitForWorker(explorer);
         const online = await explorer.plot();
-        const differing = h.differingPixels(online, h.desktopRender());
-        assert.ok(differing <= kMostDiffering, `${differing} pixels differ from the desktop's`);
+        h.assertPlotMatches(online, h.desktopRender(), 'the page online');
 
         server.close();
         stopped = true;

@@ -17,7 +17,6 @@ const h = require('../../web/page_driver.js');
 const kLimit = {timeout: 90000};
 // As in the other browser tests: the platforms' maths libraries differ in the last bit of some
 // moduli, logarithms and powers, which can swap the ranks of near-equal cells.
-const kMostDiffering = Math.floor(h.PLOT * h.PLOT * 0.001);
 // SDL 1.2 key symbols of the keys these tests press, for the desktop's plot after them.
 const kSymbol = {KeyD: 100, Digit0: 48, BracketLeft: 91, Minus: 45, KeyW: 119};
 
@@ -184,9 +183,9 @@ describe('the page\'s pictures', () => {
 
     const again = render(['--from', saved.name, '--output', '-']);
     assert.equal(again.status, 0, again.stderr);
-    const differing = h.differingPixels(h.readPngRgb(again.stdout), plot);
+    const differing = h.assertPlotMatches(h.readPngRgb(again.stdout), plot,
+                                          'series-render --from the saved picture');
     t.diagnostic(`series-render --from the saved picture: ${differing} pixels differ`);
-    assert.ok(differing <= kMostDiffering, `${differing} pixels differ`);
     assert.equal(h.differingPixels(h.readPngRgb(again.stdout),
                                    h.desktopPlotAfterKeys(keys.map((k) => kSymbol[k]))), 0,
                  'series-render --from the page\'s picture is the desktop\'s own');
@@ -370,9 +369,8 @@ describe('the page\'s pictures', () => {
     });
     assert.ok(calls.fragments.includes('x=-0.90000000000000002,0.10000000000000001&terms=100&half-size=4'),
               calls.fragments.join(' | '));
-    const differing = h.differingPixels(
-        await explorer.plot(), h.desktopPlotAfterKeys(keys.map((k) => kSymbol[k])));
-    assert.ok(differing <= kMostDiffering, `${differing} pixels differ`);
+    h.assertPlotMatches(await explorer.plot(), h.desktopPlotAfterKeys(keys.map((k) => kSymbol[k])),
+                        'the plot after the calls');
     const taken = await page.evaluate(() => {
       const pointer = Module._SeriesTakeView();
       const rgb = Module.HEAPU8.subarray(pointer, pointer + 3 * 400 * 400);
