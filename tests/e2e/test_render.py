@@ -400,15 +400,21 @@ class PictureSizeTest(unittest.TestCase):
                 self.assertEqual(os.listdir(self.folder), ["small.png"])
 
     def test_progress_bar_on_a_terminal_is_cleared_before_every_line(self):
-        # A picture of about two seconds, its standard error a terminal in raw mode (no newline
-        # translation), so that the bytes read are the bytes written.
+        # A picture of a few seconds, its standard error a terminal in raw mode (no newline
+        # translation), so that the bytes read are the bytes written. The size is chosen from a
+        # small picture's time, as the sanitizer builds and a loaded machine are many times
+        # slower than a plain build on a quiet one.
         import pty
         import tty
+        out = os.path.join(self.folder, "plot.png")
+        started = time.monotonic()
+        self.render("probe.png", "--size", "400", "--terms", "4000", "--threads", "2")
+        per_cell = (time.monotonic() - started) / (400 * 400)
+        size = max(400, min(2000, int((4.0 / per_cell) ** 0.5)))
         master, slave = pty.openpty()
         tty.setraw(slave)
-        out = os.path.join(self.folder, "plot.png")
-        process = subprocess.Popen([RENDER, "--size", "2000", "--terms", "4000", "--threads", "2",
-                                    "--output", out], stdout=subprocess.PIPE, stderr=slave)
+        process = subprocess.Popen([RENDER, "--size", str(size), "--terms", "4000", "--threads",
+                                    "2", "--output", out], stdout=subprocess.PIPE, stderr=slave)
         os.close(slave)
         written = b""
         while True:
@@ -441,7 +447,7 @@ class PictureSizeTest(unittest.TestCase):
                          ["Calc polynom", "Calc grid", "Calc gradient"], repr(text[-300:]))
         self.assertTrue(text.endswith("\r\x1b[K") or text.endswith("\n"), repr(text[-80:]))
         with open(out, "rb") as f:
-            self.assertEqual(png.read_rgb(f.read())[:2], (2000, 2000))
+            self.assertEqual(png.read_rgb(f.read())[:2], (size, size))
 
 
 class AddressLimitTest(unittest.TestCase):
