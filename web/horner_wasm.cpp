@@ -12,10 +12,11 @@
 
 namespace {
 
-// Vectors in flight per tile: enough independent chains to cover the latency of one Horner
-// step. 2 * kChains divides the window's 400 rows; a column's last tile that its rows do not fill
-// repeats its last row.
-constexpr int kChains = 8;
+// Vectors in flight per tile: three chains' accumulators, points and the two coefficients fill
+// the sixteen vector registers of an x86 processor, which both engines' compilers then keep out
+// of memory; eight chains, which hide more latency on paper, were a third slower in Chromium.
+// A column's last tile that its rows do not fill repeats its last row (400 rows leave 4 of 6).
+constexpr int kChains = 3;
 constexpr int kTile = 2 * kChains;
 
 bool AllNaN(const v128_t ar[kChains], const v128_t ai[kChains]) {

@@ -117,6 +117,11 @@
     keyboardListeningElement: canvas,
     // The page starts the program itself, once it has read the fragment.
     noInitialRun: true,
+    // Locking the screen does not read the canvas back into the program's copy of it (a frame's
+    // largest cost after the grid): the program writes every pixel of the plot after each lock,
+    // and the panel's part of that copy keeps the background that the first lock read, which
+    // every unlock writes back before the panel's text is drawn on the canvas.
+    screenIsReadOnly: true,
     print: (line) => console.log(line),
     printErr: writeError,
     preRun: [() => {

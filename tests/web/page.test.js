@@ -187,9 +187,33 @@ describe('the page', () => {
     ], t);
     assert.deepEqual(await page.evaluate(() => window.__menus), [true]);
     assert.equal(await page.evaluate(() => window.scrollY), 0, 'the wheel scrolled the page');
+    // The panel keeps its background where no text is, although the program's copy of the screen
+    // is written out whole at each frame: its left margin, and, once c has taken the view lines
+    // away, everything below the radius line.
+    assert.equal(await panelPixelsNotBackground(explorer, 400, 0, 10, 400), 0, 'the margin');
+    const recomputations = (await explorer.sample()).recomputations;
+    await explorer.press(['KeyC']);
+    await h.settle(explorer, recomputations + 1);
+    assert.ok(!(await explorer.panel()).some((line) => line.startsWith('centre:')));
+    assert.equal(await panelPixelsNotBackground(explorer, 400, 240, 200, 160), 0,
+                 'where the view lines were');
     await page.close();
   });
 });
+
+// The pixels of the canvas's rectangle at (x, y), width by height, that are not the panel's
+// background, rgb(0, 43, 54).
+function panelPixelsNotBackground(explorer, x, y, width, height) {
+  return explorer.page.evaluate((x, y, width, height) => {
+    const canvas = document.getElementById('canvas');
+    const rgba = canvas.getContext('2d').getImageData(x, y, width, height).data;
+    let n = 0;
+    for (let i = 0; i < rgba.length; i += 4) {
+      n += rgba[i] !== 0 || rgba[i + 1] !== 43 || rgba[i + 2] !== 54 ? 1 : 0;
+    }
+    return n;
+  }, x, y, width, height);
+}
 
 describe('the page on a phone (390 x 844, touch)', () => {
   test('fits the viewport: no sideways scrolling, the canvas scaled and crisp, the keypad shown',
