@@ -13,10 +13,14 @@ void FillAxis(AxisRange axis, int N, double* coordinates) {
 void FillModuli(const GridGeometry& g, int first, int last, double* modulus) {
   const int N = g.size;
   SERIES_CHECK(0 <= first && first <= last && last <= N);
+#if SERIES_HAVE_WASM_MODULI
+  FillModuliSimd(g, first, last, modulus);
+#else
   for (int i = first; i < last; ++i) {
     double* column = modulus + static_cast<std::ptrdiff_t>(i) * N;
     for (int j = 0; j < N; ++j) column[j] = std::abs(std::complex<double>(g.column[i], g.row[j]));
   }
+#endif
 }
 
 GridGeometry BuildGeometry(const Square& square, int N, const GeometryStores& stores,

@@ -46,6 +46,10 @@ void FillAxis(AxisRange axis, int N, double* coordinates);
 // 0 <= first <= last <= N.
 void FillModuli(const GridGeometry& g, int first, int last, double* modulus);
 
+// FillModuli on the browser build's vectors (web/moduli_wasm.cpp), the same values; FillModuli
+// hands its work to it where SERIES_HAVE_WASM_MODULI is 1.
+void FillModuliSimd(const GridGeometry& g, int first, int last, double* modulus);
+
 // The mirror plan of g's rows into source (N entries) and rows (N entries), for g.row_source and
 // g.mirror_rows; returns the number of rows in `rows`.
 int PlanMirror(const GridGeometry& g, int* source, int* rows);
