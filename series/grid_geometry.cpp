@@ -13,7 +13,7 @@ void FillAxis(AxisRange axis, int N, double* coordinates) {
 void FillModuli(const GridGeometry& g, int first, int last, double* modulus) {
   const int N = g.size;
   SERIES_CHECK(0 <= first && first <= last && last <= N);
-#if SERIES_HAVE_WASM_MODULI
+#ifdef SERIES_HAVE_WASM_MODULI
   FillModuliSimd(g, first, last, modulus);
 #else
   for (int i = first; i < last; ++i) {

@@ -47,7 +47,7 @@ void FillAxis(AxisRange axis, int N, double* coordinates);
 void FillModuli(const GridGeometry& g, int first, int last, double* modulus);
 
 // FillModuli on the browser build's vectors (web/moduli_wasm.cpp), the same values; FillModuli
-// hands its work to it where SERIES_HAVE_WASM_MODULI is 1.
+// hands its work to it where SERIES_HAVE_WASM_MODULI is defined.
 void FillModuliSimd(const GridGeometry& g, int first, int last, double* modulus);
 
 // The mirror plan of g's rows into source (N entries) and rows (N entries), for g.row_source and
