@@ -184,14 +184,26 @@ async function openExplorer(browser, url, options = {}) {
       if (text.startsWith('Calc gradient')) panel.recomputations += 1;
       return log.apply(this, args);
     };
+    // The program renders each panel line on a canvas of its own, once for as long as the line
+    // keeps its text, and blits it onto the page's canvas every frame: a frame is known by the
+    // blit of its first line.
+    const texts = new WeakMap();
     const fillText = CanvasRenderingContext2D.prototype.fillText;
     CanvasRenderingContext2D.prototype.fillText = function (text, ...rest) {
-      if (String(text).startsWith('FPS:')) {
-        panel.frames += 1;
-        panel.lines = [];
-      }
-      panel.lines.push(String(text));
+      texts.set(this.canvas, String(text));
       return fillText.call(this, text, ...rest);
+    };
+    const drawImage = CanvasRenderingContext2D.prototype.drawImage;
+    CanvasRenderingContext2D.prototype.drawImage = function (image, ...rest) {
+      const text = texts.get(image);
+      if (text !== undefined && this.canvas.id === 'canvas') {
+        if (text.startsWith('FPS:')) {
+          panel.frames += 1;
+          panel.lines = [];
+        }
+        panel.lines.push(text);
+      }
+      return drawImage.call(this, image, ...rest);
     };
     // The frame loop sleeps through a timer and runs, once woken, to its next sleep without
     // yielding, so a frame is the span from the last wake before its panel to the next timer set.
