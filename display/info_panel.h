@@ -9,7 +9,6 @@
 void DrawInfo(SDL_Surface* screen);
 
 // Renders `text` in fg_color on a box of bg_color, blits it with its top-left corner at
-// (pos->x, pos->y), and moves pos->y down one line skip. A line that cannot be rendered is
-// skipped, but the position still moves. The rendering is kept for the next line drawn at the
-// same place, where the same text is blitted again without rendering it anew.
+// (pos->x, pos->y), frees it, and moves pos->y down one line skip. A line that cannot be rendered
+// is skipped, but the position still moves.
 void DrawInfoLine(const char* text, SDL_Rect* pos, SDL_Surface* screen);

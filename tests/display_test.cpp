@@ -4,11 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "display/info_panel.h"
-#include "display/info_text.h"
 #include "display/plot.h"
 #include "fixture.h"
 
@@ -190,31 +187,6 @@ TEST_F(DisplayTest, PanelLinesStandOneLineSkipApartWithAGapBeforeTheRadius) {
   bool radius_drawn = false;
   for (int y = radius_top; y < radius_top + skip; ++y) radius_drawn |= row_has_text(y);
   EXPECT_TRUE(radius_drawn);
-}
-
-// Lines are kept between frames and blitted again for the same text at the same place: a changed
-// text at a kept place must show the new text, and the old text again the old pixels.
-TEST_F(DisplayTest, ALineDrawnAgainShowsItsOwnText) {
-  const auto line_at = [](const char* text, Sint16 y) {
-    SDL_FillRect(screen, nullptr, 0);
-    SDL_Rect pos = {410, y, 200, 400};
-    DrawInfoLine(text, &pos, screen);
-    std::vector<Uint32> pixels;
-    for (int row = y; row < y + TTF_FontLineSkip(font); ++row)
-      for (int x = 400; x < 600; ++x) pixels.push_back(Pixel(screen, x, row));
-    return pixels;
-  };
-  const std::vector<Uint32> first = line_at("Terms (c/v): 50", 300);
-  const std::vector<Uint32> other = line_at("Terms (c/v): 51", 300);
-  EXPECT_NE(other, first);
-  EXPECT_EQ(line_at("Terms (c/v): 50", 300), first);
-  EXPECT_EQ(line_at("Terms (c/v): 50", 300), first);
-  // Elsewhere the same text is the same picture, moved.
-  EXPECT_EQ(line_at("Terms (c/v): 51", 320), other);
-  // A text too long to keep is drawn all the same, and leaves the kept one alone.
-  const std::string long_text(INFO_LINE_SIZE + 10, 'M');
-  EXPECT_NE(line_at(long_text.c_str(), 300), first);
-  EXPECT_EQ(line_at("Terms (c/v): 50", 300), first);
 }
 
 }  // namespace
