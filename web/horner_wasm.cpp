@@ -14,8 +14,9 @@ namespace {
 
 // Vectors in flight per tile: three chains' accumulators, points and the two coefficients fill
 // the sixteen vector registers of an x86 processor, which both engines' compilers then keep out
-// of memory; eight chains, which hide more latency on paper, were a third slower in Chromium.
-// A column's last tile that its rows do not fill repeats its last row (400 rows leave 4 of 6).
+// of memory; eight chains, which hide more latency on paper, were slower in both engines (the
+// start view's grid 15.5-16.1 against 12.8-13.9 ms). A column's last tile that its rows do not
+// fill repeats its last row (400 rows fill 4 of the last tile's 6).
 constexpr int kChains = 3;
 constexpr int kTile = 2 * kChains;
 

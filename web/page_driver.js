@@ -184,9 +184,9 @@ async function openExplorer(browser, url, options = {}) {
       if (text.startsWith('Calc gradient')) panel.recomputations += 1;
       return log.apply(this, args);
     };
-    // The program renders each panel line on a canvas of its own, once for as long as the line
-    // keeps its text, and blits it onto the page's canvas every frame: a frame is known by the
-    // blit of its first line.
+    // The program renders each panel line on a canvas of its own and blits it onto the page's
+    // canvas: a frame is known by the blit of its first line, and its lines by the texts blitted,
+    // whether a line was rendered in that frame or earlier.
     const texts = new WeakMap();
     const fillText = CanvasRenderingContext2D.prototype.fillText;
     CanvasRenderingContext2D.prototype.fillText = function (text, ...rest) {
