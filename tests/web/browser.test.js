@@ -197,6 +197,57 @@ describe(`the explorer in ${h.ENGINE}`, () => {
          assert.deepEqual(explorer.errors, []);
        });
 
+  test('(f) a freed surface\'s canvas serves the next surface of its size alone, cleared, and ' +
+       'at most 64 are kept', kLimit, async () => {
+    const explorer = await open();
+    await settle(explorer, 1);
+    // Between two frames, so that the program's own panel lines do not take part.
+    const seen = await explorer.page.evaluate(() => {
+      const canvasOf = (surface) => SDL.surfaces[surface].canvas;
+      const first = SDL.makeSurface(37, 11, 0, false, 'text:probe');
+      const painted = canvasOf(first);
+      const context = painted.getContext('2d');
+      context.fillStyle = 'rgb(255, 0, 0)';
+      context.translate(3, 2);
+      context.fillRect(-3, -2, 37, 11);
+      SDL.freeSurface(first);
+      const wider = SDL.makeSurface(38, 11, 0, false, 'text:probe');
+      const same = SDL.makeSurface(37, 11, 0, false, 'text:probe');
+      const again = canvasOf(same);
+      const alpha = Array.from(again.getContext('2d').getImageData(0, 0, 37, 11).data)
+                        .filter((_, k) => k % 4 === 3);
+      const result = {
+        widerTookIt: canvasOf(wider) === painted, sameTookIt: again === painted,
+        size: [again.width, again.height], opaque: alpha.filter((a) => a !== 0).length,
+        identity: again.getContext('2d').getTransform().isIdentity,
+      };
+      SDL.freeSurface(wider);
+      SDL.freeSurface(same);
+      // 100 sizes freed one after another: only the latest 64 are still there to take, asked for
+      // from the latest back, as each new canvas freed gives up the oldest size kept.
+      const made = [];
+      for (let k = 0; k < 100; ++k) made.push(SDL.makeSurface(500 + k, 7, 0, false, 'text:probe'));
+      const canvases = made.map(canvasOf);
+      for (const surface of made) SDL.freeSurface(surface);
+      result.kept = [];
+      for (let k = 99; k >= 0; --k) {
+        const surface = SDL.makeSurface(500 + k, 7, 0, false, 'text:probe');
+        if (canvasOf(surface) === canvases[k]) result.kept.unshift(k);
+        SDL.freeSurface(surface);
+      }
+      return result;
+    });
+    assert.deepEqual(seen, {
+      widerTookIt: false, sameTookIt: true, size: [37, 11], opaque: 0, identity: true,
+      kept: Array.from({length: 64}, (_, k) => 36 + k),
+    });
+    // The panel is still drawn as before.
+    await explorer.press(['Digit0']);
+    await settle(explorer, 2);
+    assert.ok((await explorer.panel()).includes('M (/): 100'));
+    assert.deepEqual(explorer.errors, []);
+  });
+
   test('(e) without its font the program says "Error with font" and ends with status 1',
        kLimit, async () => {
          const explorer = await open('?nofont');
