@@ -1,9 +1,9 @@
 // Appended to the program's JavaScript, inside the toolchain's own scope: the canvases behind the
 // program's surfaces other than the screen are kept by their size once freed, and a surface of a
-// size made before takes one of those, cleared, instead of resizing the last one freed. The panel
+// size made before takes one of those, reset, instead of resizing the last one freed. The panel
 // renders and frees its ten lines every frame, each a surface of its own width; resizing a
 // canvas, even to the size it has, throws its pixels away and makes the browser allocate them
-// anew at the next drawing, which took a few milliseconds of every frame in both engines. A
+// anew at the next drawing, which took nearly 2 ms of every frame in both engines. A
 // canvas reset to transparent black is what a new or resized one is, and the text is still drawn
 // on it in full by every call, so the panel's pixels stay the same.
 (function () {
@@ -16,13 +16,14 @@
   let kept = 0;          // canvases in `free`
   let wanted = null;     // the size of the surface being made, while makeSurface runs
 
+  // As the canvas keeps a size it is given: a whole number, truncated.
   function sizeOf(width, height) {
-    return `${width}x${height}`;
+    return `${width >>> 0}x${height >>> 0}`;
   }
 
   // The toolchain sets a pooled canvas's width and height to the new surface's after taking it;
   // on a canvas of that size already, those settings are left out, as they would clear what
-  // clear() has just cleared and give up its pixels.
+  // clear() has just reset and give up its pixels.
   function keepSize(canvas) {
     for (const name of ['width', 'height']) {
       const property = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, name);
@@ -32,7 +33,7 @@
           return property.get.call(this);
         },
         set(value) {
-          if (property.get.call(this) !== value) property.set.call(this, value);
+          if (property.get.call(this) !== value >>> 0) property.set.call(this, value);
         },
       });
     }
