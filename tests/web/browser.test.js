@@ -197,6 +197,22 @@ describe(`the explorer in ${h.ENGINE}`, () => {
          assert.deepEqual(explorer.errors, []);
        });
 
+  test('(e) without its font the program says "Error with font" and ends with status 1',
+       kLimit, async () => {
+         const explorer = await open('?nofont');
+         const page = explorer.page;
+         await explorer.waitFor(() => page.evaluate(() => document.body.dataset.exitStatus),
+                                'the end of the program');
+         assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '1');
+         assert.match(await page.$eval('#status', (e) => e.textContent),
+                      /^Error with font: the program ended with status 1\./);
+         assert.match(await page.$eval('#log', (e) => e.textContent), /Error with font/);
+         const texts = explorer.lines.map((l) => l.text);
+         assert.ok(texts.includes('Error with font'), texts.join('\n'));
+         assert.ok(!texts.some((text) => text.startsWith('Calc ')), 'nothing was computed');
+         assert.equal(await explorer.frames(), 0);
+       });
+
   test('(f) a freed surface\'s canvas serves the next surface of its size alone, cleared, and ' +
        'at most 64 are kept', kLimit, async () => {
     const explorer = await open();
@@ -247,20 +263,4 @@ describe(`the explorer in ${h.ENGINE}`, () => {
     assert.ok((await explorer.panel()).includes('M (/): 100'));
     assert.deepEqual(explorer.errors, []);
   });
-
-  test('(e) without its font the program says "Error with font" and ends with status 1',
-       kLimit, async () => {
-         const explorer = await open('?nofont');
-         const page = explorer.page;
-         await explorer.waitFor(() => page.evaluate(() => document.body.dataset.exitStatus),
-                                'the end of the program');
-         assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '1');
-         assert.match(await page.$eval('#status', (e) => e.textContent),
-                      /^Error with font: the program ended with status 1\./);
-         assert.match(await page.$eval('#log', (e) => e.textContent), /Error with font/);
-         const texts = explorer.lines.map((l) => l.text);
-         assert.ok(texts.includes('Error with font'), texts.join('\n'));
-         assert.ok(!texts.some((text) => text.startsWith('Calc ')), 'nothing was computed');
-         assert.equal(await explorer.frames(), 0);
-       });
 });
