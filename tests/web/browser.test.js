@@ -134,25 +134,24 @@ describe(`the explorer in ${h.ENGINE}`, () => {
     ]);
   });
 
+  // Counted in frames, not in time, so that a slow or busy host only makes the test longer.
   test('(c) a drift recomputes every frame, and Left stops it', kLimit, async () => {
     const explorer = await open();
     const first = await settle(explorer, 1);
+    const frames = (from) => explorer.waitFor(async () => (await explorer.frames()) >= from + 20,
+                                              'twenty frames');
     await explorer.press(['ArrowRight']);
     await explorer.waitForRecomputations(first.recomputations + 3);
     const drifting = await explorer.sample();
-    await h.sleep(1000);
+    await frames(drifting.frames);
     const drifted = await explorer.sample();
-    const frames = drifted.frames - drifting.frames;
-    assert.ok(frames >= 20, `${frames} frames in a second`);
-    assert.equal(drifted.recomputations - drifting.recomputations, frames,
-                 'one recomputation a frame');
+    assert.equal(drifted.recomputations - drifting.recomputations,
+                 drifted.frames - drifting.frames, 'one recomputation a frame');
 
     await explorer.press(['ArrowLeft']);
-    await h.sleep(300);
-    const resting = await explorer.sample();
-    await h.sleep(1000);
+    const resting = await settle(explorer, drifted.recomputations + 1);
+    await frames(resting.frames);
     const rested = await explorer.sample();
-    assert.ok(rested.frames - resting.frames >= 20, 'frames go on at rest');
     assert.equal(rested.recomputations, resting.recomputations, 'no recomputation at rest');
     assert.deepEqual(explorer.errors, []);
   });
