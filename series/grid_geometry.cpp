@@ -1,6 +1,5 @@
 #include "series/grid_geometry.h"
 
-#include <complex>
 #include <cstddef>
 
 #include "app/check.h"
@@ -18,7 +17,7 @@ void FillModuli(const GridGeometry& g, int first, int last, double* modulus) {
 #else
   for (int i = first; i < last; ++i) {
     double* column = modulus + static_cast<std::ptrdiff_t>(i) * N;
-    for (int j = 0; j < N; ++j) column[j] = std::abs(std::complex<double>(g.column[i], g.row[j]));
+    for (int j = 0; j < N; ++j) column[j] = CellModulus(g.column[i], g.row[j]);
   }
 #endif
 }

@@ -5,6 +5,8 @@
 // rebuilt only when it changed, so a change of x or M costs no modulus.
 #pragma once
 
+#include <complex>
+
 #include "app/spread.h"
 #include "app/state.h"
 
@@ -41,13 +43,18 @@ GridGeometry BuildGeometry(const Square& square, int N, const GeometryStores& st
 // coordinates[i] = AxisCoordinate(axis, N, i) for i in 0..N-1.
 void FillAxis(AxisRange axis, int N, double* coordinates);
 
-// The moduli of columns [first, last) of g, by the standard library's complex modulus, exactly as
-// a cell-by-cell evaluation takes them, into `modulus` (N * N, the table g.modulus views).
-// 0 <= first <= last <= N.
+// The modulus of the cell at (re, im): the standard library's complex modulus, exactly as a
+// cell-by-cell evaluation takes it.
+inline double CellModulus(double re, double im) {
+  return std::abs(std::complex<double>(re, im));
+}
+
+// The moduli of columns [first, last) of g, each CellModulus, into `modulus` (N * N, the table
+// g.modulus views). 0 <= first <= last <= N.
 void FillModuli(const GridGeometry& g, int first, int last, double* modulus);
 
 // FillModuli on the browser build's vectors (web/moduli_wasm.cpp), the same values; FillModuli
-// hands its work to it where SERIES_HAVE_WASM_MODULI is defined.
+// hands its work to it, once it has checked the columns, where SERIES_HAVE_WASM_MODULI is defined.
 void FillModuliSimd(const GridGeometry& g, int first, int last, double* modulus);
 
 // The mirror plan of g's rows into source (N entries) and rows (N entries), for g.row_source and

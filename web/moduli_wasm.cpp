@@ -4,15 +4,14 @@
 // lanes take that plain path, the vector does the same double operations in the same order, so
 // every modulus is bitwise the library's; a pair where either lane needs the library's special
 // cases (an infinity or NaN, a zero, magnitudes more than 2^64 apart) or its scaling (very large
-// or very small magnitudes) is computed by std::abs itself. A square change rebuilds all 160,000
-// moduli of the window, which cost a drag's frame several milliseconds one by one.
+// or very small magnitudes) is computed by CellModulus, the library itself. A square change
+// rebuilds all 160,000 moduli of the window, which cost a drag's frame several milliseconds one
+// by one.
 #include <wasm_simd128.h>
 
-#include <complex>
 #include <cstddef>
 #include <cstdint>
 
-#include "app/check.h"
 #include "series/grid_geometry.h"
 
 namespace {
@@ -60,7 +59,6 @@ inline bool PlainPair(v128_t ax, const double* row, int j, v128_t& modulus) {
 
 void FillModuliSimd(const GridGeometry& g, int first, int last, double* modulus) {
   const int N = g.size;
-  SERIES_CHECK(0 <= first && first <= last && last <= N);
   for (int i = first; i < last; ++i) {
     double* column = modulus + static_cast<std::ptrdiff_t>(i) * N;
     const v128_t ax = wasm_f64x2_abs(wasm_f64x2_splat(g.column[i]));
@@ -70,10 +68,10 @@ void FillModuliSimd(const GridGeometry& g, int first, int last, double* modulus)
       if (PlainPair(ax, g.row, j, pair)) {
         wasm_v128_store(column + j, pair);
       } else {
-        column[j] = std::abs(std::complex<double>(g.column[i], g.row[j]));
-        column[j + 1] = std::abs(std::complex<double>(g.column[i], g.row[j + 1]));
+        column[j] = CellModulus(g.column[i], g.row[j]);
+        column[j + 1] = CellModulus(g.column[i], g.row[j + 1]);
       }
     }
-    for (; j < N; ++j) column[j] = std::abs(std::complex<double>(g.column[i], g.row[j]));
+    for (; j < N; ++j) column[j] = CellModulus(g.column[i], g.row[j]);
   }
 }
