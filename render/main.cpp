@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -218,6 +219,8 @@ int main(int argc, char** argv) {
   if (parsed.options.help) return Print(Usage());
   if (parsed.options.version) return Print("series-render " SERIES_VERSION "\n");
   const ProgramOptions& o = parsed.options;
+  const std::string quiet_period = ProgressReadQuietPeriod(std::getenv(PROGRESS_AFTER_VARIABLE));
+  if (!quiet_period.empty()) return Refuse(quiet_period);
   if (o.quiet) {
     SetTimingLines(false, "");
     ProgressSilence();

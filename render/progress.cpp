@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "settings/values.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Below this a run finishes before a bar would be read; above it the wait deserves one.
-constexpr double kQuietSeconds = 1.0;
 constexpr double kRedrawSeconds = 0.1;
 constexpr int kBarWidth = 24;
 
@@ -22,7 +22,8 @@ struct ProgressState {
   Clock::time_point run_start;
   Clock::time_point stage_start;
   Clock::time_point last_draw;
-  bool silenced = false;  // -q: never drawn
+  bool silenced = false;                         // -q: never drawn
+  double quiet_seconds = DEFAULT_QUIET_SECONDS;  // set once at start, 0..MOST_QUIET_SECONDS
   char stage[48] = "";    // the stage's name, and its loop's number after the first
   const char* name = "";  // the stage's name alone, to tell the next loop of the same name
   int part = 1;           // which loop of the stage of that name, from 1
@@ -82,6 +83,19 @@ void Draw(int64_t done, Clock::time_point now) {
 
 }  // namespace
 
+std::string ProgressReadQuietPeriod(const char* variable) {
+  if (variable == nullptr) return "";
+  double seconds = 0.0;
+  // NaN fails both comparisons, so the test is written to refuse it too.
+  if (!ReadNumberValue(variable, seconds).empty() ||
+      !(seconds >= 0.0 && seconds <= MOST_QUIET_SECONDS)) {
+    return std::string(PROGRESS_AFTER_VARIABLE) + ": cannot use " + QuotedValue(variable) +
+           ": expected a number of seconds from 0 to " + NumberText(MOST_QUIET_SECONDS);
+  }
+  progress.quiet_seconds = seconds;
+  return "";
+}
+
 void ProgressBegin(const char* stage, int64_t total, const char* unit, int64_t per_step) {
   const Clock::time_point now = Clock::now();
   if (!progress.started) {
@@ -107,7 +121,7 @@ void ProgressBegin(const char* stage, int64_t total, const char* unit, int64_t p
 void ProgressUpdate(int64_t done) {
   if (!progress.terminal || progress.silenced) return;
   const Clock::time_point now = Clock::now();
-  if (Seconds(now - progress.run_start) < kQuietSeconds) return;
+  if (Seconds(now - progress.run_start) < progress.quiet_seconds) return;
   if (progress.drawn && Seconds(now - progress.last_draw) < kRedrawSeconds) return;
   const int64_t bounded = done > progress.total ? progress.total : done;
   if (bounded > progress.shown) progress.shown = bounded;

@@ -602,7 +602,9 @@ std::string Usage(Program program) {
   text += "The radius estimate goes to standard output as \"Radius : R\", unless the PNG does\n";
   text += "or frames are made; the timing of each stage of a picture goes to standard error\n";
   text += "(processor time, summed over the threads; for frames only with --timings), and on a\n";
-  text += "terminal a progress bar while a picture or a film takes more than a second.\n";
+  text += "terminal a progress bar while a picture or a film takes more than a second (the\n";
+  text += "environment variable SERIES_RENDER_PROGRESS_AFTER, a number of seconds from 0 to\n";
+  text += "86400, sets that wait).\n";
   text += "Before any work the picture's memory is checked against what the system has\n";
   text += "available (MemAvailable); the environment variable SERIES_RENDER_MEMORY_LIMIT, a\n";
   text += "number of bytes, lowers that limit. A picture that does not fit ends with status 1.\n";

@@ -294,11 +294,13 @@ class FilmTest(Folder):
                 self.assertEqual(os.listdir(self.folder), ["session"])
 
     def test_progress_bar_counts_frames_and_leaves_whole_timing_lines(self):
+        # No quiet period, so that the bar is drawn from the first update however fast the
+        # machine makes the frames.
         leader, follower = pty.openpty()
         process = subprocess.Popen(
             ["taskset", "-c", "0", RENDER, "--frames", "150", "--drift", "0.002,0.001",
              "--timings", "--output", self.path("f%03d.png")], stdout=subprocess.PIPE,
-            stderr=follower)
+            stderr=follower, env=dict(os.environ, SERIES_RENDER_PROGRESS_AFTER="0"))
         os.close(follower)
         shown = b""
         while True:
@@ -315,10 +317,12 @@ class FilmTest(Folder):
         text = shown.decode()
         bars = re.findall(r"\r(frames [^\r\n]*)\x1b\[K", text)
         self.assertTrue(bars, text[-500:])
-        self.assertTrue(any(re.search(r"\d+%.*\d+\.\d frames/s +\d+ s left", bar) for bar in bars),
-                        bars)
         shares = [int(re.search(r"(\d+)%", bar).group(1)) for bar in bars]
         self.assertEqual(shares, sorted(shares))
+        # Once a frame is done (1 % is two of them) the rate and the time left follow.
+        for bar, share in zip(bars, shares):
+            if share > 0:
+                self.assertRegex(bar, r"\d+%.*\d+\.\d frames/s +\d+ s left$")
         self.assertIsNone(re.search(r"\r[^\r\n]+\x1b\[K$", text), "a bar left standing")
         # With every bar and erasure taken out, only whole timing lines remain.
         rest = re.sub(r"\r[^\r\n]*\x1b\[K", "", text).replace("\r\n", "\n")

@@ -285,7 +285,8 @@ class RenderCommandTest(unittest.TestCase):
 
     def test_help_and_version(self):
         for option in (b"--half-size", b"--size N", b"--center Z", b"--part PART",
-                       b"--threads K", b"SERIES_RENDER_MEMORY_LIMIT"):
+                       b"--threads K", b"SERIES_RENDER_MEMORY_LIMIT",
+                       b"SERIES_RENDER_PROGRESS_AFTER"):
             self.assertIn(option, run("--help").stdout)
         self.assertRegex(run("--version").stdout.decode(), r"^series-render \d+\.\d+\.\d+\n$")
         help_text = run("--help").stdout
@@ -399,22 +400,17 @@ class PictureSizeTest(unittest.TestCase):
                               b"9223372036854775807\n", result.stderr)
                 self.assertEqual(os.listdir(self.folder), ["small.png"])
 
-    def test_progress_bar_on_a_terminal_is_cleared_before_every_line(self):
-        # A picture of a few seconds, its standard error a terminal in raw mode (no newline
-        # translation), so that the bytes read are the bytes written. The size is chosen from a
-        # small picture's time, as the sanitizer builds and a loaded machine are many times
-        # slower than a plain build on a quiet one.
+    def render_on_terminal(self, quiet_period, *args):
+        """Runs series-render with its standard error a terminal in raw mode (no newline
+        translation), so that the bytes read are the bytes written, and the progress bar's quiet
+        period set; returns the exit status, standard output and what reached the terminal."""
         import pty
         import tty
-        out = os.path.join(self.folder, "plot.png")
-        started = time.monotonic()
-        self.render("probe.png", "--size", "400", "--terms", "4000", "--threads", "2")
-        per_cell = (time.monotonic() - started) / (400 * 400)
-        size = max(400, min(2000, int((4.0 / per_cell) ** 0.5)))
         master, slave = pty.openpty()
         tty.setraw(slave)
-        process = subprocess.Popen([RENDER, "--size", str(size), "--terms", "4000", "--threads",
-                                    "2", "--output", out], stdout=subprocess.PIPE, stderr=slave)
+        process = subprocess.Popen([RENDER, *args], stdout=subprocess.PIPE, stderr=slave,
+                                   env=dict(os.environ,
+                                            SERIES_RENDER_PROGRESS_AFTER=quiet_period))
         os.close(slave)
         written = b""
         while True:
@@ -427,18 +423,28 @@ class PictureSizeTest(unittest.TestCase):
             written += chunk
         os.close(master)
         stdout, _ = process.communicate(timeout=120)
-        self.assertEqual(process.returncode, 0, written)
-        self.assertRegex(stdout.decode(), r"^Radius : ")
-        text = written.decode()
+        return process.returncode, stdout.decode(), written.decode()
+
+    PICTURE_ON_TERMINAL = ("--size", "400", "--terms", "1000", "--threads", "2")
+
+    def test_progress_bar_on_a_terminal_is_cleared_before_every_line(self):
+        # With no quiet period every stage draws its bar at its first step, however fast the
+        # machine.
+        out = os.path.join(self.folder, "plot.png")
+        status, stdout, text = self.render_on_terminal("0", *self.PICTURE_ON_TERMINAL,
+                                                       "--output", out)
+        self.assertEqual(status, 0, text)
+        self.assertRegex(stdout, r"^Radius : ")
         bars = re.findall(r"\r(\w+(?: \d+)?) +\[[#.]{24}\] +(\d+)%  \d+\.\d s([^\r\n\x1b]*)\x1b\[K",
                           text)
         self.assertIn("grid", [stage for stage, _, _ in bars], text[:400])
-        # Within a stage the bar only grows; a stage's loops of one name are numbered.
+        # Within a stage the bar only grows; a stage's loops of one name are numbered. Once a
+        # step is done the rate and the time left follow.
         shares = {}
         for stage, share, rest in bars:
             self.assertGreaterEqual(int(share), shares.get(stage, 0), (stage, bars))
             shares[stage] = int(share)
-            if rest:
+            if int(share) > 0:
                 self.assertRegex(rest, r"^  \d+\.\d (k |M |G )?cells/s  \d+ s left$")
         # Every bar is erased ("\r" and erase to the end of the line) before the next line.
         lines = re.sub(r"\r\w+(?: \d+)? +\[[#.]{24}\][^\r\n\x1b]*\x1b\[K", "", text)
@@ -447,7 +453,28 @@ class PictureSizeTest(unittest.TestCase):
                          ["Calc polynom", "Calc grid", "Calc gradient"], repr(text[-300:]))
         self.assertTrue(text.endswith("\r\x1b[K") or text.endswith("\n"), repr(text[-80:]))
         with open(out, "rb") as f:
-            self.assertEqual(png.read_rgb(f.read())[:2], (size, size))
+            self.assertEqual(png.read_rgb(f.read())[:2], (400, 400))
+
+    def test_no_progress_bar_within_the_quiet_period(self):
+        # The same picture, within a quiet period longer than it can take: the terminal gets the
+        # timing lines alone.
+        out = os.path.join(self.folder, "plot.png")
+        status, _, text = self.render_on_terminal("86400", *self.PICTURE_ON_TERMINAL,
+                                                  "--output", out)
+        self.assertEqual(status, 0, text)
+        self.assertRegex(text, r"^Calc polynom: \d+\.\d+\nCalc grid: \d+\.\d+\n"
+                               r"Calc gradient: \d+\.\d+\n$")
+        # A value that is no number of seconds in range is refused before any work.
+        os.remove(out)
+        for value in ("", "soon", "-1", "nan", "inf", "86401", "1,5"):
+            with self.subTest(value=value):
+                result = run("--output", out,
+                             env=dict(os.environ, SERIES_RENDER_PROGRESS_AFTER=value))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(),
+                                 f"series-render: SERIES_RENDER_PROGRESS_AFTER: cannot use "
+                                 f"'{value}': expected a number of seconds from 0 to 86400\n")
+                self.assertEqual(os.listdir(self.folder), [])
 
 
 class AddressLimitTest(unittest.TestCase):
