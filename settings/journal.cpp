@@ -227,7 +227,10 @@ std::string JournalHeader(const Settings& settings, const std::vector<int>& keys
   text += "keys=";
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const char* name = KeyName(keys[k]);
-    text += (k > 0 ? " " : "") + std::string(name != nullptr ? name : "");
+    // Appended piece by piece, as g++ 12 at -O3 takes a literal plus a temporary string for an
+    // overlapping copy (-Wrestrict).
+    if (k > 0) text += ' ';
+    if (name != nullptr) text += name;
   }
   text += "\n";
   if (drift_given) text += "drift=" + PairText(drift) + "\n";

@@ -501,7 +501,12 @@ std::string RenderCommand(const PictureRequest& request, const ProgramOptions& o
   if (o.frames > 0) words.insert(words.end(), {"--frames", std::to_string(o.frames)});
   if (!o.output.empty()) words.insert(words.end(), {"--output", o.output});
   std::string line;
-  for (const std::string& word : words) line += (line.empty() ? "" : " ") + ShellQuoted(word);
+  // Appended piece by piece, as g++ 12 at -O3 takes a literal plus a temporary string for an
+  // overlapping copy (-Wrestrict).
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    line += ShellQuoted(word);
+  }
   return line + "\n";
 }
 

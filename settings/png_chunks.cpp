@@ -60,7 +60,10 @@ std::string ChunkName(const uint8_t* type, const uint8_t* data, uint32_t length)
   std::string name = QuotedValue(kind);
   if (text) {
     const auto* keyword = reinterpret_cast<const char*>(data);
-    name += " " + QuotedValue(std::string(keyword, strnlen(keyword, length)));
+    // Appended piece by piece: g++ 12 at -O3 reports a false overlap (-Wrestrict) inside the
+    // standard library's sum of a literal and a temporary string.
+    name += ' ';
+    name += QuotedValue(std::string(keyword, strnlen(keyword, length)));
   }
   return name;
 }
