@@ -1,11 +1,13 @@
 """The repository's commands as a new user meets them: script/run without a display stops before
-it installs or builds anything, and script/web's packages leave out the browser tests' npm
-packages, which only the tests need.
+it installs or builds anything, script/web's packages leave out the browser tests' npm
+packages, which only the tests need, and the scripts' builds work in any order without undoing
+or rebuilding each other's work.
 
 Each script runs from a copy of the files it reads in a temporary folder, so that a failure
 cannot install, build or fetch anything in the real checkout."""
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -13,6 +15,7 @@ import tempfile
 import unittest
 
 from test_install import env_without_display, missing_display_number
+from xsession import XSession
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -110,6 +113,136 @@ class BootstrapGroupsTest(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr,
                          "bootstrap: unknown group 'webtest' (run, test, web, web-test)\n")
+
+
+class BuildOrderTest(unittest.TestCase):
+    """The build steps of script/web, script/run and script/test, each its cmake lines with the
+    programs' targets only, in the orders a new user may take them, in a fresh copy of the
+    checkout: the later step neither reconfigures nor rebuilds anything of the earlier one, and
+    the program that script/run builds starts. (script/test itself is far too long to run here.)
+    """
+
+    # Each script's cmake lines as it writes them, "{jobs}" for its job count; a second entry
+    # is what the test adds (script/test builds everything, the test only the programs and the
+    # image the browser tests compare with).
+    STEPS = {
+        "web": [("cmake --preset run", ""),
+                ("cmake --build --preset run -j {jobs} --target series-render", ""),
+                ("cmake -S web --preset web", "")],
+        "run": [("cmake --preset run", ""),
+                ("cmake --build --preset run -j {jobs} --target series-explorer series-render "
+                 "series_font series_icon", "")],
+        "test": [("cmake --preset default", ""),
+                 ("cmake --build --preset default -j {jobs}",
+                  " --target series-explorer series-render core-image")],
+    }
+
+    @staticmethod
+    def script_lines(name):
+        """The script's lines, a continued line joined, job counts written "{jobs}" and output
+        redirections left out."""
+        with open(os.path.join(SOURCE, "script", name)) as f:
+            text = f.read().replace("\\\n", " ")
+        lines = []
+        for line in text.splitlines():
+            line = re.sub(r'"\$\((nproc)\)"|"\$jobs"', "{jobs}", line)
+            line = re.sub(r"\s*>/dev/null", "", line)
+            lines.append(" ".join(line.split()))
+        return lines
+
+    def test_each_step_is_its_script_s_own(self):
+        for name, steps in self.STEPS.items():
+            lines = self.script_lines(name)
+            for command, _ in steps:
+                with self.subTest(script=name, command=command):
+                    self.assertIn(command, lines, f"script/{name} no longer runs this line")
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="series-builds-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z"], capture_output=True,
+                                check=True).stdout.decode().split("\0")
+        for name in filter(None, listed):
+            source = os.path.join(SOURCE, name)
+            if os.path.isfile(source):  # a file removed in the work tree but not yet in git
+                os.makedirs(os.path.join(self.root, os.path.dirname(name)), exist_ok=True)
+                shutil.copy2(source, os.path.join(self.root, name))
+
+    def step(self, name):
+        env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
+        jobs = str(os.cpu_count() or 2)
+        for command, added in self.STEPS[name]:
+            argv = (command + added).format(jobs=jobs).split()
+            result = subprocess.run(argv, cwd=self.root, env=env, capture_output=True, text=True,
+                                    timeout=1800)
+            self.assertEqual(result.returncode, 0,
+                             f"{name}: {' '.join(argv)}\n{result.stdout[-2000:]}"
+                             f"{result.stderr[-3000:]}")
+
+    def built(self):
+        """Every build folder's configuration, by its settings (configuring again with the same
+        ones writes the file anew, and CMake's internal entries may come and go), and its
+        programs and object files, by their modification times and contents."""
+        seen = {}
+        for folder in os.listdir(self.root):
+            if not folder.startswith("build"):
+                continue
+            for where, _, files in os.walk(os.path.join(self.root, folder)):
+                for f in files:
+                    if f.endswith(".o") or f == "CMakeCache.txt" or f in (
+                            "series-render", "series-explorer", "core-image"):
+                        path = os.path.join(where, f)
+                        with open(path, "rb") as data:
+                            contents = data.read()
+                        stamp = os.stat(path).st_mtime_ns
+                        if f == "CMakeCache.txt":
+                            stamp = None
+                            contents = [line for line in contents.splitlines()
+                                        if b":INTERNAL=" not in line and
+                                        not line.startswith(b"//")]
+                        contents = hash(repr(contents))
+                        seen[os.path.relpath(path, self.root)] = (stamp, contents)
+        return seen
+
+    def start_the_program(self):
+        """script/run's last step: the program in build-run/, beside its font, until its window
+        is closed."""
+        session = XSession()
+        self.addCleanup(session.close)
+        program = session.start(["./series-explorer"], cwd=os.path.join(self.root, "build-run"))
+        window = session.find_window(timeout=60)
+        program.wait_for_lines("Calc gradient", 1, timeout=60)
+        session.close_window(window)
+        self.assertEqual(program.wait(60), 0, program.stderr_lines())
+
+    def in_order(self, first, second):
+        if "web" in (first, second) and not os.path.exists(
+                "/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake"):
+            self.skipTest("no Emscripten, which script/web's configure step needs")
+        self.step(first)
+        if first == "run":
+            self.start_the_program()
+        before = self.built()
+        self.assertTrue(before)
+        self.step(second)
+        if second == "run":
+            self.start_the_program()
+        after = self.built()
+        changed = [path for path, stamp in before.items() if after.get(path) != stamp]
+        self.assertEqual(changed, [], f"script/{second} undid or rebuilt script/{first}'s work")
+        return after
+
+    def test_web_then_run(self):
+        after = self.in_order("web", "run")
+        self.assertIn(os.path.join("build-run", "series-explorer"), after)
+
+    def test_test_then_run(self):
+        after = self.in_order("test", "run")
+        # The browser tests still find the image they compare with.
+        self.assertIn(os.path.join("build", "tests", "core-image"), after)
+
+    def test_run_then_test(self):
+        self.in_order("run", "test")
 
 
 if __name__ == "__main__":
