@@ -105,13 +105,25 @@ TEST_F(CommandsTest, VelocityBackToRestStopsRecomputing) {
   EXPECT_TRUE(IsDrifting());
 }
 
-TEST_F(CommandsTest, SwitchesFlip) {
-  Press({SDLK_b, SDLK_l, SDLK_q});
-  EXPECT_FALSE(BORDER_IS_ON);
-  EXPECT_FALSE(LEVELS_IS_ON);
-  EXPECT_FALSE(IS_ANALYTICAL_CONTINUATION);
-  Press({SDLK_b, SDLK_l, SDLK_q});
-  EXPECT_TRUE(BORDER_IS_ON && LEVELS_IS_ON && IS_ANALYTICAL_CONTINUATION);
+// Each key flips its own switch and no other, so that two handlers swapped are seen.
+TEST_F(CommandsTest, EachSwitchKeyFlipsItsOwnSwitch) {
+  const struct {
+    int key;
+    bool* flipped;
+  } cases[] = {
+      {SDLK_b, &BORDER_IS_ON}, {SDLK_l, &LEVELS_IS_ON}, {SDLK_q, &IS_ANALYTICAL_CONTINUATION}};
+  for (const auto& c : cases) {
+    RestoreStartSettings();
+    for (const bool expected : {false, true}) {
+      EXPECT_TRUE(Press({c.key}).recompute) << c.key;
+      EXPECT_EQ(*c.flipped, expected) << c.key;
+      for (const auto& other : cases) {
+        if (other.flipped != c.flipped) {
+          EXPECT_TRUE(*other.flipped) << c.key;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(CommandsTest, SquareScalesAboutTheOrigin) {
