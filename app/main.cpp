@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/frame.h"
+#include "app/frame_step.h"
 #include "app/input.h"
 #include "app/journal.h"
 #include "app/keys.h"
@@ -70,16 +71,27 @@ bool ToInput(const SDL_Event& event, bool explore, Input& input) {
   }
 }
 
+// What the window's frames draw on and write to.
+struct Window {
+  SDL_Surface* screen;
+  JournalWriter* journal;
+};
+
 // All pending events, in order, each written to the journal (when it can change anything) and
 // then applied. Events after a close in the same frame are still handled.
-void HandleEvents(LoopFlags& flags, Explorer& explorer, JournalWriter& journal) {
+void HandleEvents(void* context, FrameRun& run) {
+  JournalWriter& journal = *static_cast<Window*>(context)->journal;
   SDL_Event event;
   Input input;
   while (SDL_PollEvent(&event)) {
-    if (!ToInput(event, explorer.on, input)) continue;
-    if (InputMatters(input, explorer)) RecordInput(journal, input);
-    ApplyInput(input, explorer, flags);
+    if (!ToInput(event, run.explorer.on, input)) continue;
+    if (InputMatters(input, run.explorer)) RecordInput(journal, input);
+    ApplyInput(input, run.explorer, run.flags);
   }
+}
+
+void Recompute(void*) {
+  CalcGrid();
 }
 
 // The view as this frame computed it, when p asked for it. The page has no working directory to
@@ -90,6 +102,15 @@ void SaveAskedView(Explorer& explorer) {
 #ifndef __EMSCRIPTEN__
   SaveView();
 #endif
+}
+
+// The frame as computed: the view p asked for, the whole window, and the frame's journal line,
+// which says whether the session ends with it.
+void ShowFrame(void* context, FrameRun& run) {
+  Window& window = *static_cast<Window*>(context);
+  SaveAskedView(run.explorer);
+  DrawScreen(window.screen);
+  EndJournalFrame(*window.journal, !run.flags.running);
 }
 
 // Sleeps until the tick counter reaches `deadline`; not at all when it already has.
@@ -151,19 +172,15 @@ int main(int argc, char** argv) {
   // made up.
   uint32_t last_stamp = SDL_GetTicks();
 
-  LoopFlags flags = {true, false};
-  Explorer explorer;
-  explorer.on = view.explore;
-  while (flags.running) {
-    DriftParameter();
-    flags.recompute = IsDrifting();
-    PressStartKey(view, flags);
-    HandleEvents(flags, explorer, journal);
-    PanToPointer(explorer.drag, flags);
-    if (flags.recompute) CalcGrid();
-    SaveAskedView(explorer);
-    DrawScreen(screen);
-    EndJournalFrame(journal, !flags.running);
+  FrameRun run;
+  run.explorer.on = view.explore;
+  run.view = &view;
+  Window window = {screen, &journal};
+  const FrameSteps steps = {&HandleEvents, &Recompute, &ShowFrame, &window};
+  while (run.flags.running) {
+    // The drift, the start key, the events, the drag's pan, CalcGrid when something asked for it,
+    // the saved view, DrawScreen and the journal's line (app/frame_step.h).
+    RunFrame(run, steps);
     SleepUntil(last_stamp + FRAME_PERIOD_MS);
     last_stamp = SDL_GetTicks();
     StampFrame(last_stamp);

@@ -1,6 +1,7 @@
 #include "app/replay.h"
 
 #include "app/frame.h"
+#include "app/frame_step.h"
 #include "app/input.h"
 #include "app/keys.h"
 #include "app/start_view.h"
@@ -25,6 +26,42 @@ std::vector<std::complex<double>> FilmXs(int count) {
   return xs;
 }
 
+namespace {
+
+// A journal's frames as the window ran them: each frame's line of inputs, the settings of the
+// last recomputation, and what the frames from `first` on showed.
+struct Replay {
+  const Journal* journal;
+  long frame = 0;             // the frame being run
+  std::size_t next_line = 0;  // the journal's next line of inputs
+  Settings computed;          // the settings of the last recomputation
+  long first;
+  std::vector<ShownFrame> shown;
+};
+
+void JournalInputs(void* context, FrameRun& run) {
+  Replay& replay = *static_cast<Replay*>(context);
+  const std::vector<JournalFrame>& lines = replay.journal->frames;
+  if (replay.next_line >= lines.size() || lines[replay.next_line].frame != replay.frame) return;
+  for (const Input& input : lines[replay.next_line].inputs) {
+    ApplyInput(input, run.explorer, run.flags);
+  }
+  ++replay.next_line;
+}
+
+void RecordRecomputation(void* context) {
+  static_cast<Replay*>(context)->computed = CurrentSettings();
+}
+
+// The views p saved were saved by the window; a replay does not save them again.
+void RecordShownFrame(void* context, FrameRun& run) {
+  Replay& replay = *static_cast<Replay*>(context);
+  run.explorer.save = false;
+  if (replay.frame >= replay.first) replay.shown.push_back({replay.computed, POLYNOM_K});
+}
+
+}  // namespace
+
 std::vector<ShownFrame> ReplayJournal(const Journal& journal, int first, int count) {
   StartView view;
   view.settings = journal.settings;
@@ -33,27 +70,12 @@ std::vector<ShownFrame> ReplayJournal(const Journal& journal, int first, int cou
   view.drift = journal.drift;
   view.explore = journal.explore;
   ApplyStartView(view);
-  Settings computed = CurrentSettings();
-  Explorer explorer;
-  explorer.on = journal.explore;
-  std::vector<ShownFrame> shown;
-  std::size_t next_line = 0;
+  Replay replay = {&journal, 0, 0, CurrentSettings(), first, {}};
+  FrameRun run;
+  run.explorer.on = journal.explore;
+  run.view = &view;
+  const FrameSteps steps = {&JournalInputs, &RecordRecomputation, &RecordShownFrame, &replay};
   const long end = static_cast<long>(first) + count;
-  for (long f = 0; f <= journal.last && f < end; ++f) {
-    LoopFlags flags = {true, false};
-    DriftParameter();
-    flags.recompute = IsDrifting();
-    PressStartKey(view, flags);
-    if (next_line < journal.frames.size() && journal.frames[next_line].frame == f) {
-      for (const Input& input : journal.frames[next_line].inputs) {
-        ApplyInput(input, explorer, flags);
-      }
-      ++next_line;
-    }
-    PanToPointer(explorer.drag, flags);
-    if (flags.recompute) computed = CurrentSettings();
-    explorer.save = false;
-    if (f >= first) shown.push_back({computed, POLYNOM_K});
-  }
-  return shown;
+  for (; replay.frame <= journal.last && replay.frame < end; ++replay.frame) RunFrame(run, steps);
+  return replay.shown;
 }

@@ -28,10 +28,10 @@ struct ShownFrame {
   std::complex<double> marker_x;
 };
 
-// Replays `journal` through the window's own frame steps, on the program's globals: the start
-// view (ApplyStartView), then frame by frame the drift (DriftParameter), the last start key
-// (PressStartKey), the frame's inputs (ApplyInput, as the window's events), the drag's pan
-// (PanToPointer), and a recomputation whenever the window's loop would make one. Returns what
+// Replays `journal` through the window's own frame (RunFrame), on the program's globals: the
+// start view (ApplyStartView), then frame by frame the drift, the last start key, the journal's
+// line of the frame as its inputs (ApplyInput, as the window's events), the drag's pan, and a
+// recomputation whenever the window's loop would make one. Returns what
 // frames `first` .. `first + count - 1` showed, stopping after the journal's last frame (so
 // nothing when `first` lies past it). The views saved by p are not saved again.
 std::vector<ShownFrame> ReplayJournal(const Journal& journal, int first, int count);

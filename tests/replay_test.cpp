@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/frame_step.h"
+#include "app/input.h"
 #include "app/keys.h"
 #include "app/start_view.h"
 #include "fixture.h"
@@ -55,21 +57,45 @@ TEST(KeyNamesTest, TheKeyTablesNamesAndNothingElse) {
   }
 }
 
-// The window's frame, as app/main.cpp runs it, with one key pressed in it.
-void WindowFrame(int key) {
-  LoopFlags flags = {true, IsDrifting()};
-  DriftParameter();
-  HandleKey(key, flags);
+// The window's frames (RunFrame, as app/main.cpp runs them) with one key pressed in each, as its
+// events, and the settings of each recomputation.
+struct KeyFrames {
+  int key = 0;
+  int recomputations = 0;
+};
+
+void PressTheFramesKey(void* context, FrameRun& run) {
+  ApplyInput({InputKind::kKey, static_cast<KeyFrames*>(context)->key, 0, 0}, run.explorer,
+             run.flags);
 }
+
+void CountRecomputation(void* context) {
+  ++static_cast<KeyFrames*>(context)->recomputations;
+}
+
+void EndNothing(void*, FrameRun&) {}
+
+// The window's first frame with no input: what is left of its start view, and its drift.
+void NoInputs(void*, FrameRun&) {}
 
 TEST_F(ReplayTest, AnyKeysGiveTheWindowsSettingsBitForBit) {
   std::mt19937 random(12);
   std::vector<int> table = Keys(KEY_NAME_LIST);
-  for (int run = 0; run < 50; ++run) {
+  for (int session = 0; session < 50; ++session) {
     std::vector<int> keys(random() % 40);
     for (int& key : keys) key = table[random() % table.size()];
     RestoreStartSettings();
-    for (int key : keys) WindowFrame(key);
+    StartView view;
+    KeyFrames frames;
+    FrameRun window_run;
+    window_run.view = &view;
+    const FrameSteps steps = {&PressTheFramesKey, &CountRecomputation, &EndNothing, &frames};
+    for (int key : keys) {
+      frames.key = key;
+      RunFrame(window_run, steps);
+    }
+    // Every key asks for one recomputation in its frame.
+    EXPECT_EQ(frames.recomputations, static_cast<int>(keys.size()));
     const Settings window = CurrentSettings();
     RestoreStartSettings();
     ReplayKeys(keys);
@@ -165,22 +191,25 @@ TEST_F(ReplayTest, StartViewPressesTheKeysAsTheReplayDoes) {
     RestoreStartSettings();
     ApplyStartView(view);
     // The first frame of the loop: its drift, then what is left of the start view.
-    LoopFlags flags = {true, IsDrifting()};
-    DriftParameter();
+    KeyFrames frames;
+    FrameRun run;
+    run.view = &view;
+    const FrameSteps steps = {&NoInputs, &CountRecomputation, &EndNothing, &frames};
+    const bool had_keys = !view.keys.empty();
+    RunFrame(run, steps);
     // With no keys the first frame drifts the start as every frame does.
-    if (view.keys.empty()) {
+    if (!had_keys) {
       EXPECT_TRUE(SameBits(POLYNOM_K_SPEED, c.drift_given ? view.drift : start.velocity));
       continue;
     }
-    PressStartKey(view, flags);
-    EXPECT_TRUE(flags.recompute);
+    EXPECT_EQ(frames.recomputations, 1);
     EXPECT_TRUE(view.keys.empty());
     EXPECT_TRUE(CurrentSettings() == replayed);
     EXPECT_TRUE(SameBits(POLYNOM_K, replayed.x));
     EXPECT_TRUE(SameBits(POLYNOM_K_SPEED, replayed.velocity));
     // Later frames press nothing more.
     const Settings after = CurrentSettings();
-    flags.recompute = false;
+    LoopFlags flags = {true, false};
     PressStartKey(view, flags);
     EXPECT_FALSE(flags.recompute);
     EXPECT_TRUE(CurrentSettings() == after);

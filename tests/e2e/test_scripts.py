@@ -160,7 +160,10 @@ class BuildOrderTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="series-builds-")
         self.addCleanup(shutil.rmtree, self.root, True)
-        listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z"], capture_output=True,
+        # The checkout's files as they stand, those not yet added included, and none of what
+        # git ignores (its build folders above all).
+        listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others",
+                                 "--exclude-standard"], capture_output=True,
                                 check=True).stdout.decode().split("\0")
         for name in filter(None, listed):
             source = os.path.join(SOURCE, name)

@@ -1,0 +1,19 @@
+#include "app/frame_step.h"
+
+#include "app/check.h"
+#include "app/frame.h"
+#include "app/mouse.h"
+
+void RunFrame(FrameRun& run, const FrameSteps& steps) {
+  SERIES_CHECK(run.view != nullptr);
+  // The drift comes before the frame's events, so that a velocity set in one frame first moves x
+  // in the next.
+  DriftParameter();
+  run.flags.recompute = IsDrifting();
+  PressStartKey(*run.view, run.flags);
+  steps.inputs(steps.context, run);
+  // The pan follows the last of the frame's pointer moves, so that a drag recomputes once a frame.
+  PanToPointer(run.explorer.drag, run.flags);
+  if (run.flags.recompute) steps.recompute(steps.context);
+  steps.finish(steps.context, run);
+}
