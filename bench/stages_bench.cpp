@@ -426,7 +426,7 @@ struct SizedPicture {
     CalcPolynomial(settings.x, settings.M);
     square = SquareOf(settings);
     if (!claimed) return;
-    geometry = BuildGeometry(square, N, stores.geometry, ONE_THREAD);
+    geometry = BuildGeometry(square, N, stores.geometry.tables, ONE_THREAD);
     job = PictureJob(settings, geometry);
     EvaluateColumns(job, 0, N, stores.values);
   }

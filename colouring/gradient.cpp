@@ -185,6 +185,13 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
   if (c.border) DarkenAllBorders(image, N, store.marks, spread);
 }
 
+void ColourStage(const double* values, const Colouring& c, GradientStore& store,
+                 const Spread& spread, Color* image, StageTimeWriter stage_time) {
+  const std::clock_t start = std::clock();
+  ColourPicture(values, c, store, spread, image);
+  stage_time("Calc gradient: %lf\n", start);
+}
+
 void MakeGradient(const double values[GRID_SIZE][GRID_SIZE], Color image[GRID_SIZE][GRID_SIZE],
                   bool border_on) {
   constexpr int kCells = GRID_SIZE * GRID_SIZE;
@@ -204,8 +211,6 @@ void MakeGradient(const double values[GRID_SIZE][GRID_SIZE], Color image[GRID_SI
     std::memset(spare, 0, sizeof spare);
     claimed = true;
   }
-  const std::clock_t start = std::clock();
-  ColourPicture(&values[0][0], {LEVELS_IS_ON, LEVELS, border_on, Palette::kWindow}, store,
-                ONE_THREAD, &image[0][0]);
-  WriteStageTime("Calc gradient: %lf\n", start);
+  ColourStage(&values[0][0], {LEVELS_IS_ON, LEVELS, border_on, Palette::kWindow}, store, ONE_THREAD,
+              &image[0][0], &WriteStageTime);
 }

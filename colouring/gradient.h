@@ -9,6 +9,7 @@
 
 #include "app/spread.h"
 #include "app/state.h"
+#include "app/timing.h"
 #include "colouring/palette.h"
 #include "colouring/ranking.h"
 
@@ -47,8 +48,12 @@ struct GradientStore {
 void ColourPicture(const double* values, const Colouring& c, GradientStore& store,
                    const Spread& spread, Color* image);
 
-// The window's colouring: ColourPicture at GRID_SIZE with LEVELS_IS_ON, LEVELS and `border_on`,
-// with static stores and on the calling thread, then "Calc gradient: %lf\n", the border pass
-// included, on every call.
+// The colouring stage of a picture: ColourPicture, then "Calc gradient: %lf\n", the border pass
+// included, through `stage_time`.
+void ColourStage(const double* values, const Colouring& c, GradientStore& store,
+                 const Spread& spread, Color* image, StageTimeWriter stage_time);
+
+// The window's colouring: ColourStage at GRID_SIZE with LEVELS_IS_ON, LEVELS and `border_on`,
+// with static stores and on the calling thread, its timing line on every call.
 void MakeGradient(const double values[GRID_SIZE][GRID_SIZE], Color image[GRID_SIZE][GRID_SIZE],
                   bool border_on);

@@ -11,7 +11,7 @@ int MarkerHalfWidth(int N) {
   return (3 * N + GRID_SIZE / 2) / GRID_SIZE;
 }
 
-CellRect PictureMarkerCells(std::complex<double> x, const Square& square, int N) {
+CellRect MarkerCells(std::complex<double> x, const Square& square, int N) {
   SERIES_CHECK(1 <= N && N <= MAX_GRID_SIZE);
   const int64_t cx = AxisIndex(square.column, N, x.real());
   const int64_t cy = AxisIndex(square.row, N, -x.imag());
@@ -22,10 +22,6 @@ CellRect PictureMarkerCells(std::complex<double> x, const Square& square, int N)
           static_cast<int>(std::clamp<int64_t>(cy - half, 0, last + 1)),
           static_cast<int>(std::clamp<int64_t>(cx + half, -1, last)),
           static_cast<int>(std::clamp<int64_t>(cy + half, -1, last))};
-}
-
-CellRect MarkerCells(std::complex<double> x) {
-  return PictureMarkerCells(x, WindowSquare(), GRID_SIZE);
 }
 
 std::complex<double> ParameterAtCell(const Square& square, int N, int column, int row) {

@@ -19,7 +19,7 @@ int MarkerHalfWidth(int N);
 // by AxisIndex. The row comes from the negated imaginary part while rows grow with it, so off the
 // real axis the marker stands at the mirror image of x. The bounds are formed in 64 bits: a centre
 // of INT32_MIN (x far away) gives an empty rectangle, never an overflow.
-CellRect PictureMarkerCells(std::complex<double> x, const Square& square, int N);
+CellRect MarkerCells(std::complex<double> x, const Square& square, int N);
 
 // The parameter whose marker stands centred on cell (column, row) of an N by N picture of
 // `square`: the centre of that cell, its column coordinate as Re x and its row coordinate negated
@@ -27,11 +27,6 @@ CellRect PictureMarkerCells(std::complex<double> x, const Square& square, int N)
 // edge, maps back to the cell itself through AxisIndex wherever a cell is wider than the rounding
 // of its coordinates. Any column and row, also off the picture.
 std::complex<double> ParameterAtCell(const Square& square, int N, int column, int row);
-
-// The cells of the window's 7 by 7 marker for parameter x, clipped to the plot (0..399 on both
-// axes): PictureMarkerCells on WindowSquare(), so with the centre 0 centred on column
-// x2pixel(Re x) and row x2pixel(-Im x).
-CellRect MarkerCells(std::complex<double> x);
 
 // Draws `cells` through `put`, called as put(column, row, bg_color) for each cell, column by
 // column: the one drawing of the marker, for the window, the images and the straightforward
@@ -43,8 +38,10 @@ void DrawMarkerCells(const CellRect& cells, Put put) {
   }
 }
 
-// The window's marker for parameter x: DrawMarkerCells(MarkerCells(x), put).
+// The window's 7 by 7 marker for parameter x, clipped to the plot: DrawMarkerCells of MarkerCells
+// on WindowSquare() at GRID_SIZE, so with the centre 0 centred on column x2pixel(Re x) and row
+// x2pixel(-Im x).
 template <class Put>
 void DrawMarker(std::complex<double> x, Put put) {
-  DrawMarkerCells(MarkerCells(x), put);
+  DrawMarkerCells(MarkerCells(x, WindowSquare(), GRID_SIZE), put);
 }

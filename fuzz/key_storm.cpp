@@ -44,7 +44,7 @@ void CheckSettings() {
   Check(LEVELS >= 2, "at least two levels");
   Check(MIN == -MAX, "MIN = -MAX");
   Check(std::isfinite(MAX) && MAX != 0.0, "the square finite and not empty");
-  const CellRect marker = MarkerCells(POLYNOM_K);
+  const CellRect marker = MarkerCells(POLYNOM_K, WindowSquare(), GRID_SIZE);
   Check(marker.x0 >= 0 && marker.y0 >= 0 && marker.x1 < GRID_SIZE && marker.y1 < GRID_SIZE,
         "marker within the plot");
 }

@@ -1,7 +1,5 @@
 #include "picture/picture.h"
 
-#include <ctime>
-
 #include "app/check.h"
 #include "colouring/gradient.h"
 #include "display/marker.h"
@@ -16,19 +14,12 @@ void MakePicture(const PictureRequest& request, PictureStores& s, const PictureH
   // Stores of another size would be read and written past their tables' ends. The settings'
   // bounds are checked by the stages that rely on them, as each begins.
   SERIES_CHECK(s.size == N);
-  const Square square = SquareOf(settings);
-
-  const std::clock_t grid_start = std::clock();
-  CalcPolynomial(settings.x, settings.M, hooks.stage_time);
-  const GridGeometry geometry = BuildGeometry(square, N, s.geometry, hooks.spread);
-  EvaluateAllColumns(PictureJob(settings, geometry), s.values, hooks.spread);
-  hooks.stage_time("Calc grid: %lf\n", grid_start);
-
-  const std::clock_t gradient_start = std::clock();
-  ColourPicture(s.values, {settings.bands, settings.levels, settings.border, request.palette},
-                s.gradient, hooks.spread, s.image);
-  hooks.stage_time("Calc gradient: %lf\n", gradient_start);
-
+  // The window's two stages, CalcGrid's and MakeGradient's, at the picture's size and spread.
+  GridStage(settings, s.geometry, s.values, hooks.spread, hooks.stage_time);
+  ColourStage(s.values, {settings.bands, settings.levels, settings.border, request.palette},
+              s.gradient, hooks.spread, s.image, hooks.stage_time);
   ImageToRgb(s.image, N, s.rgb, hooks.spread);
-  if (request.marker) DrawMarkerOnRgb(PictureMarkerCells(settings.x, square, N), N, s.rgb);
+  if (request.marker) {
+    DrawMarkerOnRgb(MarkerCells(settings.x, SquareOf(settings), N), N, s.rgb);
+  }
 }

@@ -18,10 +18,11 @@ struct PictureHooks {
   StageTimeWriter stage_time = &WriteStageTime;
 };
 
-// Makes the picture into stores.rgb, stage by stage: the coefficients (CalcPolynomial, whose
-// timing line comes only when it recomputes), the square's geometry (BuildGeometry), the grid of
-// the request's part of P, "Calc grid: %lf\n" (the coefficients' time included), the colouring
-// and border pass (ColourPicture), "Calc gradient: %lf\n", the RGB image and, with
-// request.marker, the marker on top. The picture is the same for any spread. Requires stores
-// claimed for request.size and request.settings within the bounds of app/state.h.
+// Makes the picture into stores.rgb, stage by stage, the window's CalcGrid at any size: the grid
+// stage (GridStage: the coefficients, whose timing line comes only when they are recomputed, the
+// square's geometry, the grid of the request's part of P, "Calc grid: %lf\n"), the colouring
+// stage (ColourStage: the ranks, bands and border pass, "Calc gradient: %lf\n"), the RGB image
+// (ImageToRgb) and, with request.marker, the marker on top. The picture is the same for any
+// spread. Requires stores claimed for request.size and request.settings within the bounds of
+// app/state.h.
 void MakePicture(const PictureRequest& request, PictureStores& stores, const PictureHooks& hooks);

@@ -41,6 +41,6 @@ void DrawMarkerOnRgb(const CellRect& cells, int N, uint8_t* rgb) {
 }
 
 void PlotToRgb(bool marker, uint8_t* rgb) {
-  ImageRowsToRgb(&data[0][0], GRID_SIZE, 0, GRID_SIZE, rgb);
-  if (marker) DrawMarkerOnRgb(MarkerCells(POLYNOM_K), GRID_SIZE, rgb);
+  ImageToRgb(&data[0][0], GRID_SIZE, rgb, ONE_THREAD);
+  if (marker) DrawMarkerOnRgb(MarkerCells(POLYNOM_K, WindowSquare(), GRID_SIZE), GRID_SIZE, rgb);
 }

@@ -15,12 +15,12 @@
 #include "series/grid_geometry.h"
 
 struct PictureStores {
-  int size = 0;               // N; 0 before a claim
-  GeometryStores geometry{};  // the square's axes, moduli and mirror plan
-  double* values = nullptr;   // N * N, [column][row]
-  // The ranking groups (which share their memory with geometry.modulus: the moduli are read by
-  // the grid only, the groups written after it), the ranking's buffers, tables and blocks, the
-  // bands below each group, the border marks.
+  int size = 0;              // N; 0 before a claim
+  KeptGeometry geometry{};   // the square's axes, moduli and mirror plan, built for every picture
+  double* values = nullptr;  // N * N, [column][row]
+  // The ranking groups (which share their memory with geometry.tables.modulus: the moduli are
+  // read by the grid only, the groups written after it, so the geometry is never kept), the
+  // ranking's buffers, tables and blocks, the bands below each group, the border marks.
   GradientStore gradient{};
   Color* image = nullptr;  // N * N, [column][row]
   uint8_t* rgb = nullptr;  // 3 * N * N, rows from the top

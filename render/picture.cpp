@@ -57,5 +57,5 @@ void RenderShownFrame(const ShownFrame& shown, const PictureRequest& request, Pi
   RenderPicture(plain, stores, spread);
   if (!request.marker) return;
   const int N = request.size;
-  DrawMarkerOnRgb(PictureMarkerCells(shown.marker_x, SquareOf(request.settings), N), N, stores.rgb);
+  DrawMarkerOnRgb(MarkerCells(shown.marker_x, SquareOf(request.settings), N), N, stores.rgb);
 }

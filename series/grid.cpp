@@ -54,19 +54,38 @@ HornerJob PictureJob(const Settings& s, const GridGeometry& geometry) {
   return {&geometry, p_values, s.M, s.reflect, POLYNOM_R, s.part};
 }
 
-HornerJob WindowJob() {
-  return {&CurrentGeometry(), p_values, POLYNOM_M, IS_ANALYTICAL_CONTINUATION, POLYNOM_R, PART};
+namespace {
+
+// The window's square's geometry, in static tables, kept while the square stays.
+KeptGeometry& WindowGeometry() {
+  static double column[GRID_SIZE];
+  static double row[GRID_SIZE];
+  static double modulus[GRID_SIZE * GRID_SIZE];
+  static int source[GRID_SIZE];
+  static int rows[GRID_SIZE];
+  static KeptGeometry geometry = {GRID_SIZE, {column, row, modulus, source, rows}, true};
+  return geometry;
+}
+
+}  // namespace
+
+void GridStage(const Settings& s, KeptGeometry& geometry, double* values, const Spread& spread,
+               StageTimeWriter stage_time) {
+  const std::clock_t start = std::clock();
+  CalcPolynomial(s.x, s.M, stage_time);
+  const GridGeometry& g = StoredGeometry(SquareOf(s), geometry, spread);
+  EvaluateAllColumns(PictureJob(s, g), values, spread);
+  stage_time("Calc grid: %lf\n", start);
 }
 
 void EvaluateGrid(double values[GRID_SIZE][GRID_SIZE]) {
-  EvaluateColumns(WindowJob(), 0, GRID_SIZE, &values[0][0]);
+  const Settings s = CurrentSettings();
+  const GridGeometry& g = StoredGeometry(SquareOf(s), WindowGeometry(), ONE_THREAD);
+  EvaluateColumns(PictureJob(s, g), 0, GRID_SIZE, &values[0][0]);
 }
 
 void CalcGrid() {
   static double values[GRID_SIZE][GRID_SIZE];
-  const std::clock_t start = std::clock();
-  CalcPolynomial(POLYNOM_K, POLYNOM_M);
-  EvaluateGrid(values);
-  WriteStageTime("Calc grid: %lf\n", start);
+  GridStage(CurrentSettings(), WindowGeometry(), &values[0][0], ONE_THREAD, &WriteStageTime);
   MakeGradient(values, data, BORDER_IS_ON);
 }

@@ -8,6 +8,8 @@
 
 #include "app/spread.h"
 #include "app/state.h"
+#include "app/timing.h"
+#include "series/grid_geometry.h"
 #include "series/horner.h"
 
 // Columns [first, last) of `values` (N * N for the job's geometry) by the build's kernel: the
@@ -21,15 +23,22 @@ void EvaluateAllColumns(const HornerJob& job, double* values, const Spread& spre
 // The job of a picture of `s` over `geometry`: p_values, s.M, s.reflect, POLYNOM_R, s.part.
 HornerJob PictureJob(const Settings& s, const GridGeometry& geometry);
 
-// The window's job: PictureJob of the current settings over CurrentGeometry().
-HornerJob WindowJob();
+// The grid stage of a picture of `s` at geometry.size: CalcPolynomial for s.x and s.M (its timing
+// line only when it recomputes), the geometry of SquareOf(s) (StoredGeometry), s.part of P over
+// it into `values` (N * N, EvaluateAllColumns), then "Calc grid: %lf\n" through `stage_time`, the
+// coefficients' time included. The values are the same for any spread. Requires s within the
+// bounds of app/state.h.
+void GridStage(const Settings& s, KeptGeometry& geometry, double* values, const Spread& spread,
+               StageTimeWriter stage_time);
 
 // Fills `values` with the window's part of P over its grid for the current settings (POLYNOM_M,
 // the square, POLYNOM_R, IS_ANALYTICAL_CONTINUATION, PART), reading p_values[0..M-1] as they
-// stand, on the calling thread. Requires 1 <= POLYNOM_M <= MAX_TERMS.
+// stand, on the calling thread, over the window's kept geometry. Requires
+// 1 <= POLYNOM_M <= MAX_TERMS.
 void EvaluateGrid(double values[GRID_SIZE][GRID_SIZE]);
 
-// The one recomputation of the window's picture: CalcPolynomial for POLYNOM_K and POLYNOM_M, the
-// grid (EvaluateGrid) into its own static value grid, "Calc grid: %lf\n" (the coefficients' time
-// included), then MakeGradient into `data` with BORDER_IS_ON. Requires 1 <= POLYNOM_M <= MAX_TERMS.
+// The one recomputation of the window's picture: GridStage of the current settings over the
+// window's stores (its own static value grid and its geometry kept while its square stays) on the
+// calling thread, which writes "Calc grid: %lf\n" (the coefficients' time included), then
+// MakeGradient into `data` with BORDER_IS_ON. Requires 1 <= POLYNOM_M <= MAX_TERMS.
 void CalcGrid();

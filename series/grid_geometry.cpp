@@ -51,22 +51,14 @@ bool SameSquare(const Square& a, const Square& b) {
 
 }  // namespace
 
-const GridGeometry& CurrentGeometry() {
-  static double column[GRID_SIZE];
-  static double row[GRID_SIZE];
-  static double modulus[GRID_SIZE * GRID_SIZE];
-  static int source[GRID_SIZE];
-  static int rows[GRID_SIZE];
-  static GridGeometry geometry;
-  static Square built_for;
-  static bool built = false;
-  const Square square = WindowSquare();
+const GridGeometry& StoredGeometry(const Square& square, KeptGeometry& geometry,
+                                   const Spread& spread) {
   // Bitwise comparison would also do; the square's edges are never NaN (the start options and the
   // zoom keys keep them finite, or at worst infinite).
-  if (!built || !SameSquare(built_for, square)) {
-    geometry = BuildGeometry(square, GRID_SIZE, {column, row, modulus, source, rows}, ONE_THREAD);
-    built_for = square;
-    built = true;
+  if (!geometry.kept || !SameSquare(geometry.built_for, square)) {
+    geometry.built = BuildGeometry(square, geometry.size, geometry.tables, spread);
+    geometry.built_for = square;
+    geometry.kept = geometry.keep;
   }
-  return geometry;
+  return geometry.built;
 }

@@ -1,8 +1,8 @@
 // What the grid evaluation needs of the plotted square alone: the cells' coordinates and moduli.
 //
 // Invariant: a geometry's tables belong to one square and one size N; the caller owns them. The
-// window's, from CurrentGeometry(), belongs to the current square (MIN, MAX and CENTRE) and is
-// rebuilt only when it changed, so a change of x or M costs no modulus.
+// window's (KeptGeometry, series/grid.h) belongs to the current square (MIN, MAX and CENTRE) and
+// is rebuilt only when it changed, so a change of x or M costs no modulus.
 #pragma once
 
 #include <complex>
@@ -40,6 +40,24 @@ struct GeometryStores {
 GridGeometry BuildGeometry(const Square& square, int N, const GeometryStores& stores,
                            const Spread& spread);
 
+// The tables of an N by N square's geometry, owned by the caller, and the square they hold. With
+// `keep`, the geometry built for one square stays for the next grid of the same square (the
+// window's, so that a change of x or M costs no modulus); without, it is built for every grid (a
+// picture's stores lend the moduli's memory to the ranking, which overwrites them).
+struct KeptGeometry {
+  int size = 0;             // N, 1..MAX_GRID_SIZE
+  GeometryStores tables{};  // the square's axes, moduli and mirror plan
+  bool keep = false;        // the geometry is kept while the square stays
+  bool kept = false;        // `built` is the geometry of `built_for`, in the tables
+  Square built_for{};       // with `kept`
+  GridGeometry built{};     // the view of the tables, once built
+};
+
+// The geometry of `square` in `geometry`'s tables: the one kept, when it was built for the same
+// square, else BuildGeometry (spread as `spread` decides), kept when geometry.keep.
+const GridGeometry& StoredGeometry(const Square& square, KeptGeometry& geometry,
+                                   const Spread& spread);
+
 // coordinates[i] = AxisCoordinate(axis, N, i) for i in 0..N-1.
 void FillAxis(AxisRange axis, int N, double* coordinates);
 
@@ -60,7 +78,3 @@ void FillModuliSimd(const GridGeometry& g, int first, int last, double* modulus)
 // The mirror plan of g's rows into source (N entries) and rows (N entries), for g.row_source and
 // g.mirror_rows; returns the number of rows in `rows`.
 int PlanMirror(const GridGeometry& g, int* source, int* rows);
-
-// The geometry of the window's square (WindowSquare()) at GRID_SIZE, in static tables, built by
-// BuildGeometry on the calling thread on the first call and after the square changed.
-const GridGeometry& CurrentGeometry();

@@ -45,7 +45,19 @@ class EqualityTest : public CoreTest, public testing::WithParamInterface<Case> {
     OracleEvaluateGrid(slow);
   }
 
-  static HornerJob Job() { return WindowJob(); }
+  // The window's job: its settings over a geometry of its square, built here as the window
+  // builds its own.
+  static HornerJob Job() {
+    static double column[GRID_SIZE];
+    static double row[GRID_SIZE];
+    static double modulus[GRID_SIZE * GRID_SIZE];
+    static int source[GRID_SIZE];
+    static int rows[GRID_SIZE];
+    static GridGeometry geometry;
+    geometry =
+        BuildGeometry(WindowSquare(), GRID_SIZE, {column, row, modulus, source, rows}, ONE_THREAD);
+    return PictureJob(CurrentSettings(), geometry);
+  }
 
   static int DifferingCells() {
     int n = 0;
@@ -223,7 +235,7 @@ TEST_P(SizedEqualityTest, ValuesAndImageAreBitwiseTheSame) {
   OracleEvaluate({square, N, p_values, settings.M, settings.reflect, POLYNOM_R, c.part},
                  s.expected.data());
 
-  const GridGeometry geometry = BuildGeometry(square, N, stores.geometry, kChopped);
+  const GridGeometry geometry = BuildGeometry(square, N, stores.geometry.tables, kChopped);
   const HornerJob job = PictureJob(settings, geometry);
   const auto differing = [&s, &stores] {
     int n = 0;

@@ -213,7 +213,7 @@ TEST_F(MouseTest, ARightClickPutsTheMarkerUnderThePointer) {
       const Square square = WindowSquare();
       EXPECT_EQ(POLYNOM_K.real(), CellCentre(square.column, GRID_SIZE, c.column));
       EXPECT_EQ(POLYNOM_K.imag(), -CellCentre(square.row, GRID_SIZE, c.row));
-      const CellRect marker = MarkerCells(POLYNOM_K);
+      const CellRect marker = MarkerCells(POLYNOM_K, WindowSquare(), GRID_SIZE);
       EXPECT_TRUE(marker.x0 <= c.column && c.column <= marker.x1);
       EXPECT_TRUE(marker.y0 <= c.row && c.row <= marker.y1);
       EXPECT_EQ(AxisIndex(square.column, GRID_SIZE, POLYNOM_K.real()), c.column);

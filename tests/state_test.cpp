@@ -165,7 +165,7 @@ TEST_F(StateTest, MarkerCoversSevenBySevenCellsClippedToThePlot) {
       {{-2.011, 2.011}, {0, 0, 2, 2}},     // a pixel beyond the corner
   };
   for (const auto& c : cases) {
-    const CellRect r = MarkerCells(c.x);
+    const CellRect r = MarkerCells(c.x, WindowSquare(), GRID_SIZE);
     EXPECT_EQ(r.x0, c.cells.x0) << c.x;
     EXPECT_EQ(r.y0, c.cells.y0) << c.x;
     EXPECT_EQ(r.x1, c.cells.x1) << c.x;
@@ -178,11 +178,11 @@ TEST_F(StateTest, MarkerOfFarParameterIsEmpty) {
     MIN *= 0.5;
     MAX *= 0.5;
   }
-  const CellRect far = MarkerCells(POLYNOM_K);
+  const CellRect far = MarkerCells(POLYNOM_K, WindowSquare(), GRID_SIZE);
   EXPECT_EQ(x2pixel(POLYNOM_K.real()), INT32_MIN);
   EXPECT_TRUE(far.x0 > far.x1 || far.y0 > far.y1);
   RestoreStartSettings();
-  const CellRect off = MarkerCells({5.0, 0.0});
+  const CellRect off = MarkerCells({5.0, 0.0}, WindowSquare(), GRID_SIZE);
   EXPECT_GT(off.x0, off.x1);
 }
 
@@ -209,7 +209,7 @@ TEST_F(StateTest, PictureMarkerScalesWithTheSizeAndFollowsTheCentre) {
       {{-1.0, 0.25}, off_centre, 400, {197, 0, 203, 3}},
   };
   for (const auto& c : cases) {
-    const CellRect r = PictureMarkerCells(c.x, c.square, c.N);
+    const CellRect r = MarkerCells(c.x, c.square, c.N);
     EXPECT_EQ(r.x0, c.cells.x0) << c.x << " " << c.N;
     EXPECT_EQ(r.y0, c.cells.y0) << c.x << " " << c.N;
     EXPECT_EQ(r.x1, c.cells.x1) << c.x << " " << c.N;
