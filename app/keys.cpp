@@ -2,9 +2,7 @@
 
 #include <SDL_keysym.h>
 
-#include <cfloat>
 #include <climits>
-#include <cmath>
 #include <complex>
 
 #include "app/check.h"
@@ -15,23 +13,13 @@ namespace {
 constexpr double kPositionStep = 0.1;
 constexpr double kVelocityStep = 0.01;
 
-// Doubling stops where the coordinate maps would overflow (x2pixel forms (x - MIN) * GRID_SIZE),
-// and at MAX_HALF_SIZE, which a start option's half-size that is no power of two could pass.
-void GrowSquare() {
-  const double low = MIN * 2.0;
-  const double high = MAX * 2.0;
-  if (high > MAX_HALF_SIZE || !std::isfinite(static_cast<double>(GRID_SIZE) * (high - low))) {
-    return;
-  }
-  MIN = low;
-  MAX = high;
-}
-
-// Halving stops before the bounds turn subnormal, from where they would sink to 0 for good.
-void ShrinkSquare() {
-  const double low = MIN * 0.5;
-  const double high = MAX * 0.5;
-  if (high < DBL_MIN) return;
+// Doubling stops at MAX_HALF_SIZE, before the coordinate maps would overflow (x2pixel forms
+// (x - MIN) * GRID_SIZE), also from a start option's half-size that is no power of two; halving
+// stops before the bounds turn subnormal.
+void ScaleSquare(double factor) {
+  const double low = MIN * factor;
+  const double high = MAX * factor;
+  if (!HalfSizeInBounds(high)) return;
   MIN = low;
   MAX = high;
 }
@@ -77,8 +65,8 @@ void HandleKey(int key, LoopFlags& flags) {
   flags.recompute = true;
   switch (key) {
     case SDLK_ESCAPE: flags.running = false; break;
-    case SDLK_MINUS: GrowSquare(); break;
-    case SDLK_EQUALS: ShrinkSquare(); break;
+    case SDLK_MINUS: ScaleSquare(2.0); break;
+    case SDLK_EQUALS: ScaleSquare(0.5); break;
     case SDLK_0: MoreTerms(); break;
     case SDLK_9: FewerTerms(); break;
     case SDLK_LEFTBRACKET: FewerLevels(); break;

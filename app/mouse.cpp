@@ -1,21 +1,11 @@
 #include "app/mouse.h"
 
-#include <cfloat>
-#include <cmath>
 
 #include "app/check.h"
 #include "app/state.h"
 #include "display/marker.h"
 
 namespace {
-
-// The bounds are those of GrowSquare and ShrinkSquare (app/keys.cpp): doubling stops where
-// x2pixel's (x - MIN) * GRID_SIZE would overflow or past MAX_HALF_SIZE, halving before the bounds
-// turn subnormal.
-bool HalfSizeAllowed(double half_size) {
-  return half_size >= DBL_MIN && half_size <= MAX_HALF_SIZE &&
-         std::isfinite(static_cast<double>(GRID_SIZE) * (2.0 * half_size));
-}
 
 bool SquareFinite(std::complex<double> centre, double half_size) {
   Settings s = CurrentSettings();
@@ -27,7 +17,7 @@ bool SquareFinite(std::complex<double> centre, double half_size) {
 // Sets the view when its square is finite; whether it was set.
 bool SetView(std::complex<double> centre, double half_size) {
   // Every gesture keeps the keys' bounds of the half-size; only the centre may be refused here.
-  SERIES_CHECK(HalfSizeAllowed(half_size));
+  SERIES_CHECK(HalfSizeInBounds(half_size));
   if (!SquareFinite(centre, half_size)) return false;
   CENTRE = centre;
   MAX = half_size;
@@ -49,7 +39,7 @@ bool OnPlot(int column, int row) {
 void WheelZoom(int column, int row, bool in, LoopFlags& flags) {
   if (!OnPlot(column, row)) return;
   const double half_size = in ? MAX * 0.5 : MAX * 2.0;
-  if (!HalfSizeAllowed(half_size)) return;
+  if (!HalfSizeInBounds(half_size)) return;
   const Square square = WindowSquare();
   const double re = CellCentre(square.column, GRID_SIZE, column);
   const double im = CellCentre(square.row, GRID_SIZE, row);

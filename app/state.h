@@ -53,6 +53,17 @@ constexpr int MAX_TERMS = P_VALUES_SIZE - 1;
 // wheel reach must read back, so they stop here even where a smaller picture would allow more.
 constexpr double MAX_HALF_SIZE = 0x1p1014;
 
+// The smallest half-size, DBL_MIN (2^-1022): halving below it would turn the bounds subnormal,
+// from where they sink to 0 for good.
+constexpr double MIN_HALF_SIZE = 0x1p-1022;
+
+// Whether the square may have half-size `h`: MIN_HALF_SIZE to MAX_HALF_SIZE, NaN never. Within
+// these every coordinate map stays finite, so this is the one test of a half-size: the zoom keys,
+// the wheel, the reading of a half-size and the requests all ask it.
+constexpr bool HalfSizeInBounds(double h) {
+  return h >= MIN_HALF_SIZE && h <= MAX_HALF_SIZE;
+}
+
 // The user's settings as one value, for the code that hands a whole set of them around (the
 // renderer, the tests, the benchmarks, the fuzzer). The globals below stay the program's state;
 // ApplySettings and CurrentSettings move a record into them and out of them. The members carry

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +32,7 @@ void CheckSettings(const PictureRequest& p) {
   Check(std::isfinite(s.velocity.real()) && std::isfinite(s.velocity.imag()), "velocity finite");
   Check(s.M >= 1 && s.M <= MAX_TERMS, "M within 1..MAX_TERMS");
   Check(s.levels >= 2, "at least two levels");
-  Check(s.half_size >= DBL_MIN && s.half_size <= std::ldexp(1.0, 1014), "half-size in bounds");
+  Check(HalfSizeInBounds(s.half_size), "half-size in bounds");
   Check(IsFiniteSquare(SquareOf(s)), "the square's edges finite");
   Check(p.size >= MIN_GRID_SIZE && p.size <= MAX_GRID_SIZE, "size within its bounds");
   PictureRequest again;

@@ -1,8 +1,6 @@
 // What one picture is: the settings of its view, its size and whether it shows the marker.
 #pragma once
 
-#include <cfloat>
-#include <cmath>
 
 #include "app/state.h"
 #include "colouring/palette.h"
@@ -20,9 +18,9 @@ struct PictureRequest {
 };
 
 // Whether `r` keeps the bounds that its text and its command line are read back with: M, the
-// levels and the size within theirs, and a half-size from DBL_MIN, finite.
+// levels, the half-size and the size within theirs.
 inline bool RequestWithinBounds(const PictureRequest& r) {
   const Settings& s = r.settings;
-  return 1 <= s.M && s.M <= MAX_TERMS && s.levels >= 2 && s.half_size >= DBL_MIN &&
-         std::isfinite(s.half_size) && MIN_GRID_SIZE <= r.size && r.size <= MAX_GRID_SIZE;
+  return 1 <= s.M && s.M <= MAX_TERMS && s.levels >= 2 && HalfSizeInBounds(s.half_size) &&
+         MIN_GRID_SIZE <= r.size && r.size <= MAX_GRID_SIZE;
 }

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -137,7 +136,7 @@ std::string ReadLevelsValue(const std::string& text, int& out) {
 
 std::string ReadHalfSizeValue(const std::string& text, double& out) {
   double h = 0.0;
-  if (!ReadDouble(text, h) || h < DBL_MIN || h > MAX_HALF_SIZE) {
+  if (!ReadDouble(text, h) || !HalfSizeInBounds(h)) {
     return "expected a number from 2^-1022 to 2^1014";
   }
   out = h;
