@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/timing.h"
 #include "display/marker.h"
 #include "picture/rgb_image.h"
 #include "render/output_file.h"
@@ -26,8 +27,7 @@ void ClearedStageTime(const char* format, std::clock_t start) {
   ProgressClear();
   // The line as WriteStageTime words it, after the label.
   char line[160];
-  const int length = std::snprintf(line, sizeof line, format,
-                                   static_cast<double>(end - start) * 1000.0 / 1000000.0);
+  const int length = std::snprintf(line, sizeof line, format, StageMilliseconds(start, end));
   if (length <= 0) return;
   const std::string text =
       timing_lines.label +

@@ -592,7 +592,7 @@ std::string Usage(Program program) {
     if (*lines != '\0') text += HelpLines(entry, lines, values);
   }
   text += "\n";
-  text += "A complex number Z is written RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi (as the panel\n";
+  text += std::string("A complex number Z is written ") + COMPLEX_FORMS + " (as the panel\n";
   text += "shows it), each part a decimal number with an optional exponent: 1, -0.5,0.25,\n";
   text += "-0.5+0.25i, 1e-5-2e-3i. Each part is rounded once to the nearest double.\n";
   text += "\n";
