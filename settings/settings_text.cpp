@@ -132,16 +132,9 @@ std::string SettingsLines(const std::vector<SettingText>& text) {
   return lines;
 }
 
-std::string WriteViewFragment(const Settings& s) {
-  const std::vector<SettingText> view = SettingsText(PictureRequest{s});
-  const std::vector<SettingText> start = SettingsText(PictureRequest{});
-  std::string fragment;
-  for (std::size_t k = 0; k < view.size(); ++k) {
-    bool of_the_view = true;
-    for (const char* name : kNotOfTheView) of_the_view = of_the_view && view[k].name != name;
-    if (!of_the_view || view[k] == start[k]) continue;
-    if (!fragment.empty()) fragment += "&";
-    fragment += view[k].name + "=" + view[k].value;
+bool IsViewSetting(const std::string& name) {
+  for (const char* other : kNotOfTheView) {
+    if (name == other) return false;
   }
-  return fragment;
+  return true;
 }

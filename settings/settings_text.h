@@ -51,13 +51,10 @@ std::string ReadSettingText(const SettingText& text, PictureRequest& out, bool& 
 // names the two settings.
 std::string SquareComplaint(const Settings& s);
 
-// The window's view of `s` as a page's address keeps it after its '#', which ReadViewFragment
-// (settings/view_fragment.h) reads back: "name=value" for each
-// setting of the view (x, velocity, terms, levels, bands, border, reflect, half-size, center,
-// part) whose text differs from that of the start settings, in SettingsText's order and forms,
-// joined by '&' ("x=-0.5,0.5&terms=100"); "" for the start view. The values need no escaping in
-// an address: digits, letters, '.', ',', '-' and '+'.
-std::string WriteViewFragment(const Settings& s);
+// Whether the setting called `name` is one of a window's view (x, velocity, terms, levels, bands,
+// border, reflect, half-size, center, part), not one a picture has beside it (its marker, size,
+// palette and the square's edges): the window always shows its own at its size with its marker.
+bool IsViewSetting(const std::string& name);
 
 // The settings one a line, "name=value\n", for --print-settings.
 std::string SettingsLines(const std::vector<SettingText>& text);

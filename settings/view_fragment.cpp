@@ -36,3 +36,17 @@ std::string ReadViewFragment(std::string_view fragment, ViewFragment& view) {
   view = read;
   return "";
 }
+
+std::string WriteViewFragment(const Settings& s) {
+  const std::vector<SettingText> view = SettingsText(PictureRequest{s});
+  const std::vector<SettingText> start = SettingsText(PictureRequest{});
+  std::string fragment;
+  for (std::size_t k = 0; k < view.size(); ++k) {
+    if (!IsViewSetting(view[k].name) || view[k] == start[k]) continue;
+    if (!fragment.empty()) fragment += '&';
+    fragment += view[k].name;
+    fragment += '=';
+    fragment += view[k].value;
+  }
+  return fragment;
+}

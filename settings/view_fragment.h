@@ -21,3 +21,9 @@ struct ViewFragment {
 // cannot use '0': expected ...", "setting x appears twice", "'zoom=2' is not a setting, exact or
 // keypad", or the square's, whose edges must stay finite) and leaves `view` as it was.
 std::string ReadViewFragment(std::string_view fragment, ViewFragment& view);
+
+// The window's view of `s` as a fragment, which ReadViewFragment reads back: "name=value" for each
+// setting of the view (IsViewSetting) whose text differs from that of the start settings, in
+// SettingsText's order and forms, joined by '&' ("x=-0.5,0.5&terms=100"); "" for the start view.
+// The values need no escaping in an address: digits, letters, '.', ',', '-' and '+'.
+std::string WriteViewFragment(const Settings& s);

@@ -1,6 +1,6 @@
 // A PNG's chunks walked without a compression library: the checksum against zlib's, every fault
 // with the renderer's words, text chunks put into another encoder's PNG and read back by libspng
-// and by the settings' reader, and the view as a page's address keeps it.
+// and by the settings' reader.
 #include "settings/png_chunks.h"
 
 #include <gtest/gtest.h>
@@ -295,40 +295,6 @@ TEST(PngChunksTest, ChunkSettingsAreTheDesktopReadersOnEveryChunkFault) {
   EXPECT_EQ(ReadPngChunkSettings(none.data(), none.size(), read),
             "no settings of series-render in it");
   EXPECT_EQ(FromComplaint("view 1.png", "not a PNG"), "cannot use --from 'view 1.png': not a PNG");
-}
-
-TEST(ViewFragmentTest, TheViewsSettingsThatDifferFromTheStart) {
-  const struct {
-    Settings settings;
-    std::string fragment;
-  } cases[] = {
-      {START_SETTINGS, ""},
-      {{.x = {-0.7, 0.1}, .M = 100, .levels = 7, .centre = {0.3, 0}},
-       "x=-0.69999999999999996,0.10000000000000001&terms=100&levels=7&center=0.29999999999999999,"
-       "0"},
-      {{.velocity = {0.01, 0}, .bands = false, .border = false, .reflect = false},
-       "velocity=0.01,0&bands=0&border=0&reflect=0"},
-      {{.half_size = 1e100, .part = Part::kIm}, "half-size=1e+100&part=im"},
-      // The sign of a zero is the view's too.
-      {{.x = {-1, -0.0}}, "x=-1,-0"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(WriteViewFragment(c.settings), c.fragment);
-    // Read back, each name=value as a picture's chunk, over the start.
-    PictureRequest read;
-    std::string rest = c.fragment;
-    while (!rest.empty()) {
-      const std::size_t amp = rest.find('&');
-      const std::string pair = rest.substr(0, amp);
-      rest = amp == std::string::npos ? "" : rest.substr(amp + 1);
-      const std::size_t eq = pair.find('=');
-      bool known = false;
-      EXPECT_EQ(ReadSettingText({pair.substr(0, eq), pair.substr(eq + 1)}, read, known), "");
-      EXPECT_TRUE(known) << pair;
-    }
-    EXPECT_EQ(WriteViewFragment(read.settings), c.fragment);
-    EXPECT_TRUE(read.settings == c.settings);
-  }
 }
 
 }  // namespace

@@ -119,4 +119,29 @@ TEST(ViewFragmentTest, AFaultIsNamedAndChangesNothing) {
   }
 }
 
+TEST(ViewFragmentTest, TheViewsSettingsThatDifferFromTheStart) {
+  const struct {
+    Settings settings;
+    std::string fragment;
+  } cases[] = {
+      {START_SETTINGS, ""},
+      {{.x = {-0.7, 0.1}, .M = 100, .levels = 7, .centre = {0.3, 0}},
+       "x=-0.69999999999999996,0.10000000000000001&terms=100&levels=7&center=0.29999999999999999,"
+       "0"},
+      {{.velocity = {0.01, 0}, .bands = false, .border = false, .reflect = false},
+       "velocity=0.01,0&bands=0&border=0&reflect=0"},
+      {{.half_size = 1e100, .part = Part::kIm}, "half-size=1e+100&part=im"},
+      // The sign of a zero is the view's too.
+      {{.x = {-1, -0.0}}, "x=-1,-0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteViewFragment(c.settings), c.fragment);
+    // Read back over the start, every setting as the view had it, bit for bit.
+    ViewFragment read;
+    EXPECT_EQ(ReadViewFragment(c.fragment, read), "");
+    EXPECT_EQ(WriteViewFragment(read.request.settings), c.fragment);
+    EXPECT_TRUE(read.request.settings == c.settings);
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "settings/png_chunks.h"
 #include "settings/settings_text.h"
 #include "settings/values.h"
+#include "settings/view_fragment.h"
 
 namespace {
 
