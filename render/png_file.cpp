@@ -41,34 +41,6 @@ int Level(int width, int height) {
   return static_cast<int64_t>(width) * height >= int64_t{1000} * 1000 ? 6 : 5;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-  out.insert(out.end(), bytes, bytes + 4);
-}
-
-struct Piece {
-  const uint8_t* data;
-  std::size_t size;
-};
-
-// A chunk whose data is the pieces one after the other: length, type, data, CRC of type and data.
-void PutChunk(std::vector<uint8_t>& out, const char* type, std::initializer_list<Piece> pieces) {
-  std::size_t length = 0;
-  for (const Piece& p : pieces) length += p.size;
-  PutU32(out, static_cast<uint32_t>(length));
-  const uint8_t* t = reinterpret_cast<const uint8_t*>(type);
-  out.insert(out.end(), t, t + 4);
-  uLong crc = crc32(0, t, 4);
-  for (const Piece& p : pieces) {
-    // zlib takes a null buffer as a request for the initial value.
-    if (p.size == 0) continue;
-    out.insert(out.end(), p.data, p.data + p.size);
-    crc = crc32(crc, p.data, static_cast<uInt>(p.size));
-  }
-  PutU32(out, static_cast<uint32_t>(crc));
-}
-
 // One band of rows [first, last), compressed on its own.
 struct Band {
   int first = 0;
@@ -181,33 +153,28 @@ std::string EncodePng(const uint8_t* rgb, int width, int height,
   png.reserve(deflated + 1024);
   png.insert(png.end(), kPngSignature, kPngSignature + 8);
   std::vector<uint8_t> header;
-  PutU32(header, static_cast<uint32_t>(width));
-  PutU32(header, static_cast<uint32_t>(height));
+  PutBigEndian32(header, static_cast<uint32_t>(width));
+  PutBigEndian32(header, static_cast<uint32_t>(height));
   // 8 bits a sample, truecolour; deflate, adaptive filtering, no interlace.
   header.insert(header.end(), {8, 2, 0, 0, 0});
-  PutChunk(png, "IHDR", {{header.data(), header.size()}});
-  for (const SettingText& t : text) {
-    const uint8_t nul = 0;
-    PutChunk(png, "tEXt",
-             {{reinterpret_cast<const uint8_t*>(t.name.data()), t.name.size()},
-              {&nul, 1},
-              {reinterpret_cast<const uint8_t*>(t.value.data()), t.value.size()}});
-  }
+  PutPngChunk(png, "IHDR", {{header.data(), header.size()}});
+  for (const SettingText& t : text) PutTextChunk(png, t);
   // The zlib header says a 32 KiB window and, as zlib itself writes it, the level's class.
   const uint8_t cmf = 0x78;
   uint8_t flg = static_cast<uint8_t>((image.level < 6 ? 1 : 2) << 6);
   flg = static_cast<uint8_t>(flg + 31 - (cmf * 256 + flg) % 31);
   const uint8_t zlib_header[2] = {cmf, flg};
   std::vector<uint8_t> checksum;
-  PutU32(checksum, static_cast<uint32_t>(adler));
+  PutBigEndian32(checksum, static_cast<uint32_t>(adler));
   // One IDAT chunk a band: the stream's header in the first, its checksum in the last.
   for (std::size_t b = 0; b < bands.size(); ++b) {
-    const Piece head = b == 0 ? Piece{zlib_header, 2} : Piece{nullptr, 0};
-    const Piece tail = b + 1 == bands.size() ? Piece{checksum.data(), 4} : Piece{nullptr, 0};
-    PutChunk(png, "IDAT", {head, {bands[b].deflated.data(), bands[b].deflated.size()}, tail});
+    const ChunkPiece head = b == 0 ? ChunkPiece{zlib_header, 2} : ChunkPiece{nullptr, 0};
+    const ChunkPiece tail =
+        b + 1 == bands.size() ? ChunkPiece{checksum.data(), 4} : ChunkPiece{nullptr, 0};
+    PutPngChunk(png, "IDAT", {head, {bands[b].deflated.data(), bands[b].deflated.size()}, tail});
     std::vector<uint8_t>().swap(bands[b].deflated);
   }
-  PutChunk(png, "IEND", {});
+  PutPngChunk(png, "IEND", {});
   return "";
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/check.h"
 #include "settings/values.h"
 
 namespace {
@@ -39,12 +40,6 @@ uint32_t LittleEndian(const uint8_t* p) {
 
 uint32_t BigEndian(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-  out.insert(out.end(), bytes, bytes + 4);
 }
 
 std::string Hex(uint32_t v) {
@@ -167,13 +162,35 @@ bool IsTextValue(const std::string& v) {
   return std::all_of(v.begin(), v.end(), [](char c) { return Printable(static_cast<uint8_t>(c)); });
 }
 
-void PutPngChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* contents,
-                 std::size_t size) {
-  PutU32(out, static_cast<uint32_t>(size));
+void PutBigEndian32(std::vector<uint8_t>& out, uint32_t v) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+  out.insert(out.end(), bytes, bytes + 4);
+}
+
+void PutPngChunk(std::vector<uint8_t>& out, const char* type,
+                 std::initializer_list<ChunkPiece> pieces) {
+  std::size_t length = 0;
+  for (const ChunkPiece& p : pieces) length += p.size;
+  PutBigEndian32(out, static_cast<uint32_t>(length));
   const auto* t = reinterpret_cast<const uint8_t*>(type);
   out.insert(out.end(), t, t + 4);
-  if (size > 0) out.insert(out.end(), contents, contents + size);
-  PutU32(out, Crc32(contents, size, Crc32(t, 4)));
+  uint32_t crc = Crc32(t, 4);
+  for (const ChunkPiece& p : pieces) {
+    if (p.size == 0) continue;
+    out.insert(out.end(), p.data, p.data + p.size);
+    crc = Crc32(p.data, p.size, crc);
+  }
+  PutBigEndian32(out, crc);
+}
+
+void PutTextChunk(std::vector<uint8_t>& out, const SettingText& text) {
+  SERIES_CHECK(IsTextKeyword(text.name) && IsTextValue(text.value));
+  const uint8_t nul = 0;
+  PutPngChunk(out, "tEXt",
+              {{reinterpret_cast<const uint8_t*>(text.name.data()), text.name.size()},
+               {&nul, 1},
+               {reinterpret_cast<const uint8_t*>(text.value.data()), text.value.size()}});
 }
 
 std::string InsertTextChunks(const uint8_t* png, std::size_t size,
@@ -188,13 +205,7 @@ std::string InsertTextChunks(const uint8_t* png, std::size_t size,
   if (!chunks.front().Is("IHDR")) return "no IHDR chunk first";
   const std::size_t after_header = chunks.front().end();
   out.assign(png, png + after_header);
-  std::vector<uint8_t> contents;
-  for (const SettingText& t : text) {
-    contents.assign(t.name.begin(), t.name.end());
-    contents.push_back(0);
-    contents.insert(contents.end(), t.value.begin(), t.value.end());
-    PutPngChunk(out, "tEXt", contents.data(), contents.size());
-  }
+  for (const SettingText& t : text) PutTextChunk(out, t);
   out.insert(out.end(), png + after_header, png + chunks.back().end());
   return "";
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,24 @@ bool IsTextKeyword(const std::string& keyword);
 // A tEXt text of printable Latin-1 characters.
 bool IsTextValue(const std::string& text);
 
-// Appends a chunk of `type` (four letters) whose data are the `size` bytes of `contents`, with its
-// length and checksum.
-void PutPngChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* contents,
-                 std::size_t size);
+// Appends `v` as a PNG writes its numbers: four bytes, the most significant first.
+void PutBigEndian32(std::vector<uint8_t>& out, uint32_t v);
+
+// A stretch of a chunk's data; an empty one may have a null `data`.
+struct ChunkPiece {
+  const uint8_t* data;
+  std::size_t size;
+};
+
+// Appends a chunk of `type` (four letters) whose data are the pieces one after the other, with its
+// length and checksum (Crc32): the one writer of chunks, for the renderer's PNGs and for the text
+// chunks put into another encoder's.
+void PutPngChunk(std::vector<uint8_t>& out, const char* type,
+                 std::initializer_list<ChunkPiece> pieces);
+
+// Appends the tEXt chunk of `text`: its keyword, a NUL, its text. Requires IsTextKeyword(text.name)
+// and IsTextValue(text.value).
+void PutTextChunk(std::vector<uint8_t>& out, const SettingText& text);
 
 // `png` with a tEXt chunk for each entry of `text`, in order, right after IHDR, where the renderer
 // writes its settings, into `out`; every other chunk as it was, and nothing after IEND. Returns ""

@@ -258,7 +258,7 @@ TEST(PngChunksTest, InsertionRefusesWhatCannotBeAChunkAndADamagedPicture) {
             0u);
   // A first chunk that is not the header, checksum and all.
   std::vector<uint8_t> headless(bare.begin(), bare.begin() + 8);
-  PutPngChunk(headless, "tIME", bare.data() + 16, 7);
+  PutPngChunk(headless, "tIME", {{bare.data() + 16, 7}});
   headless.insert(headless.end(), bare.begin() + 8, bare.end());
   EXPECT_EQ(InsertTextChunks(headless.data(), headless.size(), {{"x", "1"}}, out),
             "no IHDR chunk first");
