@@ -23,7 +23,7 @@ int Print(const std::string& text) {
 
 }  // namespace
 
-int ReadStartView(int argc, char** argv, StartView& view) {
+int ReadStartView(int argc, char** argv, WindowStart& start) {
   const ParsedOptions parsed = ReadCommandLine(argc, argv, Program::kWindow);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "series-explorer: %s\n", parsed.error.c_str());
@@ -35,11 +35,7 @@ int ReadStartView(int argc, char** argv, StartView& view) {
   const ProgramOptions& o = parsed.options;
   if (o.help) return Print(Usage(Program::kWindow));
   if (o.version) return Print("series-explorer " SERIES_VERSION "\n");
-  view.settings = o.settings;
-  view.keys = o.keys;
-  view.drift_given = o.drift_given;
-  view.drift = o.drift;
-  view.explore = o.explore;
-  view.journal = o.journal;
+  start.view = o.view;
+  start.journal = o.journal;
   return OPEN_WINDOW;
 }

@@ -52,8 +52,7 @@ std::string OpenJournal(const std::string& path, const StartView& view, JournalW
   } while (fd < 0 && errno == EINTR);
   const std::string complaint = "cannot write the journal '" + path + "': ";
   if (fd < 0) return complaint + std::strerror(errno);
-  const std::string header =
-      JournalHeader(view.settings, view.keys, view.drift_given, view.drift, view.explore);
+  const std::string header = JournalHeader(view);
   if (!WriteBytes(fd, header.data(), header.size())) {
     const int error = errno;
     close(fd);

@@ -130,14 +130,14 @@ void SleepUntil(uint32_t deadline) {
 int main(int argc, char** argv) {
   // With a standard descriptor closed and no /dev/null there is nowhere safe to say so.
   if (!OpenStandardDescriptors()) return 1;
-  StartView view;
+  WindowStart start;
   // A bad command line (the page's arguments, in the browser) ends here, before any window opens.
-  const int status = ReadStartView(argc, argv, view);
+  const int status = ReadStartView(argc, argv, start);
   if (status != OPEN_WINDOW) return status;
   // The journal begins before the window opens, so that one that cannot be written opens none.
   JournalWriter journal;
-  if (!view.journal.empty()) {
-    const std::string complaint = OpenJournal(view.journal, view, journal);
+  if (!start.journal.empty()) {
+    const std::string complaint = OpenJournal(start.journal, start.view, journal);
     if (!complaint.empty()) {
       std::fprintf(stderr, "series-explorer: %s\n", complaint.c_str());
       return 1;
@@ -164,8 +164,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The window's only caption, so that a desktop tells the explorer from the plain window.
-  if (view.explore) SDL_WM_SetCaption("series-explorer --explore", "series-explorer");
-  ApplyStartView(view);
+  if (start.view.explore) SDL_WM_SetCaption("series-explorer --explore", "series-explorer");
+  ApplyStartView(start.view);
   CalcGrid();
   // The tick reading that the next frame's sleep counts from: the last frame's stamp, and before
   // the first frame the end of start-up. A late frame pushes the next one back, so lost time is not
@@ -173,8 +173,8 @@ int main(int argc, char** argv) {
   uint32_t last_stamp = SDL_GetTicks();
 
   FrameRun run;
-  run.explorer.on = view.explore;
-  run.view = &view;
+  run.explorer.on = start.view.explore;
+  run.view = &start.view;
   Window window = {screen, &journal};
   const FrameSteps steps = {&HandleEvents, &Recompute, &ShowFrame, &window};
   while (run.flags.running) {

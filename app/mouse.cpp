@@ -1,6 +1,5 @@
 #include "app/mouse.h"
 
-
 #include "app/check.h"
 #include "app/state.h"
 #include "display/marker.h"

@@ -63,16 +63,11 @@ void RecordShownFrame(void* context, FrameRun& run) {
 }  // namespace
 
 std::vector<ShownFrame> ReplayJournal(const Journal& journal, int first, int count) {
-  StartView view;
-  view.settings = journal.settings;
-  view.keys = journal.keys;
-  view.drift_given = journal.drift_given;
-  view.drift = journal.drift;
-  view.explore = journal.explore;
+  StartView view = journal.view;
   ApplyStartView(view);
   Replay replay = {&journal, 0, 0, CurrentSettings(), first, {}};
   FrameRun run;
-  run.explorer.on = journal.explore;
+  run.explorer.on = view.explore;
   run.view = &view;
   const FrameSteps steps = {&JournalInputs, &RecordRecomputation, &RecordShownFrame, &replay};
   const long end = static_cast<long>(first) + count;

@@ -1,5 +1,6 @@
 #include "app/start_view.h"
 
+#include "app/frame.h"
 #include "app/replay.h"
 
 void ApplyStartView(const StartView& view) {
@@ -17,4 +18,12 @@ void PressStartKey(StartView& view, LoopFlags& flags) {
   // Keeps the vector's room: the frame loop gives nothing back and claims nothing.
   view.keys.clear();
   if (view.drift_given) POLYNOM_K_SPEED = view.drift;
+}
+
+void ApplyWholeStartView(StartView view) {
+  ApplyStartView(view);
+  if (view.keys.empty()) return;
+  DriftParameter();
+  LoopFlags flags = {true, false};
+  PressStartKey(view, flags);
 }

@@ -13,13 +13,10 @@
 #include "app/keys.h"
 #include "app/state.h"
 
-struct StartView {
-  Settings settings = START_SETTINGS;  // within the bounds of app/state.h, the square finite
-  std::vector<int> keys;               // SDL 1.2 key symbols, in order; emptied once pressed
-  bool drift_given = false;
-  std::complex<double> drift{0.0, 0.0};  // the velocity once the keys are pressed
-  bool explore = false;                  // --explore: the mouse and the explorer's keys
-  std::string journal;                   // --journal: the file the session is written to, or ""
+// The view as the window's command line gives it (app/command_line.h), with the journal it writes.
+struct WindowStart {
+  StartView view;
+  std::string journal;  // --journal: the file the session is written to, or ""
 };
 
 // Before the first recomputation: ApplySettings(view.settings), then every key but the last as
@@ -30,3 +27,8 @@ void ApplyStartView(const StartView& view);
 // In the first frame, after its drift and before its events: the last key (HandleKey, which sets
 // flags.recompute), then the drift; nothing when no key is left to press.
 void PressStartKey(StartView& view, LoopFlags& flags);
+
+// The whole view at once, as the picture of the window's first frame shows it: ApplyStartView,
+// then, with a key left, that frame's drift and PressStartKey. For the renderer, which makes that
+// picture without a frame loop.
+void ApplyWholeStartView(StartView view);

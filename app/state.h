@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <vector>
 
 #include "series/part.h"
 
@@ -87,6 +88,18 @@ struct Settings {
 // The settings at start, which the globals are initialised with and RestoreStartSettings brings
 // back.
 constexpr Settings START_SETTINGS{};
+
+// The view a session starts at, one record wherever it is given: the window's and the renderer's
+// command lines, a journal's header, the replay. The settings first, then the keys its first
+// frames press, one a frame after each frame's drift, and the drift once they are pressed; applied
+// by ApplyStartView and PressStartKey (app/start_view.h) alone.
+struct StartView {
+  Settings settings = START_SETTINGS;  // within the bounds of this file, the square finite
+  std::vector<int> keys;               // SDL 1.2 key symbols, in order; emptied once pressed
+  bool drift_given = false;
+  std::complex<double> drift{0.0, 0.0};  // the velocity once the keys are pressed
+  bool explore = false;                  // explorer mode: the mouse and the explorer's keys
+};
 
 // SDL_ttf's font handle, declared as SDL_ttf declares it, so that the state needs no SDL header.
 struct _TTF_Font;

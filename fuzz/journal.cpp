@@ -19,7 +19,7 @@ void Check(bool promise) {
 
 // The journal as the window would have written it.
 std::string Written(const Journal& j) {
-  std::string text = JournalHeader(j.settings, j.keys, j.drift_given, j.drift, j.explore);
+  std::string text = JournalHeader(j.view);
   char word[JOURNAL_WORD_SIZE];
   for (const JournalFrame& f : j.frames) {
     text += std::to_string(f.frame);
@@ -46,14 +46,15 @@ int RunJournal(const uint8_t* bytes, size_t size) {
     previous = f.frame;
   }
   Check(journal.last >= previous && journal.last >= 0);
-  Check(IsFiniteSquare(SquareOf(journal.settings)));
+  Check(IsFiniteSquare(SquareOf(journal.view.settings)));
 
   Journal again;
   Check(ReadJournal(Written(journal), again).empty());
-  Check(again.settings == journal.settings && again.keys == journal.keys &&
-        again.drift_given == journal.drift_given && again.explore == journal.explore &&
-        again.last == journal.last && again.ended == journal.ended &&
-        again.drift == journal.drift && again.frames.size() == journal.frames.size());
+  Check(again.view.settings == journal.view.settings && again.view.keys == journal.view.keys &&
+        again.view.drift_given == journal.view.drift_given &&
+        again.view.explore == journal.view.explore && again.last == journal.last &&
+        again.ended == journal.ended && again.view.drift == journal.view.drift &&
+        again.frames.size() == journal.frames.size());
   for (std::size_t k = 0; k < journal.frames.size(); ++k) {
     Check(again.frames[k].frame == journal.frames[k].frame &&
           again.frames[k].inputs == journal.frames[k].inputs);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/replay.h"
+#include "app/start_view.h"
 #include "app/state.h"
 #include "render/black_picture.h"
 #include "render/film.h"
@@ -226,10 +227,9 @@ int main(int argc, char** argv) {
     ProgressSilence();
   }
   if (!o.journal.empty()) return ReplaySession(o);
-  ApplySettings(o.settings);
-  ReplayKeys(o.keys);
+  // The picture of the window's first frame of the same options.
+  ApplyWholeStartView(o.view);
   if (!IsFinite(POLYNOM_K)) return Refuse("the drift carries x past the largest double");
-  if (o.drift_given) POLYNOM_K_SPEED = o.drift;
   const PictureRequest request = {CurrentSettings(), o.size, o.marker, o.palette};
   // The keys scale the square about its centre, and may carry its edges past the largest double
   // where the centre is far out.

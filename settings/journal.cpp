@@ -113,14 +113,14 @@ std::string ReadHeaderLine(std::string_view line, JournalReading& r) {
     PictureRequest read;
     const std::string error = ReadSettingsText(r.settings, read);
     if (!error.empty()) return error;
-    r.journal.settings = read.settings;
+    r.journal.view.settings = read.settings;
     r.in_frames = true;
     return "";
   }
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return "expected NAME=VALUE or frames";
   const SettingText t = {std::string(line.substr(0, equals)), std::string(line.substr(equals + 1))};
-  Journal& j = r.journal;
+  StartView& j = r.journal.view;
   if (t.name == "keys" || t.name == "explore" || t.name == "drift") {
     const bool seen = t.name == "keys"      ? r.keys_seen
                       : t.name == "explore" ? r.explore_seen
@@ -219,22 +219,21 @@ int JournalWord(const Input& input, char* out) {
   return std::snprintf(out, JOURNAL_WORD_SIZE, "%s:%d,%d", name, input.column, input.row);
 }
 
-std::string JournalHeader(const Settings& settings, const std::vector<int>& keys, bool drift_given,
-                          std::complex<double> drift, bool explore) {
+std::string JournalHeader(const StartView& view) {
   std::string text = std::string(JOURNAL_FIRST_LINE) + "\n";
-  const PictureRequest request = {settings, GRID_SIZE, true};
+  const PictureRequest request = {view.settings, GRID_SIZE, true};
   text += SettingsLines(SettingsText(request));
   text += "keys=";
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    const char* name = KeyName(keys[k]);
+  for (std::size_t k = 0; k < view.keys.size(); ++k) {
+    const char* name = KeyName(view.keys[k]);
     // Appended piece by piece, as g++ 12 at -O3 takes a literal plus a temporary string for an
     // overlapping copy (-Wrestrict).
     if (k > 0) text += ' ';
     if (name != nullptr) text += name;
   }
   text += "\n";
-  if (drift_given) text += "drift=" + PairText(drift) + "\n";
-  text += std::string("explore=") + (explore ? "1" : "0") + "\n";
+  if (view.drift_given) text += "drift=" + PairText(view.drift) + "\n";
+  text += std::string("explore=") + (view.explore ? "1" : "0") + "\n";
   return text + "frames\n";
 }
 

@@ -40,11 +40,7 @@ struct JournalFrame {
 };
 
 struct Journal {
-  Settings settings = START_SETTINGS;  // before the start keys, the square finite
-  std::vector<int> keys;               // the start keys, key symbols of the --keys names
-  bool drift_given = false;
-  std::complex<double> drift{0.0, 0.0};  // the velocity once the keys are pressed
-  bool explore = false;
+  StartView view;  // the settings before the start keys, the keys by their --keys names
   std::vector<JournalFrame> frames;
   int last = 0;        // the last frame shown: the end line's, or without one the last frame line's
   bool ended = false;  // the end line was read: the window ended on its own
@@ -58,8 +54,7 @@ constexpr int JOURNAL_WORD_SIZE = 32;
 int JournalWord(const Input& input, char* out);
 
 // The header of a journal, every line up to and including "frames\n".
-std::string JournalHeader(const Settings& settings, const std::vector<int>& keys, bool drift_given,
-                          std::complex<double> drift, bool explore);
+std::string JournalHeader(const StartView& view);
 
 // Reads a whole journal. Its text up to the last newline is read; what follows it, a line the
 // window had not finished when it was stopped, is ignored. Returns "" and fills `out`, or says

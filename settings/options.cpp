@@ -195,34 +195,34 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
   ProgramOptions& o = reading.options;
   reading.given |= 1UL << id;
   switch (id) {
-    case kX: return Checked(option, value, ReadComplexValue(value, o.settings.x));
-    case kTerms: return Checked(option, value, ReadTermsValue(value, o.settings.M));
-    case kLevels: return Checked(option, value, ReadLevelsValue(value, o.settings.levels));
+    case kX: return Checked(option, value, ReadComplexValue(value, o.view.settings.x));
+    case kTerms: return Checked(option, value, ReadTermsValue(value, o.view.settings.M));
+    case kLevels: return Checked(option, value, ReadLevelsValue(value, o.view.settings.levels));
     case kHalfSize:
       reading.half_size_option = option;
       reading.half_size_value = value;
-      return Checked(option, value, ReadHalfSizeValue(value, o.settings.half_size));
+      return Checked(option, value, ReadHalfSizeValue(value, o.view.settings.half_size));
     case kCenter:
       reading.centre_option = option;
       reading.centre_value = value;
-      return Checked(option, value, ReadComplexValue(value, o.settings.centre));
+      return Checked(option, value, ReadComplexValue(value, o.view.settings.centre));
     case kSize: return Checked(option, value, ReadSizeValue(value, o.size));
-    case kPart: return Checked(option, value, ReadPartValue(value, o.settings.part));
+    case kPart: return Checked(option, value, ReadPartValue(value, o.view.settings.part));
     case kThreads: return Checked(option, value, ReadWholeValue(value, 1, MAX_THREADS, o.threads));
     case kOutput:
       if (value.empty())
         return Refused(option, value, "expected a file name, or - for standard output");
       o.output = value;
       break;
-    case kNoBands: o.settings.bands = false; break;
-    case kNoBorder: o.settings.border = false; break;
-    case kNoReflect: o.settings.reflect = false; break;
+    case kNoBands: o.view.settings.bands = false; break;
+    case kNoBorder: o.view.settings.border = false; break;
+    case kNoReflect: o.view.settings.reflect = false; break;
     case kMarker: o.marker = true; break;
     case kPalette: return Checked(option, value, ReadPaletteValue(value, o.palette));
     case kHelp: o.help = true; break;
     case kVersion: o.version = true; break;
     case kKeys: {
-      const std::string bad = ReadKeyNames(value, o.keys);
+      const std::string bad = ReadKeyNames(value, o.view.keys);
       if (!bad.empty()) {
         return Refused(
             option, value,
@@ -240,15 +240,15 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       }
       return Checked(option, value, ReadWholeValue(value, 1, kMostFrames, o.frames));
     case kDrift:
-      o.drift_given = true;
-      return Checked(option, value, ReadComplexValue(value, o.drift));
+      o.view.drift_given = true;
+      return Checked(option, value, ReadComplexValue(value, o.view.drift));
     case kFrom:
       if (value.empty())
         return Refused(option, value, "expected a file name, or - for standard input");
       o.from = value;
       break;
     case kPrintSettings: o.print_settings = true; break;
-    case kExplore: o.explore = true; break;
+    case kExplore: o.view.explore = true; break;
     case kPrintCommand: o.print_command = true; break;
     case kQuiet: o.quiet = true; break;
     case kTimings: o.timings = true; break;
@@ -260,11 +260,11 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       return Checked(option, value, ReadWholeValue(value, 0, MAX_JOURNAL_FRAME, o.frame));
     case kView: {
       ViewFragment view;
-      view.request.settings = o.settings;
+      view.request.settings = o.view.settings;
       const std::string wanted = ReadViewFragment(value, view);
       if (!wanted.empty()) return Refused(option, value, wanted);
-      o.settings = view.request.settings;
-      if (view.exact) o.explore = false;
+      o.view.settings = view.request.settings;
+      if (view.exact) o.view.explore = false;
       break;
     }
   }
@@ -361,11 +361,11 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
 // The complaint about a square whose edges are not all finite, or "": it names the --center given,
 // or else the --half-size (the centre then comes from the start, --from's picture).
 std::string CheckSquare(const Reading& reading) {
-  if (IsFiniteSquare(SquareOf(reading.options.settings))) return "";
+  if (IsFiniteSquare(SquareOf(reading.options.view.settings))) return "";
   // The half-size's shortest text that reads back as the same double, by printf's digits: the
   // browser build's C++ library has no floating-point to_chars.
   char half_size[32];
-  const double h = reading.options.settings.half_size;
+  const double h = reading.options.view.settings.half_size;
   for (int digits = 1; digits <= 17; ++digits) {
     std::snprintf(half_size, sizeof half_size, "%.*g", digits, h);
     if (std::strtod(half_size, nullptr) == h) break;
@@ -463,7 +463,7 @@ ParsedOptions ReadCommandLine(int argc, char** argv, Program program) {
     return parsed;
   }
   ProgramOptions start;
-  start.settings = kept.settings;
+  start.view.settings = kept.settings;
   start.size = kept.size;
   start.marker = kept.marker;
   start.palette = kept.palette;

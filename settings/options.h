@@ -21,25 +21,22 @@ enum class Program {
 // left them. The window reads only the view (settings, keys, drift, from), explore, and help and
 // version.
 struct ProgramOptions {
-  Settings settings = START_SETTINGS;  // half_size from DBL_MIN to 2^1014; centre +- half_size
-                                       // finite on both axes
-  int size = GRID_SIZE;                // MIN_GRID_SIZE..MAX_GRID_SIZE
-  int threads = 0;  // 1..MAX_THREADS, or 0 for one per processor the program may run on; with
-                    // --frames, the number of worker processes
+  // The settings (half_size from DBL_MIN to 2^1014, centre +- half_size finite on both axes),
+  // --keys (replayed after the settings, one a frame), --drift (the velocity once the keys are
+  // replayed, in place of the one they left) and --explore (the window's only).
+  StartView view;
+  int size = GRID_SIZE;  // MIN_GRID_SIZE..MAX_GRID_SIZE
+  int threads = 0;       // 1..MAX_THREADS, or 0 for one per processor the program may run on; with
+                         // --frames, the number of worker processes
   bool marker = false;
   Palette palette = Palette::kWindow;  // --palette
   std::string output;                  // a file name, or "-" for standard output; required
   bool help = false;
   bool version = false;
-  std::vector<int> keys;  // --keys: SDL key symbols, replayed after the settings, one a frame
-  bool drift_given = false;
-  std::complex<double> drift;  // --drift: the velocity once the keys are replayed, in place of
-                               // the one they left
-  int frames = 0;              // --frames: 1..100000, or 0 for a single picture
-  FramePattern pattern;        // with frames and an output: the output read as a pattern
-  std::string from;            // --from: the picture whose settings are read first; or ""
+  int frames = 0;        // --frames: 1..100000, or 0 for a single picture
+  FramePattern pattern;  // with frames and an output: the output read as a pattern
+  std::string from;      // --from: the picture whose settings are read first; or ""
   bool print_settings = false;
-  bool explore = false;  // --explore, the window's only: the mouse and the explorer's keys
   bool print_command = false;
   bool quiet = false;    // -q: no timing lines, no progress bar
   bool timings = false;  // --timings: with frames, each frame's timing lines

@@ -25,7 +25,9 @@ namespace {
 using JournalReplayTest = CoreTest;
 
 std::string Head(bool explore = false) {
-  return JournalHeader(START_SETTINGS, {}, false, {0.0, 0.0}, explore);
+  StartView view;
+  view.explore = explore;
+  return JournalHeader(view);
 }
 
 int HeadLines() {
@@ -85,11 +87,11 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
       << text;
   Journal journal;
   ASSERT_EQ(ReadJournal(text, journal), "");
-  EXPECT_EQ(journal.settings, view.settings);
-  EXPECT_EQ(journal.keys, view.keys);
-  EXPECT_TRUE(journal.drift_given);
-  EXPECT_EQ(journal.drift, view.drift);
-  EXPECT_TRUE(journal.explore);
+  EXPECT_EQ(journal.view.settings, view.settings);
+  EXPECT_EQ(journal.view.keys, view.keys);
+  EXPECT_TRUE(journal.view.drift_given);
+  EXPECT_EQ(journal.view.drift, view.drift);
+  EXPECT_TRUE(journal.view.explore);
   ASSERT_EQ(journal.frames.size(), 3u);
   EXPECT_EQ(journal.frames[0].frame, 1);
   EXPECT_EQ(journal.frames[0].inputs, first);
@@ -214,9 +216,9 @@ TEST(JournalTest, GoodJournals) {
   }
   Journal journal;
   ASSERT_EQ(ReadJournal(cases[7].text, journal), "");
-  EXPECT_EQ(journal.settings.part, Part::kIm);
-  EXPECT_EQ(journal.settings.centre, std::complex<double>(1e300, 0.0));
-  EXPECT_FALSE(journal.explore);
+  EXPECT_EQ(journal.view.settings.part, Part::kIm);
+  EXPECT_EQ(journal.view.settings.centre, std::complex<double>(1e300, 0.0));
+  EXPECT_FALSE(journal.view.explore);
 }
 
 TEST(JournalTest, DamagedAndForeignJournalsNameTheirLine) {
@@ -310,7 +312,7 @@ TEST_F(JournalReplayTest, KeysOneAFrameAreTheKeyReplay) {
 
 TEST_F(JournalReplayTest, ASlowDriftMovesTheMarkerButNotThePicture) {
   Journal journal;
-  journal.settings.velocity = {1e-9, 0.0};
+  journal.view.settings.velocity = {1e-9, 0.0};
   journal.last = 3;
   const std::vector<ShownFrame> shown = ReplayJournal(journal, 0, 4);
   ASSERT_EQ(shown.size(), 4u);
@@ -337,9 +339,9 @@ TEST_F(JournalReplayTest, TheMouseCountsInExplorerModeOnly) {
 // The start keys: all but the last before the first frame, the last in it, then --drift.
 TEST_F(JournalReplayTest, TheStartKeysAndDriftAreTheWindowsStart) {
   Journal journal;
-  journal.keys = {SDLK_RIGHT, SDLK_d};
-  journal.drift_given = true;
-  journal.drift = {0.0, 0.5};
+  journal.view.keys = {SDLK_RIGHT, SDLK_d};
+  journal.view.drift_given = true;
+  journal.view.drift = {0.0, 0.5};
   const std::vector<ShownFrame> shown = ReplayJournal(journal, 0, 1);
   ASSERT_EQ(shown.size(), 1u);
   RestoreStartSettings();

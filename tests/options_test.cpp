@@ -34,23 +34,23 @@ TEST(ParseOptionsTest, DefaultsAreTheWindowsStartSettings) {
   const ParsedOptions parsed = Parse({"--output", "plot.png"});
   ASSERT_EQ(parsed.error, "");
   const ProgramOptions& o = parsed.options;
-  EXPECT_EQ(o.settings.x, std::complex<double>(-1.0, 0.0));
-  EXPECT_EQ(o.settings.M, 50);
-  EXPECT_EQ(o.settings.levels, 10);
-  EXPECT_TRUE(o.settings.bands);
-  EXPECT_TRUE(o.settings.border);
-  EXPECT_TRUE(o.settings.reflect);
-  EXPECT_EQ(o.settings.half_size, 2.0);
-  EXPECT_EQ(o.settings.centre, std::complex<double>(0.0, 0.0));
+  EXPECT_EQ(o.view.settings.x, std::complex<double>(-1.0, 0.0));
+  EXPECT_EQ(o.view.settings.M, 50);
+  EXPECT_EQ(o.view.settings.levels, 10);
+  EXPECT_TRUE(o.view.settings.bands);
+  EXPECT_TRUE(o.view.settings.border);
+  EXPECT_TRUE(o.view.settings.reflect);
+  EXPECT_EQ(o.view.settings.half_size, 2.0);
+  EXPECT_EQ(o.view.settings.centre, std::complex<double>(0.0, 0.0));
   EXPECT_EQ(o.size, 400);
-  EXPECT_EQ(o.settings.part, Part::kRe);
+  EXPECT_EQ(o.view.settings.part, Part::kRe);
   EXPECT_EQ(o.threads, 0);
   EXPECT_FALSE(o.marker);
   EXPECT_EQ(o.output, "plot.png");
   EXPECT_FALSE(o.help);
   EXPECT_FALSE(o.version);
-  EXPECT_TRUE(o.keys.empty());
-  EXPECT_FALSE(o.drift_given);
+  EXPECT_TRUE(o.view.keys.empty());
+  EXPECT_FALSE(o.view.drift_given);
   EXPECT_EQ(o.frames, 0);
   EXPECT_EQ(o.from, "");
   EXPECT_FALSE(o.print_settings);
@@ -100,8 +100,8 @@ TEST(ParseOptionsTest, SizeCentrePartAndThreads) {
     const ParsedOptions parsed = Parse(words);
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.size, c.size);
-    EXPECT_EQ(parsed.options.settings.centre, c.centre);
-    EXPECT_EQ(parsed.options.settings.part, c.part);
+    EXPECT_EQ(parsed.options.view.settings.centre, c.centre);
+    EXPECT_EQ(parsed.options.view.settings.part, c.part);
     EXPECT_EQ(parsed.options.threads, c.threads);
   }
 }
@@ -129,13 +129,13 @@ TEST(ParseOptionsTest, EverySpellingSetsEveryField) {
     const ParsedOptions parsed = Parse(words);
     ASSERT_EQ(parsed.error, "");
     const ProgramOptions& o = parsed.options;
-    EXPECT_EQ(o.settings.x, std::complex<double>(0.5, -1.0));
-    EXPECT_EQ(o.settings.M, 7);
-    EXPECT_EQ(o.settings.levels, 3);
-    EXPECT_FALSE(o.settings.bands);
-    EXPECT_FALSE(o.settings.border);
-    EXPECT_FALSE(o.settings.reflect);
-    EXPECT_EQ(o.settings.half_size, 0.25);
+    EXPECT_EQ(o.view.settings.x, std::complex<double>(0.5, -1.0));
+    EXPECT_EQ(o.view.settings.M, 7);
+    EXPECT_EQ(o.view.settings.levels, 3);
+    EXPECT_FALSE(o.view.settings.bands);
+    EXPECT_FALSE(o.view.settings.border);
+    EXPECT_FALSE(o.view.settings.reflect);
+    EXPECT_EQ(o.view.settings.half_size, 0.25);
     EXPECT_TRUE(o.marker);
     EXPECT_EQ(o.output, "plot.png");
     EXPECT_FALSE(o.help);
@@ -181,8 +181,9 @@ TEST(ParseOptionsTest, ValuesHelpAndVersion) {
     EXPECT_EQ(parsed.options.help, c.help);
     EXPECT_EQ(parsed.options.version, c.version);
   }
-  EXPECT_EQ(Parse({"--x", "-1,0", "-o", "f"}).options.settings.x, std::complex<double>(-1.0, 0.0));
-  EXPECT_EQ(Parse({"--x", "-1,-2", "-o", "f"}).options.settings.x,
+  EXPECT_EQ(Parse({"--x", "-1,0", "-o", "f"}).options.view.settings.x,
+            std::complex<double>(-1.0, 0.0));
+  EXPECT_EQ(Parse({"--x", "-1,-2", "-o", "f"}).options.view.settings.x,
             std::complex<double>(-1.0, -2.0));
 }
 
@@ -191,10 +192,10 @@ TEST(ParseOptionsTest, KeysFramesDriftFromAndPrintSettings) {
                                 "--from", "old.png", "--output", "film/f%05d.png"});
   ASSERT_EQ(parsed.error, "");
   const ProgramOptions& o = parsed.options;
-  EXPECT_EQ(o.keys, (std::vector<int>{100, 100, 48, 91, 113, 275}));
+  EXPECT_EQ(o.view.keys, (std::vector<int>{100, 100, 48, 91, 113, 275}));
   EXPECT_EQ(o.frames, 300);
-  EXPECT_TRUE(o.drift_given);
-  EXPECT_EQ(o.drift, std::complex<double>(0.5, -0.25));
+  EXPECT_TRUE(o.view.drift_given);
+  EXPECT_EQ(o.view.drift, std::complex<double>(0.5, -0.25));
   EXPECT_EQ(o.from, "old.png");
   EXPECT_EQ(o.output, "film/f%05d.png");
   EXPECT_EQ(o.pattern.prefix, "film/f");
@@ -203,20 +204,20 @@ TEST(ParseOptionsTest, KeysFramesDriftFromAndPrintSettings) {
   EXPECT_TRUE(o.pattern.zero);
   // The settings themselves start as the caller says (--from's picture), the options over them.
   ProgramOptions start;
-  start.settings.M = 7;
-  start.settings.x = {0.25, 0.25};
+  start.view.settings.M = 7;
+  start.view.settings.x = {0.25, 0.25};
   start.marker = true;
   const std::vector<std::string> words = {"series-render", "--x", "1,2", "--print-settings"};
   std::vector<char*> argv;
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   parsed = ParseOptions(static_cast<int>(argv.size()), argv.data(), start);
   ASSERT_EQ(parsed.error, "");
-  EXPECT_EQ(parsed.options.settings.M, 7);
-  EXPECT_EQ(parsed.options.settings.x, std::complex<double>(1.0, 2.0));
+  EXPECT_EQ(parsed.options.view.settings.M, 7);
+  EXPECT_EQ(parsed.options.view.settings.x, std::complex<double>(1.0, 2.0));
   EXPECT_TRUE(parsed.options.marker);
   EXPECT_TRUE(parsed.options.print_settings);
   // A centre from the start that a --half-size pushes past the largest double is blamed on it.
-  start.settings.centre = {1.797e308, 0.0};
+  start.view.settings.centre = {1.797e308, 0.0};
   const std::vector<std::string> wide = {"series-render", "--half-size", "1e305", "-o", "f"};
   argv.clear();
   for (const std::string& word : wide) argv.push_back(const_cast<char*>(word.c_str()));
@@ -226,8 +227,9 @@ TEST(ParseOptionsTest, KeysFramesDriftFromAndPrintSettings) {
   // --print-settings needs no output; a later --keys replaces an earlier one; "" is no key; "%%"
   // is a percent sign, and without --frames a name is only a name.
   EXPECT_EQ(Parse({"--print-settings", "--frames", "3"}).error, "");
-  EXPECT_EQ(Parse({"--keys", "d", "--keys", "Up", "-o", "f"}).options.keys, std::vector<int>{273});
-  EXPECT_TRUE(Parse({"--keys", "", "-o", "f"}).options.keys.empty());
+  EXPECT_EQ(Parse({"--keys", "d", "--keys", "Up", "-o", "f"}).options.view.keys,
+            std::vector<int>{273});
+  EXPECT_TRUE(Parse({"--keys", "", "-o", "f"}).options.view.keys.empty());
   EXPECT_EQ(Parse({"--frames=2", "-o", "100%%-%d.png"}).options.pattern.prefix, "100%-");
   EXPECT_EQ(Parse({"-o", "f%d%s.png"}).error, "");
   EXPECT_EQ(Parse({"--from", "-", "-o", "-"}).options.from, "-");
@@ -490,18 +492,18 @@ TEST(ParseOptionsTest, ComplexNumbersInEveryForm) {
       const ParsedOptions parsed = Parse({option, f.text, "-o", "f"});
       ASSERT_EQ(parsed.error, "");
       const std::string name = option;
-      const std::complex<double> got = name == "--x"       ? parsed.options.settings.x
-                                       : name == "--drift" ? parsed.options.drift
-                                                           : parsed.options.settings.centre;
+      const std::complex<double> got = name == "--x"       ? parsed.options.view.settings.x
+                                       : name == "--drift" ? parsed.options.view.drift
+                                                           : parsed.options.view.settings.centre;
       EXPECT_EQ(got, f.z);
     }
   }
   // A negative zero is kept as written, as the panel would show it.
-  EXPECT_TRUE(std::signbit(Parse({"--x=1-0i", "-o", "f"}).options.settings.x.imag()));
-  EXPECT_TRUE(std::signbit(Parse({"--x=1+-0i", "-o", "f"}).options.settings.x.imag()));
-  EXPECT_FALSE(std::signbit(Parse({"--x=1+0i", "-o", "f"}).options.settings.x.imag()));
+  EXPECT_TRUE(std::signbit(Parse({"--x=1-0i", "-o", "f"}).options.view.settings.x.imag()));
+  EXPECT_TRUE(std::signbit(Parse({"--x=1+-0i", "-o", "f"}).options.view.settings.x.imag()));
+  EXPECT_FALSE(std::signbit(Parse({"--x=1+0i", "-o", "f"}).options.view.settings.x.imag()));
   // --centre is --center in the window too, and in the check of the square.
-  EXPECT_EQ(Parse({"--centre", "0.25-1i"}, Program::kWindow).options.settings.centre,
+  EXPECT_EQ(Parse({"--centre", "0.25-1i"}, Program::kWindow).options.view.settings.centre,
             std::complex<double>(0.25, -1.0));
   EXPECT_EQ(Parse({"-o", "f", "--centre", "1.797e308", "--half-size", "1e305"}).error,
             "option --centre: cannot use '1.797e308': the square's edges, centre +- half-size "
@@ -539,7 +541,7 @@ TEST(ParseOptionsTest, PrintCommandWritesEverySetting) {
   ASSERT_EQ(parsed.error, "");
   EXPECT_TRUE(parsed.options.print_command);
   PictureRequest request;
-  request.settings = parsed.options.settings;
+  request.settings = parsed.options.view.settings;
   request.settings.velocity = {0.01, -0.0};
   request.size = parsed.options.size;
   request.marker = parsed.options.marker;
@@ -574,7 +576,7 @@ TEST(ParseOptionsTest, PrintCommandWritesEverySetting) {
     ASSERT_EQ(quiet.error, "");
     EXPECT_TRUE(quiet.options.quiet);
     EXPECT_TRUE(quiet.options.timings);
-    EXPECT_EQ(quiet.options.settings, START_SETTINGS);
+    EXPECT_EQ(quiet.options.view.settings, START_SETTINGS);
   }
   EXPECT_FALSE(Parse({"-o", "f"}).options.quiet || Parse({"-o", "f"}).options.timings);
   const struct {
@@ -656,16 +658,16 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
             Program::kWindow);
   ASSERT_EQ(view.error, "");
   const ProgramOptions& o = view.options;
-  EXPECT_EQ(o.settings.x, std::complex<double>(0.5, -1.0));
-  EXPECT_EQ(o.settings.M, 7);
-  EXPECT_EQ(o.settings.levels, 3);
-  EXPECT_FALSE(o.settings.bands || o.settings.border || o.settings.reflect);
-  EXPECT_EQ(o.settings.half_size, 0.25);
-  EXPECT_EQ(o.settings.centre, std::complex<double>(0.62, -0.78));
-  EXPECT_EQ(o.settings.part, Part::kArg);
-  EXPECT_EQ(o.keys, (std::vector<int>{100, 273}));
-  EXPECT_TRUE(o.drift_given);
-  EXPECT_EQ(o.drift, std::complex<double>(0.01, 0.0));
+  EXPECT_EQ(o.view.settings.x, std::complex<double>(0.5, -1.0));
+  EXPECT_EQ(o.view.settings.M, 7);
+  EXPECT_EQ(o.view.settings.levels, 3);
+  EXPECT_FALSE(o.view.settings.bands || o.view.settings.border || o.view.settings.reflect);
+  EXPECT_EQ(o.view.settings.half_size, 0.25);
+  EXPECT_EQ(o.view.settings.centre, std::complex<double>(0.62, -0.78));
+  EXPECT_EQ(o.view.settings.part, Part::kArg);
+  EXPECT_EQ(o.view.keys, (std::vector<int>{100, 273}));
+  EXPECT_TRUE(o.view.drift_given);
+  EXPECT_EQ(o.view.drift, std::complex<double>(0.01, 0.0));
   EXPECT_EQ(o.from, "old.png");
   EXPECT_EQ(Parse({}, Program::kWindow).error, "");
   // "--fr" is the renderer's --frames, --frame or --from, and the window's --from.
@@ -677,11 +679,11 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
       Parse({"--explore", "--terms", "7", "--view", "x=-0.7,0.1&levels=5&exact", "--levels", "6"},
             Program::kWindow)
           .options;
-  EXPECT_EQ(fragment.settings.x, std::complex<double>(-0.7, 0.1));
-  EXPECT_EQ(fragment.settings.M, 7);
-  EXPECT_EQ(fragment.settings.levels, 6);
-  EXPECT_FALSE(fragment.explore);
-  EXPECT_TRUE(Parse({"--view=exact", "--explore"}, Program::kWindow).options.explore);
+  EXPECT_EQ(fragment.view.settings.x, std::complex<double>(-0.7, 0.1));
+  EXPECT_EQ(fragment.view.settings.M, 7);
+  EXPECT_EQ(fragment.view.settings.levels, 6);
+  EXPECT_FALSE(fragment.view.explore);
+  EXPECT_TRUE(Parse({"--view=exact", "--explore"}, Program::kWindow).options.view.explore);
   EXPECT_EQ(Parse({"--view", "terms=0&x=1,0"}, Program::kWindow).error,
             "option --view: cannot use 'terms=0&x=1,0': setting terms: cannot use '0': expected "
             "a whole number from 1 to 29999");
@@ -761,7 +763,7 @@ TEST(ParseOptionsTest, EachProgramsHelpListsItsOptions) {
 
 // Explorer mode is the window's alone; without the option the window is the plain one.
 TEST(ParseOptionsTest, ExploreIsTheWindowsOnly) {
-  EXPECT_FALSE(Parse({}, Program::kWindow).options.explore);
+  EXPECT_FALSE(Parse({}, Program::kWindow).options.view.explore);
   for (const std::vector<std::string>& words : {std::vector<std::string>{"--explore"},
                                                 {"--e"},
                                                 {"--expl", "--center", "1,1"},
@@ -769,7 +771,7 @@ TEST(ParseOptionsTest, ExploreIsTheWindowsOnly) {
     SCOPED_TRACE(Joined(words));
     const ParsedOptions parsed = Parse(words, Program::kWindow);
     EXPECT_EQ(parsed.error, "");
-    EXPECT_TRUE(parsed.options.explore);
+    EXPECT_TRUE(parsed.options.view.explore);
   }
   const std::string belongs = " belongs to series-explorer, not to series-render";
   const std::vector<Refused> cases = {

@@ -188,6 +188,13 @@ TEST_F(ReplayTest, StartViewPressesTheKeysAsTheReplayDoes) {
     if (c.drift_given) POLYNOM_K_SPEED = view.drift;
     const Settings replayed = CurrentSettings();
 
+    // The renderer's whole view at once is the same.
+    RestoreStartSettings();
+    ApplyWholeStartView(view);
+    EXPECT_TRUE(CurrentSettings() == replayed);
+    EXPECT_TRUE(SameBits(POLYNOM_K, replayed.x));
+    EXPECT_TRUE(SameBits(POLYNOM_K_SPEED, replayed.velocity));
+
     RestoreStartSettings();
     ApplyStartView(view);
     // The first frame of the loop: its drift, then what is left of the start view.
