@@ -253,15 +253,17 @@ async function openExplorer(browser, url, options = {}) {
                               `${n} recomputations`, timeout);
     },
     // Waits for the recomputations that the last inputs caused: at least `atLeast` in all, and
-    // then none for a few frames, so that the frame showing the last one has been drawn.
+    // then none for a few frames, so that the frame showing the last one has been drawn. The
+    // frames count from the last recomputation seen, so a busy host that draws them slowly only
+    // takes longer.
     async settle(atLeast) {
       await explorer.waitForRecomputations(atLeast);
       let last = await explorer.sample();
       for (;;) {
         await sleep(200);
         const now = await explorer.sample();
-        if (now.recomputations === last.recomputations && now.frames >= last.frames + 3) return now;
-        last = now;
+        if (now.recomputations !== last.recomputations) last = now;
+        else if (now.frames >= last.frames + 3) return now;
       }
     },
     // The plot area of the canvas as RGB, rows from the top.

@@ -982,10 +982,8 @@ class StandardOutputTest(unittest.TestCase):
         self.addCleanup(process.kill)
         data = b""
         with os.fdopen(read_end, "rb", buffering=0) as reader:
-            # Not a byte is read until the renderer is writing, so that it meets a full pipe.
-            while b"Calc gradient" not in process.stderr.readline() and process.poll() is None:
-                pass
-            time.sleep(0.2)
+            # Not a byte is read until the renderer waits on the full pipe.
+            wait_until_sleeping(process)
             while chunk := reader.read(512):
                 data += chunk
                 time.sleep(0.001)

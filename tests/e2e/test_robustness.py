@@ -1,5 +1,6 @@
 """The real program against bad font files, a long run of keys, and a leak check under valgrind."""
 
+import ctypes
 import os
 import random
 import shutil
@@ -18,6 +19,7 @@ from xsession import Program, XSession  # noqa: E402
 PROGRAM = os.environ["SERIES_EXPLORER"]
 FONT = os.environ["SERIES_FONT"]
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+PR_SET_THP_DISABLE = 41
 
 
 def resident_kib(pid):
@@ -127,21 +129,30 @@ class LongRunTest(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="series-long-")
         self.addCleanup(shutil.rmtree, folder, True)
         shutil.copy(FONT, os.path.join(folder, "DejaVuSans.ttf"))
+        # The kernel merges the pages of the program's tables into large pages when its daemon
+        # comes round to them, which may be during the run and counts as up to 2 MiB of growth
+        # at once; the program, started from here, runs without large pages.
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.assertEqual(libc.prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0,
+                         os.strerror(ctypes.get_errno()))
         x = XSession()
         self.addCleanup(x.close)
         program = x.start([PROGRAM], folder)
         window = x.find_window()
         program.wait_for_lines("Calc gradient", 1)
         x.key(window, "Right")  # x drifts from now on: a recomputation every frame
-        time.sleep(1.0)
+        # A second's worth of frames at the full rate, however long they take here.
+        program.wait_for_lines("Calc gradient", 1 + 30, timeout=60)
         start = resident_kib(program.proc.pid)
         # Every command key but Escape and 0 (which would make each frame slower and slower).
         keys = ["minus", "equal", "9", "bracketleft", "bracketright", "a", "d", "w", "s", "Up",
                 "Down", "Left", "Right", "b", "l", "q"]
         rng = random.Random(20261218)
+        # Nineteen seconds of keys, and on a machine too slow to press 150 in that time as many
+        # as that, so that the memory is held over the same work.
         deadline = time.monotonic() + 19.0
         pressed = 0
-        while time.monotonic() < deadline:
+        while time.monotonic() < deadline or pressed < 150:
             x.key(window, rng.choice(keys))
             pressed += 1
             time.sleep(0.1)  # a key every three frames or so
@@ -149,10 +160,9 @@ class LongRunTest(unittest.TestCase):
         x.key(window, "Escape")
         self.assertEqual(program.wait(30), 0)
         growth = end - start
-        print(f"\nresident memory after 1 s: {start} KiB, after 20 s: {end} KiB, "
-              f"growth {growth} KiB over {pressed} keys")
+        print(f"\nresident memory after a second of frames: {start} KiB, after {pressed} keys: "
+              f"{end} KiB, growth {growth} KiB")
         self.assertLess(growth, 1024)
-        self.assertGreater(pressed, 50)
 
 
 class ValgrindTest(unittest.TestCase):
@@ -162,11 +172,13 @@ class ValgrindTest(unittest.TestCase):
         shutil.copy(FONT, os.path.join(folder, "DejaVuSans.ttf"))
         log = os.path.join(folder, "valgrind.log")
         env = dict(os.environ, SDL_VIDEODRIVER="dummy")
+        # With x drifting every frame recomputes and says so, so that the run can be held to a
+        # hundred frames, however slowly valgrind makes them.
         program = Program(["valgrind", "--leak-check=full", "--show-leak-kinds=definite",
-                           f"--log-file={log}", PROGRAM], folder, env)
+                           f"--log-file={log}", PROGRAM, "--drift", "0.01,0"], folder, env)
         try:
             program.wait_for_lines("Calc gradient", 1, timeout=120)
-            time.sleep(4.0)  # about a hundred frames under valgrind
+            program.wait_for_lines("Calc gradient", 1 + 100, timeout=120)
             # SDL turns SIGTERM into a quit event: the run ends as if the window were closed.
             program.proc.send_signal(signal.SIGTERM)
             self.assertEqual(program.wait(120), 0)

@@ -150,6 +150,10 @@ class WindowTest(WindowCase):
             self.x.key(window, key)
             shot = self.settled_screenshot(program, window, count)
         self.assertTrue(plot_area(shot) == expected_plot())
+        # The server hands the program its events in order, so by the keys' recomputations the
+        # pointer's events have been handled too, however late: one recomputation a key, and
+        # none of theirs.
+        self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 4)
         self.assertEqual(sorted(os.listdir(self.folder)), ["DejaVuSans.ttf"])
 
     def test_escape_recomputes_once_more_and_ends_with_status_0(self):
@@ -639,7 +643,9 @@ class JournalTest(WindowCase):
 
     def settled_frame(self, window, path, word, timeout=10.0):
         """Once the journal's last frame line holds `word` (the input that stopped every change),
-        that frame's number and the screen, which shows it from then on."""
+        that frame's number and the screen, which shows it from then on: the first screenshot
+        that shows the replay of the journal so far at that frame (the frame is drawn before its
+        line is written, but the server may lag), or the last one taken."""
         deadline = time.monotonic() + timeout
         while True:
             frames = [line for line in self.journal_lines(path)[:-1] if line[:1].isdigit()]
@@ -647,8 +653,15 @@ class JournalTest(WindowCase):
                 break
             self.assertLess(time.monotonic(), deadline, frames[-3:])
             time.sleep(0.05)
-        time.sleep(0.3)  # the frame is drawn before its line is written; the server may lag
-        return int(frames[-1].split()[0]), plot_area(self.x.screenshot(window))
+        frame = int(frames[-1].split()[0])
+        # The journal of a running window lacks its end line, which the replay does without.
+        expected = self.replayed(path, "--frame", str(frame))
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = plot_area(self.x.screenshot(window))
+            if screen == expected or time.monotonic() > deadline:
+                return frame, screen
+            time.sleep(0.05)
 
     def replayed(self, path, *args):
         out = subprocess.run([RENDER, "--journal", path, "--output", "-", *args],
@@ -676,9 +689,11 @@ class JournalTest(WindowCase):
         self.pointer("click", "3")
         self.x.key(window, "Tab")
         grabbed.append(self.settled_frame(window, path, "#9"))
-        # A drift on both axes for a while, then stopped again.
+        # A drift on both axes for a dozen frames (each of them a recomputation), however long
+        # they take, then stopped again.
+        drifting = sum(line.startswith("Calc gradient") for line in program.stderr_lines()) + 12
         self.x.key(window, "Right", "Up")
-        time.sleep(0.4)
+        program.wait_for_lines("Calc gradient", drifting)
         self.x.key(window, "Left", "Down")
         grabbed.append(self.settled_frame(window, path, "Down"))
         self.x.key(window, "Tab")

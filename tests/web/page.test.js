@@ -331,8 +331,11 @@ describe('the page on a phone (390 x 844, touch)', () => {
         return [at('wheel-out', mid), at('wheel-out', mid)];
       }},
       {name: 'long press', gesture: async () => {
+        const before = explorer.count('Calc gradient');
         const finger = await touch.touchStart(press.x, press.y);
-        await h.sleep(900);
+        // Held until the page's timer has made it a right click, which recomputes, however late
+        // a busy host runs the timer.
+        await explorer.waitForRecomputations(before + 1);
         await finger.end();
         return [at('pick', press)];
       }},
