@@ -5,8 +5,8 @@
 #include <climits>
 #include <complex>
 
-#include "app/check.h"
 #include "app/state.h"
+#include "base/check.h"
 
 namespace {
 

@@ -8,22 +8,22 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/command_line.h"
 #include "app/frame.h"
-#include "app/frame_step.h"
-#include "app/input.h"
-#include "app/journal.h"
 #include "app/keys.h"
-#include "app/large_pages.h"
-#include "app/mouse.h"
-#include "app/start_view.h"
 #include "app/state.h"
+#include "base/large_pages.h"
 #include "display/font.h"
 #include "display/plot.h"
 #include "series/grid.h"
+#include "session/apply_input.h"
+#include "session/command_line.h"
+#include "session/frame_step.h"
+#include "session/journal.h"
+#include "session/mouse.h"
+#include "session/start_view.h"
 
 #ifndef __EMSCRIPTEN__
-#include "app/save_view.h"
+#include "session/save_view.h"
 #endif
 
 namespace {
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   const FrameSteps steps = {&HandleEvents, &Recompute, &ShowFrame, &window};
   while (run.flags.running) {
     // The drift, the start key, the events, the drag's pan, CalcGrid when something asked for it,
-    // the saved view, DrawScreen and the journal's line (app/frame_step.h).
+    // the saved view, DrawScreen and the journal's line (session/frame_step.h).
     RunFrame(run, steps);
     SleepUntil(last_stamp + FRAME_PERIOD_MS);
     last_stamp = SDL_GetTicks();

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "app/check.h"
+#include "base/check.h"
 
 // constinit: the start values are constants, set before any code runs, so that readers during
 // static initialisation (and before main) see them too.

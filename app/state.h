@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "series/part.h"
 
 // A pixel of the plot image. Laid out exactly like SDL's colour record, SDL_Color, so that it can
 // be handed by value wherever SDL_ttf expects one (checked in display/plot.cpp, where SDL_Color
@@ -48,6 +47,14 @@ constexpr int P_VALUES_SIZE = 30000;
 // The largest POLYNOM_M: M terms fill the table up to index 3*floor(M/3) + 2, which lies within it
 // for every M up to its capacity less one.
 constexpr int MAX_TERMS = P_VALUES_SIZE - 1;
+
+// Which real function of P(z) a picture ranks.
+enum class Part {
+  kRe,   // Re P, the window's
+  kIm,   // Im P
+  kAbs,  // |P|, the standard library's complex modulus
+  kArg,  // arg P = atan2(Im P, Re P), in [-pi, pi]: the bands become a phase portrait's lines
+};
 
 // The largest half-size of the plotted square, 2^1014: the window's x2pixel forms
 // (x - MIN) * GRID_SIZE, finite up to there, and a picture saved at any half-size the keys and the
@@ -92,7 +99,7 @@ constexpr Settings START_SETTINGS{};
 // The view a session starts at, one record wherever it is given: the window's and the renderer's
 // command lines, a journal's header, the replay. The settings first, then the keys its first
 // frames press, one a frame after each frame's drift, and the drift once they are pressed; applied
-// by ApplyStartView and PressStartKey (app/start_view.h) alone.
+// by ApplyStartView and PressStartKey (session/start_view.h) alone.
 struct StartView {
   Settings settings = START_SETTINGS;  // within the bounds of this file, the square finite
   std::vector<int> keys;               // SDL 1.2 key symbols, in order; emptied once pressed

@@ -1,4 +1,4 @@
-#include "app/large_pages.h"
+#include "base/large_pages.h"
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>

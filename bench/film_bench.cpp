@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/replay.h"
 #include "app/state.h"
 #include "render/film.h"
 #include "render/workers.h"
+#include "session/replay.h"
 #include "settings/key_names.h"
 
 namespace {

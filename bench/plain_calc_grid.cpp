@@ -3,7 +3,7 @@
 // measure them beside the program's: script/measure_window.py runs both.
 #include <ctime>
 
-#include "app/timing.h"
+#include "base/timing.h"
 #include "oracle/oracle.h"
 #include "series/grid.h"
 #include "series/polynomial.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "oracle/png_library.h"
+#include "output/png_file.h"
 #include "render/picture.h"
-#include "render/png_file.h"
 #include "render/workers.h"
 #include "settings/settings_text.h"
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "app/large_pages.h"
 #include "app/state.h"
+#include "base/large_pages.h"
 #include "bench/peak.h"
 #include "colouring/gradient.h"
 #include "display/plot.h"

@@ -4,8 +4,8 @@
 // order of the cells never matters.
 #pragma once
 
-#include "app/spread.h"
 #include "app/state.h"
+#include "base/spread.h"
 
 // Colour order: by r, then g, then b, as unsigned bytes; `a` takes no part.
 bool ColorGreater(const Color& x, const Color& y);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/check.h"
-#include "app/timing.h"
+#include "base/check.h"
+#include "base/timing.h"
 #include "colouring/border.h"
 
 namespace {

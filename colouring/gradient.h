@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "app/spread.h"
 #include "app/state.h"
-#include "app/timing.h"
+#include "base/spread.h"
+#include "base/timing.h"
 #include "colouring/palette.h"
 #include "colouring/ranking.h"
 

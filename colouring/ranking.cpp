@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/check.h"
+#include "base/check.h"
 #include "colouring/vector_clones.h"
 
 namespace {

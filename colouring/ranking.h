@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "app/spread.h"
+#include "base/spread.h"
 
 // A cell's key in the order of the values: the double's bits made into an unsigned integer whose
 // order is the double's. Negative values have all bits flipped, the others only the sign bit.

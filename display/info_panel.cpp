@@ -2,9 +2,9 @@
 
 #include <SDL_ttf.h>
 
-#include "app/check.h"
 #include "app/state.h"
-#include "display/info_text.h"
+#include "base/check.h"
+#include "picture/info_text.h"
 
 void DrawInfoLine(const char* text, SDL_Rect* pos, SDL_Surface* screen) {
   // The panel is drawn only once main has opened the font, which it does before the first frame.

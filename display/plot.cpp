@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "display/info_panel.h"
-#include "display/marker.h"
+#include "picture/marker.h"
 
 static_assert(sizeof(Color) == sizeof(SDL_Color), "Color must be laid out as SDL_Color");
 static_assert(offsetof(Color, r) == offsetof(SDL_Color, r));

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/replay.h"
 #include "app/state.h"
+#include "session/replay.h"
 #include "settings/journal.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "app/frame.h"
 #include "app/keys.h"
 #include "app/state.h"
-#include "display/info_text.h"
-#include "display/marker.h"
+#include "picture/info_text.h"
+#include "picture/marker.h"
 #include "picture/picture.h"
 
 const int KEY_STORM_KEYS[] = {

@@ -2,8 +2,8 @@
 
 #include "app/state.h"
 #include "display/info_panel.h"
-#include "display/marker.h"
 #include "display/plot.h"
+#include "picture/marker.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The PNG as libspng writes it with its defaults (every filter tried on each row, zlib's level 6,
 // Z_FILTERED), which is how earlier builds of series-render wrote their pictures: what the
-// tests and benchmarks hold render/png_file.cpp's sizes and times to.
+// tests and benchmarks hold output/png_file.cpp's sizes and times to.
 #pragma once
 
 #include <cstdint>

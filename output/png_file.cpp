@@ -6,7 +6,7 @@
 // dictionary (the 32 KiB of rows before it) on any thread, so the file is the same bytes for any
 // spread; the bands' streams end on a full flush, which byte-aligns them, so that joined they are
 // one deflate stream, and their checksums combine into the stream's.
-#include "render/png_file.h"
+#include "output/png_file.h"
 
 #include <unistd.h>
 #include <zlib.h>
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/output_file.h"
+#include "output/output_file.h"
 #include "settings/png_chunks.h"
 
 namespace {

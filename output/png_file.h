@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/spread.h"
+#include "base/spread.h"
 #include "settings/settings_text.h"
 
 // Encodes `rgb` (width * height 8-bit RGB pixels, rows from the top) as the PNG that WritePng
@@ -20,7 +20,7 @@ std::string EncodePng(const uint8_t* rgb, int width, int height,
                       const Spread& spread = ONE_THREAD);
 
 // Encodes as EncodePng does and writes the file to standard output for "-", otherwise to what
-// `path` names as WriteOutput does (render/output_file.h): a regular file or a new name replaced
+// `path` names as WriteOutput does (output/output_file.h): a regular file or a new name replaced
 // whole, a character device or FIFO written in place, anything else refused. Returns "" on
 // success, otherwise the reason (the system's words).
 std::string WritePng(const std::string& path, const uint8_t* rgb, int width, int height,

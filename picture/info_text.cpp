@@ -1,4 +1,4 @@
-#include "display/info_text.h"
+#include "picture/info_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/check.h"
+#include "base/check.h"
 
 double FrameRate(const FpsCounter& counter) {
   SERIES_CHECK(counter.frames >= 0);

@@ -1,10 +1,10 @@
-#include "display/marker.h"
+#include "picture/marker.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "app/check.h"
 #include "app/state.h"
+#include "base/check.h"
 
 int MarkerHalfWidth(int N) {
   // round(3 N / 400) in integers, halves away from zero: 3 at the window's 400.

@@ -1,8 +1,8 @@
 #include "picture/picture.h"
 
-#include "app/check.h"
+#include "base/check.h"
 #include "colouring/gradient.h"
-#include "display/marker.h"
+#include "picture/marker.h"
 #include "picture/rgb_image.h"
 #include "series/grid.h"
 #include "series/grid_geometry.h"

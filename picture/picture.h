@@ -6,8 +6,8 @@
 // exactly the window's picture of the same settings, value for value and pixel for pixel.
 #pragma once
 
-#include "app/spread.h"
-#include "app/timing.h"
+#include "base/spread.h"
+#include "base/timing.h"
 #include "picture/request.h"
 #include "picture/stores.h"
 

@@ -1,7 +1,6 @@
 // What one picture is: the settings of its view, its size and whether it shows the marker.
 #pragma once
 
-
 #include "app/state.h"
 #include "colouring/palette.h"
 

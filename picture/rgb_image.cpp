@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/state.h"
-#include "display/marker.h"
+#include "picture/marker.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/spread.h"
 #include "app/state.h"
-#include "display/marker.h"
+#include "base/spread.h"
+#include "picture/marker.h"
 
 constexpr std::size_t PLOT_RGB_SIZE = std::size_t{GRID_SIZE} * GRID_SIZE * 3;
 

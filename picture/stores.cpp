@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/check.h"
+#include "base/check.h"
 
 namespace {
 

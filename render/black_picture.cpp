@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/check.h"
 #include "app/state.h"
+#include "base/check.h"
 #include "colouring/ranking.h"
 
 namespace {

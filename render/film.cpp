@@ -18,10 +18,10 @@
 #include <new>
 #include <vector>
 
-#include "app/spread.h"
+#include "base/spread.h"
+#include "output/output_file.h"
+#include "output/png_file.h"
 #include "render/memory.h"
-#include "render/output_file.h"
-#include "render/png_file.h"
 #include "render/progress.h"
 #include "settings/settings_text.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/replay.h"
 #include "render/picture.h"
+#include "session/replay.h"
 #include "settings/frame_pattern.h"
 
 struct Film {

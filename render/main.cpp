@@ -11,17 +11,17 @@
 #include <cstring>
 #include <string>
 
-#include "app/replay.h"
-#include "app/start_view.h"
 #include "app/state.h"
+#include "output/output_file.h"
+#include "output/png_file.h"
 #include "render/black_picture.h"
 #include "render/film.h"
 #include "render/memory.h"
-#include "render/output_file.h"
 #include "render/picture.h"
-#include "render/png_file.h"
 #include "render/progress.h"
 #include "render/workers.h"
+#include "session/replay.h"
+#include "session/start_view.h"
 #include "settings/journal.h"
 #include "settings/options.h"
 #include "settings/settings_text.h"

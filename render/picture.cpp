@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/timing.h"
-#include "display/marker.h"
+#include "base/timing.h"
+#include "output/output_file.h"
+#include "picture/marker.h"
 #include "picture/rgb_image.h"
-#include "render/output_file.h"
 #include "render/progress.h"
 
 namespace {

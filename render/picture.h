@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/replay.h"
-#include "app/spread.h"
+#include "base/spread.h"
 #include "picture/picture.h"
+#include "session/replay.h"
 
 // The bytes an N by N picture made on `threads` threads needs from claiming its stores to writing
 // its PNG: exactly what ClaimPictureStores takes and, for the PNG, twice the RGB image (the

@@ -3,12 +3,12 @@
 // Invariant: a loop's ranges are handed out in turn to the threads (the calling one among them),
 // each range to one thread, and the call returns only when every range is done; the calling
 // thread alone draws the progress bar. Whatever the number of threads, every stage writes the
-// same results (app/spread.h).
+// same results (base/spread.h).
 #pragma once
 
 #include <cstdint>
 
-#include "app/spread.h"
+#include "base/spread.h"
 
 // How many threads a loop may use: threads >= 1.
 struct Workers {

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "app/check.h"
-#include "app/timing.h"
+#include "base/check.h"
+#include "base/timing.h"
 #include "colouring/gradient.h"
 #include "series/grid_geometry.h"
 #include "series/mirror.h"

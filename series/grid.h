@@ -6,9 +6,9 @@
 // with the start's centre and part, Re P at pixel2x(i), pixel2x(j).
 #pragma once
 
-#include "app/spread.h"
 #include "app/state.h"
-#include "app/timing.h"
+#include "base/spread.h"
+#include "base/timing.h"
 #include "series/grid_geometry.h"
 #include "series/horner.h"
 

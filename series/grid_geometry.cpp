@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "app/check.h"
+#include "base/check.h"
 #include "series/mirror.h"
 
 void FillAxis(AxisRange axis, int N, double* coordinates) {

@@ -7,8 +7,8 @@
 
 #include <complex>
 
-#include "app/spread.h"
 #include "app/state.h"
+#include "base/spread.h"
 
 // A view of the tables of one square at N by N cells, [column][row] like every grid.
 struct GridGeometry {

@@ -8,7 +8,7 @@
 
 #include <complex>
 
-#include "app/check.h"
+#include "base/check.h"
 #include "series/grid_geometry.h"
 #include "series/part.h"
 

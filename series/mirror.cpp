@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "app/check.h"
+#include "base/check.h"
 
 int PairMirroredRows(const double* row, int N, int* source) {
   SERIES_CHECK(N >= 0);

@@ -1,15 +1,10 @@
-// Which real function of P(z) a picture ranks.
+// The real function of P(z) that a picture ranks (Part, a setting of app/state.h), cell by cell.
 #pragma once
 
 #include <cmath>
 #include <complex>
 
-enum class Part {
-  kRe,   // Re P, the window's
-  kIm,   // Im P
-  kAbs,  // |P|, the standard library's complex modulus
-  kArg,  // arg P = atan2(Im P, Re P), in [-pi, pi]: the bands become a phase portrait's lines
-};
+#include "app/state.h"
 
 // The part of P = re + i im. NaN in both parts gives NaN for every part, so a kernel may stop a
 // cell whose accumulator is NaN in both parts whatever the part.

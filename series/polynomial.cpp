@@ -3,9 +3,9 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/check.h"
 #include "app/state.h"
-#include "app/timing.h"
+#include "base/check.h"
+#include "base/timing.h"
 #include "series/complex_math.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <complex>
 
-#include "app/timing.h"
+#include "base/timing.h"
 
 // Brings p_values and POLYNOM_R up to date for parameter x and M terms, with p_0 = 1 and
 //   p_{3k} = x^k p_k,  p_{3k+1} = x^k/3 (s p_k + p_{k+1}),  p_{3k+2} = x^k/3 (x p_k + s p_{k+1}),

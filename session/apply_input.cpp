@@ -1,4 +1,4 @@
-#include "app/input.h"
+#include "session/apply_input.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The window's command line: the view it starts at, or its help, its version or a complaint.
 #pragma once
 
-#include "app/start_view.h"
+#include "session/start_view.h"
 
 // The status with which the window goes on to open.
 constexpr int OPEN_WINDOW = -1;

@@ -1,8 +1,8 @@
-#include "app/frame_step.h"
+#include "session/frame_step.h"
 
-#include "app/check.h"
 #include "app/frame.h"
-#include "app/mouse.h"
+#include "base/check.h"
+#include "session/mouse.h"
 
 void RunFrame(FrameRun& run, const FrameSteps& steps) {
   SERIES_CHECK(run.view != nullptr);

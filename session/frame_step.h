@@ -7,9 +7,9 @@
 // where the inputs come from and what the recomputation and the end do.
 #pragma once
 
-#include "app/input.h"
 #include "app/keys.h"
-#include "app/start_view.h"
+#include "session/apply_input.h"
+#include "session/start_view.h"
 
 // What a run of frames keeps from one frame to the next, besides the program's globals. Made by
 // the run's owner before its first frame; RunFrame writes the flags and the explorer.

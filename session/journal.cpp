@@ -1,4 +1,4 @@
-#include "app/journal.h"
+#include "session/journal.h"
 
 #include <fcntl.h>
 #include <unistd.h>

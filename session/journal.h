@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <string>
 
-#include "app/input.h"
-#include "app/start_view.h"
+#include "session/start_view.h"
+#include "settings/input.h"
 
 struct JournalWriter {
   int fd = -1;       // the open journal, or -1 when there is none (or it failed)

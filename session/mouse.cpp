@@ -1,8 +1,8 @@
-#include "app/mouse.h"
+#include "session/mouse.h"
 
-#include "app/check.h"
 #include "app/state.h"
-#include "display/marker.h"
+#include "base/check.h"
+#include "picture/marker.h"
 
 namespace {
 

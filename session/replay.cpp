@@ -1,11 +1,11 @@
-#include "app/replay.h"
+#include "session/replay.h"
 
 #include "app/frame.h"
-#include "app/frame_step.h"
-#include "app/input.h"
 #include "app/keys.h"
-#include "app/start_view.h"
 #include "app/state.h"
+#include "session/apply_input.h"
+#include "session/frame_step.h"
+#include "session/start_view.h"
 
 void ReplayKeys(const std::vector<int>& keys) {
   for (const int key : keys) {

@@ -1,4 +1,4 @@
-#include "app/save_view.h"
+#include "session/save_view.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/check.h"
 #include "app/state.h"
-#include "app/view_picture.h"
-#include "render/output_file.h"
-#include "render/png_file.h"
+#include "base/check.h"
+#include "output/output_file.h"
+#include "output/png_file.h"
+#include "session/view_picture.h"
 
 namespace {
 

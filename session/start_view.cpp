@@ -1,7 +1,7 @@
-#include "app/start_view.h"
+#include "session/start_view.h"
 
 #include "app/frame.h"
-#include "app/replay.h"
+#include "session/replay.h"
 
 void ApplyStartView(const StartView& view) {
   ApplySettings(view.settings);

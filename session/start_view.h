@@ -13,7 +13,8 @@
 #include "app/keys.h"
 #include "app/state.h"
 
-// The view as the window's command line gives it (app/command_line.h), with the journal it writes.
+// The view as the window's command line gives it (session/command_line.h), with the journal it
+// writes.
 struct WindowStart {
   StartView view;
   std::string journal;  // --journal: the file the session is written to, or ""

@@ -1,4 +1,4 @@
-#include "app/view_picture.h"
+#include "session/view_picture.h"
 
 #include "app/state.h"
 #include "picture/request.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "app/check.h"
+#include "base/check.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/check.h"
+#include "base/check.h"
 #include "picture/request.h"
 #include "settings/key_names.h"
 #include "settings/settings_text.h"

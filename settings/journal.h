@@ -1,6 +1,6 @@
 // A journal of a session of the window, as text: the view it started at, then one line for each
-// frame that handled input, then the last frame. The window writes it (app/journal.h) and
-// series-render reads it back to replay the session (app/replay.h).
+// frame that handled input, then the last frame. The window writes it (session/journal.h) and
+// series-render reads it back to replay the session (session/replay.h).
 //
 //   series-explorer journal 1              the first line: what this is, and its version
 //   x=-1,0 ... part=re                     the start settings, as a picture's chunks hold them
@@ -18,15 +18,15 @@
 // symbol otherwise; the mouse's inputs carry the window's pixel, column then row.
 //
 // Invariant: a journal read without complaint replays without one: its settings are within their
-// bounds, its numbers within those of app/input.h, its frames in order.
+// bounds, its numbers within those of settings/input.h, its frames in order.
 #pragma once
 
 #include <complex>
 #include <string>
 #include <vector>
 
-#include "app/input.h"
 #include "app/state.h"
+#include "settings/input.h"
 
 // The first line of every journal of this version.
 extern const char* const JOURNAL_FIRST_LINE;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/check.h"
+#include "base/check.h"
 #include "settings/journal.h"
 #include "settings/key_names.h"
 #include "settings/png_settings.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/check.h"
+#include "base/check.h"
 #include "settings/values.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <complex>
 
-#include "app/check.h"
+#include "base/check.h"
 #include "settings/values.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/check.h"
 #include "app/state.h"
+#include "base/check.h"
 
 namespace {
 

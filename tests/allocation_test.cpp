@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/journal.h"
 #include "display/plot.h"
 #include "fixture.h"
 #include "picture/picture.h"
 #include "series/grid.h"
+#include "session/journal.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t);

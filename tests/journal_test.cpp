@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/journal.h"
-#include "app/replay.h"
 #include "fixture.h"
+#include "session/journal.h"
+#include "session/replay.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/mouse.h"
+#include "session/mouse.h"
 
 #include <SDL_keysym.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/keys.h"
-#include "app/save_view.h"
-#include "display/marker.h"
 #include "fixture.h"
+#include "picture/marker.h"
+#include "session/save_view.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "display/info_text.h"
 #include "fixture.h"
+#include "picture/info_text.h"
 
 namespace {
 

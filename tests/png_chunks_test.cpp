@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "render/png_file.h"
+#include "output/png_file.h"
 #include "settings/png_settings.h"
 #include "settings/values.h"
 

@@ -14,10 +14,10 @@
 
 #include "fixture.h"
 #include "oracle/png_library.h"
+#include "output/png_file.h"
 #include "picture/rgb_image.h"
 #include "render/memory.h"
 #include "render/picture.h"
-#include "render/png_file.h"
 #include "render/workers.h"
 #include "series/grid.h"
 #include "settings/settings_text.h"

@@ -1,6 +1,6 @@
 // The key replay and the frames of a film do the window's arithmetic: its command handler and
 // its drift, in the order of its frames.
-#include "app/replay.h"
+#include "session/replay.h"
 
 #include <SDL_keysym.h>
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "app/frame_step.h"
-#include "app/input.h"
 #include "app/keys.h"
-#include "app/start_view.h"
 #include "fixture.h"
+#include "session/apply_input.h"
+#include "session/frame_step.h"
+#include "session/start_view.h"
 #include "settings/key_names.h"
 
 namespace {

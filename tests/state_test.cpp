@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "app/frame.h"
-#include "display/marker.h"
 #include "fixture.h"
+#include "picture/marker.h"
 
 namespace {
 

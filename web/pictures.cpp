@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/state.h"
-#include "app/view_picture.h"
+#include "session/view_picture.h"
 #include "settings/png_chunks.h"
 #include "settings/settings_text.h"
 #include "settings/values.h"

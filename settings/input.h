@@ -1,0 +1,35 @@
+// The inputs a frame handles, as one record whether they come from the video library's events in
+// the window or from a journal's lines: the record the journal's format writes and reads, below
+// the code that applies it (session/apply_input.h).
+#pragma once
+
+enum class InputKind {
+  kKey,          // a key-down: HandleKey, then in explorer mode HandleExplorerKey
+  kClose,        // the window's close: the loop ends after this frame
+  kWheelIn,      // a wheel step away from the user, at (column, row)
+  kWheelOut,     // a wheel step towards the user
+  kPressLeft,    // the left button pressed at (column, row)
+  kMove,         // the pointer moved to (column, row)
+  kReleaseLeft,  // the left button released at (column, row)
+  kPick,         // the right button pressed at (column, row)
+};
+
+struct Input {
+  InputKind kind = InputKind::kKey;
+  int key = 0;     // kKey: the SDL 1.2 key symbol, 0..MAX_INPUT_KEY
+  int column = 0;  // the mouse's: the window's pixel from the left, 0..MAX_INPUT_COORDINATE
+  int row = 0;     // from the top, 0..MAX_INPUT_COORDINATE
+
+  bool operator==(const Input&) const = default;
+};
+
+// The video library reports keys and pointer positions in 16 bits.
+constexpr int MAX_INPUT_KEY = 65535;
+constexpr int MAX_INPUT_COORDINATE = 65535;
+
+// Whether the key and the pixel of `input` lie within the bounds above.
+inline bool InputInBounds(const Input& input) {
+  return input.key >= 0 && input.key <= MAX_INPUT_KEY && input.column >= 0 &&
+         input.column <= MAX_INPUT_COORDINATE && input.row >= 0 &&
+         input.row <= MAX_INPUT_COORDINATE;
+}
