@@ -7,7 +7,7 @@
 
 const fs = require('node:fs');
 const os = require('node:os');
-const h = require('../web/page_driver.js');
+const h = require('../tests/web/page_driver.js');
 
 // The frame loop's period.
 const kPeriod = 33;

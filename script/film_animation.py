@@ -4,9 +4,13 @@ Usage: film_animation.py OUT.png FACTOR DELAY_MS FRAME.png...
 Each frame is scaled down by the whole FACTOR and shown for DELAY_MS.
 """
 
+import os
 import sys
 
-import png
+# The tests' PNG library.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
+import png  # noqa: E402
 
 
 def main(out, factor, delay_ms, paths):

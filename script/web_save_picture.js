@@ -5,7 +5,7 @@
 'use strict';
 
 const fs = require('node:fs');
-const h = require('../web/page_driver.js');
+const h = require('../tests/web/page_driver.js');
 
 const args = process.argv.slice(2);
 if (args.length !== 2) {

@@ -4,7 +4,7 @@
 // Usage: node script/web_screenshot.js [--phone] OUTPUT.png
 'use strict';
 
-const h = require('../web/page_driver.js');
+const h = require('../tests/web/page_driver.js');
 
 const kScreens = {
   desktop: {viewport: {width: 1240, height: 560}, fullPage: true},

@@ -10,7 +10,10 @@ import tempfile
 import time
 import zlib
 
-from xsession import HEIGHT, WIDTH, XSession
+# The end-to-end tests' private X server.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
+from xsession import HEIGHT, WIDTH, XSession  # noqa: E402
 
 
 def write_png(path, rgb, width, height):

@@ -6,7 +6,7 @@
 
 const assert = require('node:assert/strict');
 const {after, before, describe, test} = require('node:test');
-const h = require('../../web/page_driver.js');
+const h = require('./page_driver.js');
 
 // Each test's own limit, so that a page that hangs fails the test instead of stalling the run.
 const kLimit = {timeout: 90000};

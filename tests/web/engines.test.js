@@ -8,7 +8,7 @@
 
 const assert = require('node:assert/strict');
 const {after, before, describe, test} = require('node:test');
-const h = require('../../web/page_driver.js');
+const h = require('./page_driver.js');
 
 const kLimit = {timeout: 180000};
 // As in browser.test.js: the platforms' maths libraries may swap the ranks of near-equal cells.

@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {after, describe, test} = require('node:test');
-const h = require('../../web/page_driver.js');
+const h = require('./page_driver.js');
 
 const kLimit = {timeout: 120000};
 // As in the browser tests: the platforms' maths may swap the ranks of a few near-equal cells.

@@ -7,7 +7,7 @@
 
 const assert = require('node:assert/strict');
 const {after, before, describe, test} = require('node:test');
-const h = require('../../web/page_driver.js');
+const h = require('./page_driver.js');
 
 const kLimit = {timeout: 90000};
 const kPhone = {width: 390, height: 844, hasTouch: true};

@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const {after, before, describe, test} = require('node:test');
-const h = require('../../web/page_driver.js');
+const h = require('./page_driver.js');
 
 const kLimit = {timeout: 90000};
 // As in the other browser tests: the platforms' maths libraries differ in the last bit of some
