@@ -61,7 +61,7 @@ function driftSteps(start, shown) {
 }
 
 describe(`the explorer in ${h.ENGINE}`, () => {
-  test('(a) the plot equals the desktop\'s at the start and after every command key', kLimit,
+  test('the plot equals the desktop\'s at the start and after every command key', kLimit,
        async (t) => {
          const explorer = await open();
          let recomputations = (await settle(explorer, 1)).recomputations;
@@ -94,7 +94,7 @@ describe(`the explorer in ${h.ENGINE}`, () => {
          assert.deepEqual(explorer.errors, []);
        });
 
-  test('(a) a drift started and stopped on both axes shows the desktop\'s plot for where x ' +
+  test('a drift started and stopped on both axes shows the desktop\'s plot for where x ' +
        'came to rest', kLimit, async () => {
     const explorer = await open();
     let recomputations = (await settle(explorer, 1)).recomputations;
@@ -113,7 +113,7 @@ describe(`the explorer in ${h.ENGINE}`, () => {
     assert.deepEqual(explorer.errors, []);
   });
 
-  test('(b) the timing lines reach the console in the program\'s order', kLimit, async () => {
+  test('the timing lines reach the console in the program\'s order', kLimit, async () => {
     const explorer = await open();
     await settle(explorer, 1);
     await explorer.press(['KeyD']);  // a new x: the coefficients too
@@ -135,7 +135,7 @@ describe(`the explorer in ${h.ENGINE}`, () => {
   });
 
   // Counted in frames, not in time, so that a slow or busy host only makes the test longer.
-  test('(c) a drift recomputes every frame, and Left stops it', kLimit, async () => {
+  test('a drift recomputes every frame, and Left stops it', kLimit, async () => {
     const explorer = await open();
     const first = await settle(explorer, 1);
     const frames = (from) => explorer.waitFor(async () => (await explorer.frames()) >= from + 20,
@@ -156,7 +156,7 @@ describe(`the explorer in ${h.ENGINE}`, () => {
     assert.deepEqual(explorer.errors, []);
   });
 
-  test('(c) at M = 3200, where every drifting frame overruns its period, keys and frames ' +
+  test('at M = 3200, where every drifting frame overruns its period, keys and frames ' +
        'still come', kLimit, async () => {
     const explorer = await open();
     await settle(explorer, 1);
@@ -173,7 +173,7 @@ describe(`the explorer in ${h.ENGINE}`, () => {
     assert.deepEqual(explorer.errors, []);
   });
 
-  test('(d) Escape ends the program, and the page says so and offers a reload', kLimit,
+  test('Escape ends the program, and the page says so and offers a reload', kLimit,
        async () => {
          const explorer = await open();
          await settle(explorer, 1);
@@ -196,7 +196,7 @@ describe(`the explorer in ${h.ENGINE}`, () => {
          assert.deepEqual(explorer.errors, []);
        });
 
-  test('(e) without its font the program says "Error with font" and ends with status 1',
+  test('without its font the program says "Error with font" and ends with status 1',
        kLimit, async () => {
          const explorer = await open('?nofont');
          const page = explorer.page;
@@ -212,7 +212,7 @@ describe(`the explorer in ${h.ENGINE}`, () => {
          assert.equal(await explorer.frames(), 0);
        });
 
-  test('(f) a freed surface\'s canvas serves the next surface of its size alone, cleared, and ' +
+  test('a freed surface\'s canvas serves the next surface of its size alone, cleared, and ' +
        'at most 64 are kept', kLimit, async () => {
     const explorer = await open();
     await settle(explorer, 1);
