@@ -5,13 +5,23 @@
 #include "settings/settings_text.h"
 #include "settings/values.h"
 
+namespace {
+
+// The next piece of `rest`, up to its first '&', which `rest` then begins after.
+std::string_view NextPiece(std::string_view& rest) {
+  const std::size_t end = rest.find('&');
+  const std::string_view piece = rest.substr(0, end);
+  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  return piece;
+}
+
+}  // namespace
+
 std::string ReadViewFragment(std::string_view fragment, ViewFragment& view) {
   ViewFragment read = view;
   std::vector<std::string> seen;
   while (!fragment.empty()) {
-    const std::size_t end = fragment.find('&');
-    const std::string_view piece = fragment.substr(0, end);
-    fragment = end == std::string_view::npos ? std::string_view() : fragment.substr(end + 1);
+    const std::string_view piece = NextPiece(fragment);
     if (piece.empty()) continue;
     if (piece == "exact" || piece == "keypad") {
       (piece == "exact" ? read.exact : read.keypad) = true;
@@ -49,4 +59,16 @@ std::string WriteViewFragment(const Settings& s) {
     fragment += view[k].value;
   }
   return fragment;
+}
+
+std::string FragmentWithExact(std::string_view fragment, bool exact) {
+  std::string out;
+  while (!fragment.empty()) {
+    const std::string_view piece = NextPiece(fragment);
+    if (piece.empty() || piece == "exact") continue;
+    if (!out.empty()) out += '&';
+    out += piece;
+  }
+  if (exact) out += out.empty() ? "exact" : "&exact";
+  return out;
 }

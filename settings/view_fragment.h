@@ -27,3 +27,8 @@ std::string ReadViewFragment(std::string_view fragment, ViewFragment& view);
 // SettingsText's order and forms, joined by '&' ("x=-0.5,0.5&terms=100"); "" for the start view.
 // The values need no escaping in an address: digits, letters, '.', ',', '-' and '+'.
 std::string WriteViewFragment(const Settings& s);
+
+// `fragment` with the word "exact" in it or not, its other pieces as they stand and in their
+// order, read or not, and its empty pieces dropped: the page's switch between explorer mode and
+// the exact window, which keeps the view.
+std::string FragmentWithExact(std::string_view fragment, bool exact);

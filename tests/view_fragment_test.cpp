@@ -144,4 +144,28 @@ TEST(ViewFragmentTest, TheViewsSettingsThatDifferFromTheStart) {
   }
 }
 
+// The page's switch between the modes keeps every other piece, read or not, in its order.
+TEST(ViewFragmentTest, TheWordExactPutInOrTakenOut) {
+  const struct {
+    const char* fragment;
+    const char* without;
+    const char* with;
+  } cases[] = {
+      {"", "", "exact"},
+      {"exact", "", "exact"},
+      {"terms=7&exact&keypad", "terms=7&keypad", "terms=7&keypad&exact"},
+      {"&&x=1,0&&", "x=1,0", "x=1,0&exact"},
+      {"exact&exact&zoom=2", "zoom=2", "zoom=2&exact"},
+      {"x=-0.5+0.5i&terms=0", "x=-0.5+0.5i&terms=0", "x=-0.5+0.5i&terms=0&exact"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FragmentWithExact(c.fragment, false), c.without) << c.fragment;
+    EXPECT_EQ(FragmentWithExact(c.fragment, true), c.with) << c.fragment;
+    ViewFragment view;
+    EXPECT_EQ(ReadViewFragment(FragmentWithExact(c.fragment, true), view).empty(),
+              ReadViewFragment(c.fragment, view).empty())
+        << c.fragment;
+  }
+}
+
 }  // namespace

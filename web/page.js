@@ -51,20 +51,14 @@
     return button;
   }
 
-  // The same fragment with the word "exact" in it or not; its other pieces stay as they are.
-  function withExact(exact) {
-    const pieces = fragment.split('&').filter((piece) => piece !== '' && piece !== 'exact');
-    if (exact) pieces.push('exact');
-    return pieces.join('&');
-  }
-
   // The program starts anew from the fragment whenever it changes (a link followed, the switch).
   window.addEventListener('hashchange', () => window.location.reload());
 
-  // The switch between the modes, and the keypad's button, under the canvas.
-  function addControls(explore, showKeypad) {
+  // The switch between the modes (to `other`, the address of the other mode), and the keypad's
+  // button, under the canvas.
+  function addControls(explore, other, showKeypad) {
     addAction(explore ? 'Exact window' : 'Explorer mode', () => {
-      window.location.hash = withExact(explore);
+      window.location.hash = other;
     }).id = 'mode';
     SeriesKeypad.build(keypad, explore, (code) => Module.sendKey(code));
     const toggle = addAction('Keypad', () => {
@@ -78,20 +72,22 @@
   }
 
   // The arguments the fragment asks for, or the start view's in explorer mode when the program
-  // cannot read it (the page then says why).
+  // cannot read it (the page then says why), and the address of the other mode. The program
+  // reads the fragment once, here, before it starts.
   function startArguments() {
-    const words = Module.ccall('PageFragmentWords', 'number', ['string'], [fragment]);
+    const words = Module.ccall('PageReadFragment', 'number', ['string'], [fragment]);
+    const inMode = (exact) => Module.ccall('PageFragmentInMode', 'string', ['number'], [exact]);
     if (words < 0) {
       complaint.textContent = 'The address cannot be used: ' +
-          Module.ccall('PageFragmentComplaint', 'string', ['string'], [fragment]) +
+          Module.ccall('PageFragmentComplaint', 'string', [], []) +
           '. The program starts at its start view.';
       complaint.hidden = false;
-      return {args: ['--explore'], explore: true, keypad: false};
+      return {args: ['--explore'], explore: true, other: inMode(1), keypad: false};
     }
     const explore = (words & kExact) === 0;
     const args = explore ? ['--explore'] : [];
     if (fragment !== '') args.push('--view', fragment);
-    return {args, explore, keypad: (words & kKeypad) !== 0};
+    return {args, explore, other: inMode(explore ? 1 : 0), keypad: (words & kKeypad) !== 0};
   }
 
   // As in the desktop program, holding a key down gives one command: the browser's repeats stop
@@ -136,7 +132,7 @@
       // program fails without it.
       if (params.has('nofont')) Module.FS.unlink('/DejaVuSans.ttf');
       const start = startArguments();
-      addControls(start.explore, start.keypad || touchScreen);
+      addControls(start.explore, start.other, start.keypad || touchScreen);
       if (start.explore) SeriesGestures.attach(canvas, Module.sendMouse);
       else canvas.addEventListener('mousedown', () => canvas.focus());
       document.body.dataset.mode = start.explore ? 'explore' : 'exact';

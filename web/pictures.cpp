@@ -45,6 +45,11 @@ std::string& LastText() {
 
 extern "C" {
 
+// The side of the plot in pixels, GRID_SIZE: the page's script sizes what it encodes by it.
+EMSCRIPTEN_KEEPALIVE int SeriesPlotSize() {
+  return GRID_SIZE;
+}
+
 // Takes the plot as the window shows it now, with its marker, and its settings. Returns its RGB
 // rows (PLOT_RGB_SIZE bytes, valid until the next call), for the page to encode.
 EMSCRIPTEN_KEEPALIVE const uint8_t* SeriesTakeView() {

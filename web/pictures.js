@@ -12,7 +12,6 @@
 'use strict';
 
 (function () {
-  const kPlot = 400;
   const canvas = document.getElementById('canvas');
   const saveButton = document.getElementById('save-picture');
   const openButton = document.getElementById('open-picture');
@@ -70,12 +69,12 @@
   }
 
   // The taken view's RGB rows as a PNG, encoded by the browser.
-  function encodePlot(rgb) {
+  function encodePlot(rgb, side) {
     const plot = document.createElement('canvas');
-    plot.width = kPlot;
-    plot.height = kPlot;
+    plot.width = side;
+    plot.height = side;
     const context = plot.getContext('2d');
-    const image = context.createImageData(kPlot, kPlot);
+    const image = context.createImageData(side, side);
     for (let i = 0, j = 0; j < rgb.length; i += 4, j += 3) {
       image.data[i] = rgb[j];
       image.data[i + 1] = rgb[j + 1];
@@ -103,10 +102,11 @@
     if (refuseWhenNotRunning()) return;
     // The pixels and the settings of one moment: the program's frames go on while the browser
     // encodes.
-    const rgb = bytesAt(Module._SeriesTakeView(), kPlot * kPlot * 3);
+    const side = Module._SeriesPlotSize();
+    const rgb = bytesAt(Module._SeriesTakeView(), side * side * 3);
     let png;
     try {
-      png = new Uint8Array(await (await encodePlot(rgb)).arrayBuffer());
+      png = new Uint8Array(await (await encodePlot(rgb, side)).arrayBuffer());
     } catch (error) {
       say('cannot save the view: ' + error.message);
       return;

@@ -42,7 +42,6 @@ const FIREFOX =
     process.env.FIREFOX || findOnPath(['firefox-esr', 'firefox'], '/usr/bin/firefox-esr');
 const CORE_IMAGE = process.env.CORE_IMAGE;
 const RENDER = process.env.SERIES_RENDER;
-const PLOT = 400;
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -268,7 +267,9 @@ async function openExplorer(browser, url, options = {}) {
     },
     // The plot area of the canvas as RGB, rows from the top.
     async plot() {
-      const base64 = await page.evaluate((size) => {
+      const base64 = await page.evaluate(() => {
+        // The program says the plot's side.
+        const size = Module._SeriesPlotSize();
         const canvas = document.getElementById('canvas');
         const rgba = canvas.getContext('2d').getImageData(0, 0, size, size).data;
         const rgb = new Uint8Array(size * size * 3);
@@ -282,7 +283,7 @@ async function openExplorer(browser, url, options = {}) {
           text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
         }
         return btoa(text);
-      }, PLOT);
+      });
       return Buffer.from(base64, 'base64');
     },
     // Each frame drawn since the page loaded, or since the `from`th: its start and end on the
@@ -342,9 +343,10 @@ function settle(explorer, atLeast) {
 // with the desktop's on at least 99.9 % of its pixels. Returns the number that differ.
 function assertPlotMatches(plot, expected, what) {
   const differing = differingPixels(plot, expected);
-  const most = Math.floor(PLOT * PLOT * 0.001);
+  const pixels = expected.length / 3;
+  const most = Math.floor(pixels * 0.001);
   assert.ok(differing <= most,
-            `${what}: ${differing} of ${PLOT * PLOT} pixels differ from the desktop's`);
+            `${what}: ${differing} of ${pixels} pixels differ from the desktop's`);
   return differing;
 }
 
@@ -470,7 +472,7 @@ function runWithExplorer(work, options = {}) {
 }
 
 module.exports = {
-  SITE, RENDER, ENGINES: kEngines, ENGINE, PLOT, sleep, settle, assertPlotMatches, serve, launch,
+  SITE, RENDER, ENGINES: kEngines, ENGINE, sleep, settle, assertPlotMatches, serve, launch,
   openExplorer, runWithExplorer, desktopPlotAfterKeys, desktopRender, desktopReplay, readPngRgb,
   differingPixels,
 };
