@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-
 // A pixel of the plot image. Laid out exactly like SDL's colour record, SDL_Color, so that it can
 // be handed by value wherever SDL_ttf expects one (checked in display/plot.cpp, where SDL_Color
 // is visible). `a` is 0 in every colour the program makes; the drawing reads r, g and b only.
