@@ -48,6 +48,16 @@ int RunJournal(const uint8_t* bytes, size_t size) {
   Check(journal.last >= previous && journal.last >= 0);
   Check(IsFiniteSquare(SquareOf(journal.view.settings)));
 
+  // The end line read is the one the window writes for the journal's last frame, to the letter,
+  // and the last whole line (a line the window had not finished may follow it).
+  if (journal.ended) {
+    const std::string whole = text.substr(0, text.rfind('\n') + 1);
+    const std::size_t at = whole.rfind("\nend ");
+    Check(at != std::string::npos &&
+          whole.compare(at + 1, std::string::npos, "end " + std::to_string(journal.last) + "\n") ==
+              0);
+  }
+
   Journal again;
   Check(ReadJournal(Written(journal), again).empty());
   Check(again.view.settings == journal.view.settings && again.view.keys == journal.view.keys &&

@@ -28,9 +28,10 @@ constexpr MouseWord kMouseWords[] = {
     {InputKind::kReleaseLeft, "release"}, {InputKind::kPick, "pick"},
 };
 
-// A whole number from 0 to `high` in plain decimal digits, nothing else; false otherwise.
+// A whole number from 0 to `high` in plain decimal digits as the window writes it, without a
+// leading zero, nothing else; false otherwise.
 bool ReadCount(std::string_view text, long high, int& out) {
-  if (text.empty() || text.size() > 10) return false;
+  if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0')) return false;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
   }
@@ -154,12 +155,14 @@ std::string ReadHeaderLine(std::string_view line, JournalReading& r) {
   return "";
 }
 
-// The number of a frame line or of the end line, after the last frame line's.
-std::string ReadFrameNumber(std::string_view word, const Journal& j, int& frame) {
+// The number of a frame line, after the last frame line's, or of the end line, which may also be
+// the last frame line's own (`at_end`).
+std::string ReadFrameNumber(std::string_view word, const Journal& j, bool at_end, int& frame) {
   if (!ReadCount(word, MAX_JOURNAL_FRAME, frame)) {
     return "a frame is a whole number from 0 to " + std::to_string(MAX_JOURNAL_FRAME);
   }
-  if (!j.frames.empty() && frame <= j.frames.back().frame) {
+  if (!j.frames.empty() &&
+      (frame < j.frames.back().frame || (frame == j.frames.back().frame && !at_end))) {
     return "frame " + std::to_string(frame) + " does not follow frame " +
            std::to_string(j.frames.back().frame);
   }
@@ -175,16 +178,15 @@ std::string ReadFrameLine(std::string_view line, JournalReading& r) {
   if (words[0] == "end") {
     if (words.size() != 2) return "expected end and the last frame";
     int frame = 0;
-    const std::string error = ReadFrameNumber(words[1], j, frame);
-    // The end may be the last frame line's own frame.
-    if (!error.empty() && !(j.frames.size() > 0 && frame == j.frames.back().frame)) return error;
+    const std::string error = ReadFrameNumber(words[1], j, true, frame);
+    if (!error.empty()) return error;
     j.last = frame;
     j.ended = true;
     return "";
   }
   if (words.size() < 2) return "expected a frame and its inputs";
   JournalFrame f;
-  std::string error = ReadFrameNumber(words[0], j, f.frame);
+  std::string error = ReadFrameNumber(words[0], j, false, f.frame);
   if (!error.empty()) return error;
   for (std::size_t k = 1; k < words.size(); ++k) {
     Input input;

@@ -282,6 +282,20 @@ TEST(JournalTest, DamagedAndForeignJournalsNameTheirLine) {
                                       "to 65535: '3 move:65536,0'"},
       {head + "3 drag:1,1\n", "line " + n + ": unknown input 'drag:1,1': '3 drag:1,1'"},
       {head + "3 a\nend 2\n", "line " + m + ": frame 2 does not follow frame 3: 'end 2'"},
+      // A damaged end after frame 0 is no end 0.
+      {head + "0 a\nend 1x7\n",
+       "line " + m + ": a frame is a whole number from 0 to 2147483646: 'end 1x7'"},
+      {head + "0 a\nend -1\n",
+       "line " + m + ": a frame is a whole number from 0 to 2147483646: 'end -1'"},
+      {head + "0 a\nend zzz\n",
+       "line " + m + ": a frame is a whole number from 0 to 2147483646: 'end zzz'"},
+      {head + "0 a\nend 0 0\n", "line " + m + ": expected end and the last frame: 'end 0 0'"},
+      // Numbers as the window writes them, without leading zeros.
+      {head + "0 a\nend 01\n",
+       "line " + m + ": a frame is a whole number from 0 to 2147483646: 'end 01'"},
+      {head + "07 a\n", "line " + n + ": a frame is a whole number from 0 to 2147483646: '07 a'"},
+      {head + "3 #027\n",
+       "line " + n + ": a key symbol is a whole number from 0 to 65535: '3 #027'"},
       {head + "end\n", "line " + n + ": expected end and the last frame: 'end'"},
       {head + "end 3\nend 4\n", "line " + m + ": nothing may follow the end line: 'end 4'"},
   };
