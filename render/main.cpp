@@ -3,12 +3,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "app/state.h"
@@ -160,17 +162,26 @@ int MakeOnePicture(const ProgramOptions& o, const PictureRequest& request,
   return Print(radius);
 }
 
-// The whole of a file, or why it cannot be read.
-std::string ReadWholeFile(const std::string& path, std::string& text) {
+// The whole of a journal's file, up to MOST_JOURNAL_BYTES, or why it cannot be read: a byte
+// more is read only to tell that the file is larger, so no file (a device of zeros, a sparse
+// file of gigabytes) takes more memory than the bound.
+std::string ReadJournalFile(const std::string& path, std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return std::strerror(errno);
   char buffer[65536];
   std::size_t read = 0;
-  while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
+  while (text.size() <= MOST_JOURNAL_BYTES &&
+         (read = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, std::min(read, MOST_JOURNAL_BYTES + 1 - text.size()));
+  }
   const bool failed = std::ferror(file) != 0;
   const int error = errno;
   std::fclose(file);
-  return failed ? std::strerror(error) : "";
+  if (failed) return std::strerror(error);
+  if (text.size() > MOST_JOURNAL_BYTES) {
+    return "larger than " + std::to_string(MOST_JOURNAL_BYTES >> 20) + " MiB";
+  }
+  return "";
 }
 
 // The session of --journal replayed: the picture of its last frame or of --frame, or a film of
@@ -178,7 +189,7 @@ std::string ReadWholeFile(const std::string& path, std::string& text) {
 int ReplaySession(const ProgramOptions& o) {
   const std::string where = "cannot use --journal '" + o.journal + "': ";
   std::string text;
-  std::string error = ReadWholeFile(o.journal, text);
+  std::string error = ReadJournalFile(o.journal, text);
   if (!error.empty()) return Refuse(where + error);
   Journal journal;
   error = ReadJournal(text, journal);
@@ -188,6 +199,13 @@ int ReplaySession(const ProgramOptions& o) {
   if (first > journal.last) {
     return Refuse("option --frame: cannot use '" + std::to_string(first) +
                   "': the session's frames are 0 to " + std::to_string(journal.last));
+  }
+  // All of a session's frames, or none: a film cut short at the cap would look whole.
+  const long session_frames = static_cast<long>(journal.last) - first + 1;
+  if (o.all_frames && session_frames > MOST_FILM_FRAMES) {
+    return Refuse("option --frames: cannot use 'all': the session has " +
+                  std::to_string(session_frames) + " frames from frame " + std::to_string(first) +
+                  ", more than the " + std::to_string(MOST_FILM_FRAMES) + " one run makes");
   }
   const std::vector<ShownFrame> shown = ReplayJournal(journal, first, film ? o.frames : 1);
   for (std::size_t k = 0; k < shown.size(); ++k) {
@@ -226,7 +244,18 @@ int main(int argc, char** argv) {
     SetTimingLines(false, "");
     ProgressSilence();
   }
-  if (!o.journal.empty()) return ReplaySession(o);
+  if (!o.journal.empty()) {
+    // A journal within its bound may still hold more frames than the memory left can keep; the
+    // standard library says so by an exception, which ends the run here with a message.
+    try {
+      return ReplaySession(o);
+    } catch (const std::bad_alloc&) {
+      ProgressClear();
+      std::fprintf(stderr, "series-render: cannot use --journal '%s': not enough memory\n",
+                   o.journal.c_str());
+      return 1;
+    }
+  }
   // The picture of the window's first frame of the same options.
   ApplyWholeStartView(o.view);
   if (!IsFinite(POLYNOM_K)) return Refuse("the drift carries x past the largest double");

@@ -79,11 +79,22 @@ void EndJournalFrame(JournalWriter& writer, bool last) {
   if (writer.fd < 0) return;
   if (writer.has_input) Append(writer, "\n", 1);
   writer.has_input = false;
-  if (last) {
+  // A replay takes frames up to MAX_JOURNAL_FRAME: there the journal ends, and says so, while the
+  // window goes on.
+  const bool at_bound = writer.frame == MAX_JOURNAL_FRAME;
+  if (last || at_bound) {
     char end[32];
     const int length = std::snprintf(end, sizeof end, "end %d\n", writer.frame);
     Append(writer, end, static_cast<std::size_t>(length));
   }
   Flush(writer);
-  if (writer.frame < MAX_JOURNAL_FRAME) ++writer.frame;
+  if (at_bound && !last && writer.fd >= 0) {
+    std::fprintf(stderr,
+                 "series-explorer: the journal '%s' ends at frame %d, the last a replay takes (a "
+                 "day of frames)\n",
+                 writer.path.c_str(), writer.frame);
+    close(writer.fd);
+    writer.fd = -1;
+  }
+  ++writer.frame;
 }

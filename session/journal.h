@@ -31,5 +31,7 @@ std::string OpenJournal(const std::string& path, const StartView& view, JournalW
 void RecordInput(JournalWriter& writer, const Input& input);
 
 // After the frame is drawn: writes its line when it handled input, and when it is the last frame
-// (`last`) the end line, then counts the next frame. Nothing without a journal.
+// (`last`) the end line, then counts the next frame. At MAX_JOURNAL_FRAME, the last frame a
+// replay takes, the end line comes too, and the journal ends there with a line on standard error.
+// Nothing without a journal.
 void EndJournalFrame(JournalWriter& writer, bool last);

@@ -159,7 +159,8 @@ std::string ReadHeaderLine(std::string_view line, JournalReading& r) {
 // the last frame line's own (`at_end`).
 std::string ReadFrameNumber(std::string_view word, const Journal& j, bool at_end, int& frame) {
   if (!ReadCount(word, MAX_JOURNAL_FRAME, frame)) {
-    return "a frame is a whole number from 0 to " + std::to_string(MAX_JOURNAL_FRAME);
+    return "a frame is a whole number from 0 to " + std::to_string(MAX_JOURNAL_FRAME) +
+           ", a day of frames";
   }
   if (!j.frames.empty() &&
       (frame < j.frames.back().frame || (frame == j.frames.back().frame && !at_end))) {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,14 @@
 // The first line of every journal of this version.
 extern const char* const JOURNAL_FIRST_LINE;
 
-// The largest frame number a journal may carry.
-constexpr int MAX_JOURNAL_FRAME = 2147483646;
+// The largest frame number a journal may carry: a day of frames at 30 a second, less one. A replay
+// runs every frame up to the one it pictures, a few nanoseconds each, so the longest session
+// replays in about 20 ms; the window's journal ends at this frame.
+constexpr int MAX_JOURNAL_FRAME = 24 * 60 * 60 * 30 - 1;
+
+// The most bytes of a journal that is read, so that no file can make the reading take unbounded
+// memory: 64 MiB, more than a day of frames with an input in every one.
+constexpr std::size_t MOST_JOURNAL_BYTES = std::size_t{64} << 20;
 
 struct JournalFrame {
   int frame = 0;              // 0..MAX_JOURNAL_FRAME, greater than the line's before it

@@ -168,8 +168,6 @@ std::string BelongsElsewhere(const std::string& option,
          ProgramName(Other(program)) + ", not to " + ProgramName(program);
 }
 
-constexpr int kMostFrames = 100000;
-
 // The options read so far, and how the last --center and --half-size were written, for the check
 // of the square once every option is read.
 struct Reading {
@@ -235,10 +233,10 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       // "all" is the whole of a journal's session; refused without --journal once all is read.
       o.all_frames = value == "all";
       if (o.all_frames) {
-        o.frames = kMostFrames;
+        o.frames = MOST_FILM_FRAMES;
         break;
       }
-      return Checked(option, value, ReadWholeValue(value, 1, kMostFrames, o.frames));
+      return Checked(option, value, ReadWholeValue(value, 1, MOST_FILM_FRAMES, o.frames));
     case kDrift:
       o.view.drift_given = true;
       return Checked(option, value, ReadComplexValue(value, o.view.drift));
@@ -584,7 +582,7 @@ std::string Usage(Program program) {
       {"{GRID_SIZE}", side},
       {"{MAX_THREADS}", std::to_string(MAX_THREADS)},
       {"{KEY_NAMES}", KEY_NAME_LIST},
-      {"{MOST_FRAMES}", std::to_string(kMostFrames)},
+      {"{MOST_FRAMES}", std::to_string(MOST_FILM_FRAMES)},
   };
   for (const OptionEntry& entry : kOptions) {
     if (!Takes(entry, program)) continue;
@@ -613,5 +611,10 @@ std::string Usage(Program program) {
   text += "Before any work the picture's memory is checked against what the system has\n";
   text += "available (MemAvailable); the environment variable SERIES_RENDER_MEMORY_LIMIT, a\n";
   text += "number of bytes, lowers that limit. A picture that does not fit ends with status 1.\n";
+  text += "A journal is read up to " + std::to_string(MOST_JOURNAL_BYTES >> 20) +
+          " MiB, its frames numbered 0 to " + std::to_string(MAX_JOURNAL_FRAME) + " (a day of\n";
+  text += "frames at 30 a second); --frames all makes at most " + std::to_string(MOST_FILM_FRAMES) +
+          " of them and refuses a\n";
+  text += "longer session.\n";
   return text;
 }

@@ -45,6 +45,9 @@ struct ProgramOptions {
   bool all_frames = false;  // --frames all, with --journal: every frame from --frame on
 };
 
+// The most frames one run makes, --frames K's bound and the most of --frames all.
+constexpr int MOST_FILM_FRAMES = 100000;
+
 // The most threads --threads takes.
 constexpr int MAX_THREADS = 1024;
 

@@ -184,6 +184,33 @@ TEST(JournalTest, AJournalThatFillsItsDiskIsSaidSoOnce) {
   EXPECT_EQ(FileText(path), Head() + "0 a ");
 }
 
+// A session longer than a replay takes ends its journal at the last frame one takes, whole and
+// readable, and says so; the window goes on without it.
+TEST(JournalTest, AJournalEndsAtTheLastFrameAReplayTakes) {
+  TemporaryFolder folder;
+  const std::string path = folder.path() + "/session";
+  JournalWriter writer;
+  ASSERT_EQ(OpenJournal(path, StartView{}, writer), "");
+  writer.frame = MAX_JOURNAL_FRAME - 1;
+  RecordInput(writer, {InputKind::kKey, SDLK_a, 0, 0});
+  EndJournalFrame(writer, false);
+  RecordInput(writer, {InputKind::kKey, SDLK_d, 0, 0});
+  const std::string said = CapturedStderr([&writer] { EndJournalFrame(writer, false); });
+  EXPECT_EQ(said, "series-explorer: the journal '" + path + "' ends at frame " +
+                      std::to_string(MAX_JOURNAL_FRAME) +
+                      ", the last a replay takes (a day of frames)\n");
+  EXPECT_EQ(writer.fd, -1);
+  RecordInput(writer, {InputKind::kKey, SDLK_w, 0, 0});
+  EndJournalFrame(writer, true);
+  const std::string last = std::to_string(MAX_JOURNAL_FRAME);
+  EXPECT_EQ(FileText(path), Head() + std::to_string(MAX_JOURNAL_FRAME - 1) + " a\n" + last +
+                                " d\nend " + last + "\n");
+  Journal journal;
+  ASSERT_EQ(ReadJournal(FileText(path), journal), "");
+  EXPECT_EQ(journal.last, MAX_JOURNAL_FRAME);
+  EXPECT_TRUE(journal.ended);
+}
+
 TEST(JournalTest, GoodJournals) {
   const std::string head = Head(true);
   const struct {
@@ -199,8 +226,8 @@ TEST(JournalTest, GoodJournals) {
       // The window was stopped while writing its last line: that line is no frame.
       {head + "0 a\n7 d\n9 wheel-in:20", 2, 7, false},
       {head + "0 a\n7 d\nen", 2, 7, false},
-      {head + "3 - = [ ] 0 9 b l q w s Left Right Up Down #0 #65535\nend 2147483646\n", 1,
-       2147483646, true},
+      {head + "3 - = [ ] 0 9 b l q w s Left Right Up Down #0 #65535\nend 2591999\n", 1, 2591999,
+       true},
       // Settings in any order, low and high left out, keys and explore too.
       {"series-explorer journal 1\npart=im\nx=1,2\nvelocity=0,0\nterms=3\nlevels=2\nbands=0\n"
        "border=0\nreflect=0\nmarker=0\nhalf-size=1e-300\ncenter=1e300,0\nsize=16\nframes\n",
@@ -264,9 +291,13 @@ TEST(JournalTest, DamagedAndForeignJournalsNameTheirLine) {
       {head + "3 a  d\n", "line " + n + ": expected words separated by single spaces: '3 a  d'"},
       {head + "3 a \n", "line " + n + ": expected words separated by single spaces: '3 a '"},
       {head + "\n", "line " + n + ": expected words separated by single spaces: ''"},
-      {head + "-1 a\n", "line " + n + ": a frame is a whole number from 0 to 2147483646: '-1 a'"},
-      {head + "2147483647 a\n",
-       "line " + n + ": a frame is a whole number from 0 to 2147483646: '2147483647 a'"},
+      {head + "-1 a\n",
+       "line " + n + ": a frame is a whole number from 0 to 2591999, a day of frames: '-1 a'"},
+      {head + "2592000 a\n",
+       "line " + n + ": a frame is a whole number from 0 to 2591999, a day of frames: '2592000 a'"},
+      {head + "2147483646 a\n", "line " + n +
+                                    ": a frame is a whole number from 0 to 2591999, a day of "
+                                    "frames: '2147483646 a'"},
       {head + "3 a\n3 d\n", "line " + m + ": frame 3 does not follow frame 3: '3 d'"},
       {head + "3 Escape\n", "line " + n + ": unknown input 'Escape': '3 Escape'"},
       {head + "3 A\n", "line " + n + ": unknown input 'A': '3 A'"},
@@ -284,16 +315,17 @@ TEST(JournalTest, DamagedAndForeignJournalsNameTheirLine) {
       {head + "3 a\nend 2\n", "line " + m + ": frame 2 does not follow frame 3: 'end 2'"},
       // A damaged end after frame 0 is no end 0.
       {head + "0 a\nend 1x7\n",
-       "line " + m + ": a frame is a whole number from 0 to 2147483646: 'end 1x7'"},
+       "line " + m + ": a frame is a whole number from 0 to 2591999, a day of frames: 'end 1x7'"},
       {head + "0 a\nend -1\n",
-       "line " + m + ": a frame is a whole number from 0 to 2147483646: 'end -1'"},
+       "line " + m + ": a frame is a whole number from 0 to 2591999, a day of frames: 'end -1'"},
       {head + "0 a\nend zzz\n",
-       "line " + m + ": a frame is a whole number from 0 to 2147483646: 'end zzz'"},
+       "line " + m + ": a frame is a whole number from 0 to 2591999, a day of frames: 'end zzz'"},
       {head + "0 a\nend 0 0\n", "line " + m + ": expected end and the last frame: 'end 0 0'"},
       // Numbers as the window writes them, without leading zeros.
       {head + "0 a\nend 01\n",
-       "line " + m + ": a frame is a whole number from 0 to 2147483646: 'end 01'"},
-      {head + "07 a\n", "line " + n + ": a frame is a whole number from 0 to 2147483646: '07 a'"},
+       "line " + m + ": a frame is a whole number from 0 to 2591999, a day of frames: 'end 01'"},
+      {head + "07 a\n",
+       "line " + n + ": a frame is a whole number from 0 to 2591999, a day of frames: '07 a'"},
       {head + "3 #027\n",
        "line " + n + ": a key symbol is a whole number from 0 to 65535: '3 #027'"},
       {head + "end\n", "line " + n + ": expected end and the last frame: 'end'"},

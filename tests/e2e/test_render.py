@@ -172,6 +172,14 @@ class RenderCommandTest(unittest.TestCase):
             ("place", head + "3 pick:10\n",
              f"line {first_frame}: input pick: expected COLUMN,ROW, whole numbers from 0 to "
              "65535: '3 pick:10'"),
+            # A damaged end line after frame 0 is no end 0.
+            ("damaged-end", head + "0 a\nend 1x7\n",
+             f"line {first_frame + 1}: a frame is a whole number from 0 to 2591999, a day of "
+             "frames: 'end 1x7'"),
+            # Frames past a day's are refused by their line, before any replay.
+            ("past-a-day", head + "0 a\nend 2147483646\n",
+             f"line {first_frame + 1}: a frame is a whole number from 0 to 2591999, a day of "
+             "frames: 'end 2147483646'"),
         ]
         for name, text, reason in cases:
             with self.subTest(journal=name):
@@ -195,6 +203,40 @@ class RenderCommandTest(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr.decode(), "series-render: option --frame: cannot use '5': "
                          "the session's frames are 0 to 4\n")
+
+    def test_a_journal_is_read_within_its_bound(self):
+        # A device of zeros and a sparse file of gigabytes are refused once 64 MiB are read.
+        sparse = os.path.join(self.folder, "sparse")
+        with open(sparse, "wb") as f:
+            f.truncate(3 << 30)
+        for path in ("/dev/zero", sparse):
+            with self.subTest(journal=path):
+                result = run("--journal", path, "--output", self.out)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(), f"series-render: cannot use --journal "
+                                 f"'{path}': larger than 64 MiB\n")
+                self.assertFalse(os.path.exists(self.out))
+        self.assertIn(b"A journal is read up to 64 MiB, its frames numbered 0 to 2591999",
+                      run("--help").stdout)
+
+    def test_all_the_frames_of_a_session_longer_than_a_run_makes_are_refused(self):
+        # Refused before any frame is written, rather than cut short at the cap.
+        path = os.path.join(self.folder, "long")
+        with open(path, "w") as f:
+            f.write(self.journal_head() + "0 a\nend 100000\n")
+        film = os.path.join(self.folder, "film")
+        result = run("--journal", path, "--frames", "all", "--output",
+                     os.path.join(film, "f%06d.png"))
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertEqual(result.stderr.decode(),
+                         "series-render: option --frames: cannot use 'all': the session has "
+                         "100001 frames from frame 0, more than the 100000 one run makes\n")
+        self.assertFalse(os.path.exists(film))
+        # From a frame late enough the rest fits a run: it is made whole.
+        result = run("--journal", path, "--frame", "99995", "--frames", "all", "--output",
+                     os.path.join(film, "f%06d.png"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(film)), [f"f{k:06d}.png" for k in range(99995, 100001)])
 
     def test_a_journal_replays_as_the_keys_and_the_drift_do(self):
         # A key a frame is --keys; the frames after the last are the drift's film.
@@ -496,6 +538,29 @@ class AddressLimitTest(unittest.TestCase):
                          "series-render: cannot claim the 3.9 GiB of memory a 8192x8192 picture "
                          "needs\n")
         self.assertEqual(os.listdir(folder), [])
+
+    def test_a_journal_too_large_for_the_memory_left_is_a_clean_failure(self):
+        # Within the size bound, 30 million inputs in one frame take some 500 MiB once read,
+        # more than the address space leaves.
+        import resource
+        folder = tempfile.mkdtemp(prefix="series-render-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        out = os.path.join(folder, "plot.png")
+        path = os.path.join(folder, "session")
+        settings = run("--print-settings").stdout.decode()
+        with open(path, "w") as f:
+            f.write(f"series-explorer journal 1\n{settings}keys=\nexplore=0\nframes\n0")
+            f.write(" a" * 30_000_000 + "\n")
+        self.assertLess(os.path.getsize(path), 64 << 20)
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
+
+        result = run("--journal", path, "--output", out, preexec_fn=limit)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr.decode(),
+                         f"series-render: cannot use --journal '{path}': not enough memory\n")
+        self.assertEqual(sorted(os.listdir(folder)), ["session"])
 
 
 ROOT = os.geteuid() == 0
