@@ -207,22 +207,29 @@ int ReplaySession(const ProgramOptions& o) {
                   std::to_string(session_frames) + " frames from frame " + std::to_string(first) +
                   ", more than the " + std::to_string(MOST_FILM_FRAMES) + " one run makes");
   }
-  const std::vector<ShownFrame> shown = ReplayJournal(journal, first, film ? o.frames : 1);
-  for (std::size_t k = 0; k < shown.size(); ++k) {
-    const long frame = first + static_cast<long>(k);
+  std::vector<ShownFrame> shown = ReplayJournal(journal, first, film ? o.frames : 1);
+  // The first frame whose settings cannot be written, and why: the frames before it are made as
+  // the window showed them, and the run then ends refusing it.
+  std::string refused;
+  for (std::size_t k = 0; k < shown.size() && refused.empty(); ++k) {
+    const std::string frame = std::to_string(first + static_cast<long>(k));
     if (!IsFinite(shown[k].marker_x) || !IsFinite(shown[k].picture.x)) {
-      return Refuse("the drift carries x past the largest double by frame " +
-                    std::to_string(frame));
+      refused = "the drift carries x past the largest double by frame " + frame;
+    } else if (!IsFiniteSquare(SquareOf(shown[k].picture))) {
+      refused = "the keys carry the square's edges past the largest double by frame " + frame;
     }
-    if (!IsFiniteSquare(SquareOf(shown[k].picture))) {
-      return Refuse("the keys carry the square's edges past the largest double by frame " +
-                    std::to_string(frame));
-    }
+    if (!refused.empty()) shown.resize(k);
   }
+  if (shown.empty()) return Refuse(refused);
   const PictureRequest request = {shown[0].picture, GRID_SIZE, true};
   if (!film) return MakeOnePicture(o, request, shown[0]);
   Film session{request, shown, o.pattern, first, 1, o.timings && !o.quiet};
-  return MakeFilm(o, session);
+  const int status = MakeFilm(o, session);
+  if (status != 0 || refused.empty()) return status;
+  const std::string last = std::to_string(first + static_cast<long>(shown.size()) - 1);
+  return Refuse(refused + (shown.size() == 1 ? "; frame " + last + " before it is written"
+                                             : "; frames " + std::to_string(first) + " to " + last +
+                                                   " before it are written"));
 }
 
 }  // namespace

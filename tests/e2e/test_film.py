@@ -273,7 +273,9 @@ class FilmTest(Folder):
                 self.assertEqual(os.listdir(self.folder), ["fast.png"])
 
     def test_a_session_that_leaves_the_doubles_is_refused_at_its_frame(self):
-        # The drift from 0, and the grow key about a centre near the largest double.
+        # The drift from 0, and the grow key about a centre near the largest double: frame 0,
+        # which the window showed before, is made as the window showed it, and the run ends
+        # refusing frame 1.
         cases = [
             (["--x", "0,0"], "drift=1e308,0\n", "end 4\n",
              "the drift carries x past the largest double by frame 1"),
@@ -289,6 +291,17 @@ class FilmTest(Folder):
                             .decode() + "keys=\n" + drift + "explore=0\nframes\n" + frames)
                 result = run("--journal", journal, "--frames", "all", "--output",
                              self.path("f%d.png"))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(), f"series-render: {reason}; frame 0 "
+                                 "before it is written\n")
+                self.assertEqual(sorted(os.listdir(self.folder)), ["f0.png", "session"])
+                alone = run("--journal", journal, "--frame", "0", "--output", "-")
+                self.assertEqual(alone.returncode, 0, alone.stderr)
+                with open(self.path("f0.png"), "rb") as f:
+                    self.assertEqual(f.read(), alone.stdout)
+                os.remove(self.path("f0.png"))
+                # The frame itself, alone, is refused with its number and why.
+                result = run("--journal", journal, "--frame", "1", "--output", self.path("f.png"))
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertEqual(result.stderr.decode(), f"series-render: {reason}\n")
                 self.assertEqual(os.listdir(self.folder), ["session"])
