@@ -55,21 +55,15 @@ std::string WriteNewFile(int fd, const std::string& name, const std::vector<uint
   return reason;
 }
 
-std::string Save() {
+// Writes the view into a new file, named in `name`; "" once it is whole on the disk, or why not.
+std::string Save(std::string& name) {
   const ViewPicture view = TakeViewPicture();
   std::vector<uint8_t> png;
   std::string reason = EncodePng(view.rgb.data(), GRID_SIZE, GRID_SIZE, view.text, png);
   if (!reason.empty()) return reason;
-  std::string name;
   const int fd = CreateNewFile(name, reason);
   if (fd < 0) return reason;
-  reason = WriteNewFile(fd, name, png);
-  if (!reason.empty()) return reason;
-  const std::string line = SavedViewLine(name);
-  if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    return "standard output: " + Reason(errno);
-  }
-  return "";
+  return WriteNewFile(fd, name, png);
 }
 
 }  // namespace
@@ -88,7 +82,18 @@ std::string SavedViewLine(const std::string& name) {
 }
 
 void SaveView() {
-  const std::string reason = Save();
-  if (!reason.empty())
+  std::string name;
+  const std::string reason = Save(name);
+  if (!reason.empty()) {
     std::fprintf(stderr, "series-explorer: cannot save the view: %s\n", reason.c_str());
+    return;
+  }
+  // The view is saved whole whatever becomes of its announcement: a failed line is said as such,
+  // never as a lost picture.
+  const std::string line = SavedViewLine(name);
+  if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "series-explorer: saved %s, but cannot say so on standard output: %s\n",
+                 name.c_str(), Reason(errno).c_str());
+    std::clearerr(stdout);
+  }
 }

@@ -20,6 +20,8 @@ std::string SavedViewLine(const std::string& name);
 // of series-render (SettingsText of a 400 x 400 picture with the marker, and the radius) into the
 // first of view-0001.png .. view-9999.png that does not exist yet, syncs the file and the folder,
 // then prints SavedViewLine. A failure says why on standard error ("series-explorer: cannot save
-// the view: ...") and removes what it had created; the window goes on either way. Allocates: a
+// the view: ...") and removes what it had created; a view saved whole whose line cannot be
+// written stays, and standard error says "series-explorer: saved NAME, but cannot say so on
+// standard output: ...". The window goes on either way. Allocates: a
 // user's action, never part of a recomputation or a drawing.
 void SaveView();

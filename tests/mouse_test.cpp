@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "fixture.h"
 #include "picture/marker.h"
 #include "session/save_view.h"
+#include "settings/png_settings.h"
 
 namespace {
 
@@ -269,6 +272,37 @@ TEST_F(MouseTest, ASaveWithEveryNameTakenIsSaid) {
   std::filesystem::current_path(before);
   const auto entries = std::filesystem::directory_iterator(folder.path());
   EXPECT_EQ(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)), 9999);
+}
+
+// A view saved whole is kept and said to be saved, though its line on standard output fails.
+TEST_F(MouseTest, ASaveWhoseLineCannotBeWrittenIsStillSaved) {
+  TemporaryFolder folder;
+  ASSERT_NE(folder.path(), "");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  // Standard output a pipe nobody reads, so that the line fails with EPIPE.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  const auto old_pipe = std::signal(SIGPIPE, SIG_IGN);
+  std::fflush(stdout);
+  const int saved_stdout = dup(STDOUT_FILENO);
+  dup2(ends[1], STDOUT_FILENO);
+  close(ends[1]);
+  const std::string said = CapturedStderr(SaveView);
+  std::fflush(stdout);
+  std::clearerr(stdout);
+  dup2(saved_stdout, STDOUT_FILENO);
+  close(saved_stdout);
+  std::signal(SIGPIPE, old_pipe);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(said,
+            "series-explorer: saved view-0001.png, but cannot say so on standard output: "
+            "Broken pipe\n");
+  // Whole: it reads back, settings and image.
+  PictureRequest read;
+  EXPECT_EQ(ReadPngSettings(folder.path() + "/view-0001.png", read), "");
+  EXPECT_TRUE(read.settings == CurrentSettings());
 }
 
 TEST(SavedViewTest, NamesAndTheCommandThatMakesThePictureAgain) {
