@@ -100,6 +100,7 @@ std::string WalkPngChunks(const uint8_t* bytes, std::size_t size, std::vector<Pn
   if (size == 0) return "an empty file, not a PNG";
   if (!BeginsLikeAPng(bytes, size)) return "not a PNG";
   std::size_t at = sizeof kPngSignature;
+  std::size_t ancillary = 0;
   for (;;) {
     if (size < at || size - at < kChunkFrame) return "a PNG cut short";
     const uint32_t length = BigEndian(bytes + at);
@@ -130,6 +131,18 @@ std::string WalkPngChunks(const uint8_t* bytes, std::size_t size, std::vector<Pn
     chunk.at = at;
     chunk.length = length;
     std::memcpy(chunk.type, type, 4);
+    // The limits come after the checks of damage: a damaged chunk is said to be damaged, a
+    // whole one past a limit to be past it.
+    if (length > kMostPngChunkBytes) {
+      return "the " + ChunkName(type, type + 4, length) + " chunk at byte " + std::to_string(at) +
+             " holds " + std::to_string(length) + " bytes, more than the " +
+             std::to_string(kMostPngChunkBytes) + " a chunk may hold";
+    }
+    if (!chunk.Is("IHDR") && !chunk.Is("PLTE") && !chunk.Is("IDAT") && !chunk.Is("IEND") &&
+        ++ancillary > kMostPngAncillaryChunks) {
+      return "more than " + std::to_string(kMostPngAncillaryChunks) +
+             " ancillary chunks (text and the like)";
+    }
     chunks.push_back(chunk);
     if (chunk.Is("IEND")) return "";
     at = chunk.end();

@@ -21,6 +21,13 @@ constexpr std::size_t kMostPngBytes = std::size_t{1} << 30;
 // Why a PNG of more than kMostPngBytes is not read: "larger than 1024 MiB".
 std::string TooLargeAPng();
 
+// The limits of a PNG's chunks that every reading applies, the renderer's --from (whose libspng
+// is set to meet them) and the page's alike, so that both take the same files: the most bytes
+// of one chunk's data, and the most ancillary chunks (every chunk but IHDR, PLTE, IDAT and IEND:
+// the text chunks and their like), which a reader keeps.
+constexpr std::size_t kMostPngChunkBytes = std::size_t{1} << 26;
+constexpr std::size_t kMostPngAncillaryChunks = 1000;
+
 // The CRC-32 of PNG chunks (that of ISO 3309 and zlib's crc32): `crc` is the value of the bytes
 // before, 0 for none, so that a chunk's type and data can be given in pieces.
 uint32_t Crc32(const uint8_t* bytes, std::size_t size, uint32_t crc = 0);
@@ -43,6 +50,8 @@ struct PngChunk {
 // chunk's text for a NUL, and lists its chunks in `chunks` in the order of the file. What follows
 // IEND is not read. Returns "" or the reason, as the renderer's --from says it: "an empty file, not
 // a PNG", "not a PNG" (the first bytes, up to eight, are not a PNG's signature), "a PNG cut short",
+// a limit passed ("the 'tEXt' 'x' chunk at byte 33 holds 209715200 bytes, more than the 67108864
+// a chunk may hold", "more than 1000 ancillary chunks (text and the like)"),
 // "a damaged PNG: the 'tEXt' 'terms' chunk at byte 75 has the checksum 0x... where its contents
 // give 0x...", "a damaged PNG: the 'tEXt' 'x' chunk at byte 33 holds a NUL in its text '...'" or
 // "a damaged PNG: the chunk at byte N claims L bytes" (beyond the format's 2^31 - 1).

@@ -11,13 +11,10 @@
 #include <cstring>
 #include <memory>
 
+#include "base/check.h"
 #include "settings/png_chunks.h"
 
 namespace {
-
-// The most bytes of one chunk, and of all the chunks libspng keeps (the text ones among them);
-// libspng wants the second at least as large as the first.
-constexpr std::size_t kMostChunkBytes = std::size_t{1} << 26;
 
 struct SpngFree {
   void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
@@ -103,7 +100,13 @@ std::string ReadPngText(const uint8_t* bytes, std::size_t size, std::vector<Sett
   spng_ctx* ctx = owner.get();
   if (ctx == nullptr) return "out of memory";
   int error = spng_set_image_limits(ctx, kMostPngSide, kMostPngSide);
-  if (error == 0) error = spng_set_chunk_limits(ctx, kMostChunkBytes, kMostChunkBytes);
+  // libspng's limits at the walk's, which has already held the file to them: one chunk as the
+  // walk's, all it keeps as large as the file, and its count of kept chunks, which this libspng
+  // does not let a decoder change, at its default of as many as the walk lets through.
+  if (error == 0) error = spng_set_chunk_limits(ctx, kMostPngChunkBytes, kMostPngBytes);
+  int kept_chunks = 0;
+  if (error == 0) error = spng_get_option(ctx, SPNG_CHUNK_COUNT_LIMIT, &kept_chunks);
+  SERIES_CHECK(error != 0 || static_cast<std::size_t>(kept_chunks) >= kMostPngAncillaryChunks);
   if (error == 0) error = spng_set_png_buffer(ctx, bytes, size);
   if (error == 0) error = DecodeRows(ctx);
   if (error != 0) return SpngError(error);

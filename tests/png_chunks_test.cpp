@@ -297,4 +297,44 @@ TEST(PngChunksTest, ChunkSettingsAreTheDesktopReadersOnEveryChunkFault) {
   EXPECT_EQ(FromComplaint("view 1.png", "not a PNG"), "cannot use --from 'view 1.png': not a PNG");
 }
 
+// The chunks' limits are the page's and the desktop's alike: within them both read the settings,
+// one past either both refuse with the limit it passed, not as damage.
+TEST(PngChunksTest, BothReadersTakeTheSameFilesWithinTheChunksLimits) {
+  const std::vector<SettingText> settings = PictureText({});
+  std::vector<SettingText> most = settings;
+  while (most.size() < kMostPngAncillaryChunks) most.push_back({"Comment", "padding"});
+  std::vector<SettingText> one_more = most;
+  one_more.push_back({"Comment", "one more"});
+  // The largest chunk: keyword, NUL and text, kMostPngChunkBytes in all.
+  std::vector<SettingText> largest = settings;
+  largest.push_back({"Comment", std::string(kMostPngChunkBytes - 8, 'a')});
+  std::vector<SettingText> too_large = settings;
+  too_large.push_back({"Comment", std::string(kMostPngChunkBytes - 7, 'a')});
+  const std::vector<uint8_t> within = EncodedPicture(largest);
+  // The chunks before it are the same in both pictures.
+  const std::size_t at = Find(within, "tEXt", "Comment").at;
+  const struct {
+    const char* what;
+    std::vector<uint8_t> png;
+    std::string reason;
+  } cases[] = {
+      {"the most ancillary chunks", EncodedPicture(most), ""},
+      {"one chunk more", EncodedPicture(one_more),
+       "more than 1000 ancillary chunks (text and the like)"},
+      {"the largest chunk", within, ""},
+      {"a byte more", EncodedPicture(too_large),
+       "the 'tEXt' 'Comment' chunk at byte " + std::to_string(at) +
+           " holds 67108865 bytes, more than the 67108864 a chunk may hold"},
+  };
+  for (const auto& c : cases) {
+    PictureRequest chunk_read;
+    PictureRequest decoded;
+    EXPECT_EQ(ReadPngChunkSettings(c.png.data(), c.png.size(), chunk_read), c.reason) << c.what;
+    EXPECT_EQ(ReadPngSettingsFromBytes(c.png.data(), c.png.size(), decoded), c.reason) << c.what;
+    if (c.reason.empty()) {
+      EXPECT_TRUE(chunk_read == PictureRequest{} && decoded == PictureRequest{}) << c.what;
+    }
+  }
+}
+
 }  // namespace
