@@ -1,5 +1,6 @@
-"""The server of script/web --serve: the site's files and nothing else, and a taken port said in
-one line."""
+"""The server of script/web --serve: the site's files and nothing else, a malformed path refused,
+idle connections ended, the connections served at once bounded, and a taken port said in one
+line."""
 
 import http.client
 import os
@@ -8,6 +9,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 SERVE = os.path.join(os.path.dirname(__file__), "..", "..", "script", "serve.py")
@@ -37,8 +39,8 @@ class ServeTest(unittest.TestCase):
         os.symlink(outside, os.path.join(self.site, "elsewhere"))
         os.symlink("index.html", os.path.join(self.site, "home.html"))
 
-    def start(self, port):
-        process = subprocess.Popen([sys.executable, SERVE, self.site, str(port)],
+    def start(self, port, *options):
+        process = subprocess.Popen([sys.executable, SERVE, self.site, str(port), *options],
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(process.wait, 10)
         self.addCleanup(process.kill)
@@ -100,6 +102,67 @@ class ServeTest(unittest.TestCase):
             with self.subTest(name):
                 status, _, content_type = self.get(port, "/" + name)
                 self.assertEqual((status, content_type), (200, expected))
+
+    def test_a_path_that_cannot_name_a_file_is_a_bad_request(self):
+        port = free_port()
+        process = self.start(port)
+        process.stdout.readline()
+        for path in ("/%00", "/index.html%00.png", "/%zz", "/%2", "/fonts/%ff.txt"):
+            with self.subTest(path):
+                status, body, _ = self.get(port, path)
+                self.assertEqual(status, 400, body[:200])
+        # The server goes on serving.
+        self.assertEqual(self.get(port, "/")[:2], (200, b"the page"))
+
+    def connect(self, port):
+        connection = socket.create_connection(("127.0.0.1", port), timeout=30)
+        self.addCleanup(connection.close)
+        return connection
+
+    def test_an_idle_connection_is_ended(self):
+        port = free_port()
+        process = self.start(port, "--idle", "0.5")
+        process.stdout.readline()
+        idle = self.connect(port)
+        # The server closes it: the read ends without a byte, well before the socket's own limit.
+        self.assertEqual(idle.recv(1), b"")
+        self.assertEqual(self.get(port, "/")[:2], (200, b"the page"))
+
+    def test_the_connections_served_at_once_are_bounded(self):
+        port = free_port()
+        process = self.start(port, "--connections", "2", "--idle", "60")
+        process.stdout.readline()
+        idle = [self.connect(port) for _ in range(30)]
+        # Two are being served, each on a thread; the others wait, and no thread is started
+        # for them.
+        deadline = time.monotonic() + 30
+        while len(os.listdir(f"/proc/{process.pid}/task")) < 3:
+            self.assertLess(time.monotonic(), deadline, "the first connections were not served")
+            time.sleep(0.05)
+        time.sleep(0.5)
+        self.assertLessEqual(len(os.listdir(f"/proc/{process.pid}/task")), 3)
+        # A request waits while both are held, and is answered once one of them ends.
+        waiting = self.connect(port)
+        waiting.sendall(b"GET / HTTP/1.0\r\n\r\n")
+        waiting.settimeout(0.5)
+        with self.assertRaises(socket.timeout):
+            waiting.recv(1)
+        for connection in idle:
+            connection.close()
+        waiting.settimeout(30)
+        reply = b""
+        while chunk := waiting.recv(65536):
+            reply += chunk
+        self.assertTrue(reply.startswith(b"HTTP/1.0 200"), reply[:100])
+        self.assertTrue(reply.endswith(b"the page"), reply[-100:])
+
+    def test_a_wrong_command_line_is_its_usage(self):
+        for options in (["--idle"], ["--idle", "0"], ["--connections", "0"], ["--spare", "1"]):
+            with self.subTest(options):
+                process = self.start(free_port(), *options)
+                self.assertEqual(process.wait(30), 2)
+                self.assertEqual(process.stderr.read().decode(), "usage: serve.py FOLDER PORT "
+                                 "[--idle SECONDS] [--connections N]\n")
 
     def test_a_taken_port_is_one_line_and_status_1(self):
         with socket.socket() as taken:
