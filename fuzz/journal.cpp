@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kMostReplayedFrames = 10000;
-
 void Check(bool promise) {
   if (!promise) std::abort();
 }
@@ -70,7 +68,8 @@ int RunJournal(const uint8_t* bytes, size_t size) {
           again.frames[k].inputs == journal.frames[k].inputs);
   }
 
-  if (journal.last > kMostReplayedFrames) return 0;
+  // Every journal read is replayed: its frames are bounded by MAX_JOURNAL_FRAME, a day of them,
+  // which replays in some 20 ms.
   RestoreStartSettings();
   const std::vector<ShownFrame> shown = ReplayJournal(journal, journal.last, 1);
   Check(shown.size() == 1);
