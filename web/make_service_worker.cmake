@@ -1,7 +1,10 @@
 # Build step: the site's service worker, service-worker.js with the site's version and the names of
-# all its other files written in. The names are read from the site folder, so that no file the
-# page loads can be left out of the cache; the version is a hash of those names and contents, so
-# that it changes with any file and only then; an unchanged worker is left as it is.
+# all its other files, each with the SHA-256 of its contents, written in. The names are read from
+# the site folder, so that no file the page loads (a file added later too) can be left out of the
+# cache; the version is a hash of those names and contents, the page's own index.html among them,
+# so that it changes with any file and only then; an unchanged worker is left as it is. The
+# worker checks every file it caches against its hash, so that a site half published (a new
+# worker beside old files, or the other way round) is never cached as one build.
 # Set by the caller: SERIES_SITE (the site folder, every other file in place) and
 # SERIES_WORKER (the worker's source).
 
@@ -19,7 +22,7 @@ foreach(file IN LISTS files)
   endif()
   file(SHA256 "${SERIES_SITE}/${file}" digest)
   string(APPEND digests "${digest} ${file}\n")
-  string(APPEND names "\n  '${file}',")
+  string(APPEND names "\n  ['${file}', '${digest}'],")
 endforeach()
 string(SHA256 version "${digests}")
 string(SUBSTRING "${version}" 0 16 version)

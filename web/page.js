@@ -107,6 +107,35 @@
 
   const touchScreen = window.matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window;
 
+  // A program that cannot start (its script or its WebAssembly not fetched, the two of different
+  // builds while a site is half published) drops the offline copies and loads again from the
+  // network, once a session: a second failure is said, not loaded again.
+  const kRecovery = 'series-explorer-recovery';
+  let initialized = false;
+  function recoverFrom(what) {
+    if (initialized || sessionStorage.getItem(kRecovery) !== null) return false;
+    sessionStorage.setItem(kRecovery, what);
+    status.textContent = 'The program could not start (' + what + '); loading it again.';
+    (async () => {
+      if ('caches' in window) {
+        for (const name of await caches.keys()) {
+          if (name.startsWith('series-explorer-')) await caches.delete(name);
+        }
+      }
+      window.location.reload();
+    })();
+    return true;
+  }
+  // The program's own script is a resource of the page: its failure reaches the window only
+  // while the event is captured.
+  window.addEventListener('error', (event) => {
+    const target = event.target;
+    if (target instanceof HTMLScriptElement && target.src.endsWith('series-explorer.js') &&
+        !recoverFrom('its script could not be fetched')) {
+      showEnd('The program could not start: its script could not be fetched.');
+    }
+  }, true);
+
   window.Module = {
     canvas: canvas,
     // Keys drive the program while the canvas has the focus, which it has from the start.
@@ -128,6 +157,9 @@
         .then(() => Module.removeRunDependency('page-font'));
     }],
     onRuntimeInitialized: () => {
+      initialized = true;
+      // Started: a later failure of another session's load may recover once again.
+      sessionStorage.removeItem(kRecovery);
       // The preloaded files are in place now; "?nofont" takes the font away to show how the
       // program fails without it.
       if (params.has('nofont')) Module.FS.unlink('/DejaVuSans.ttf');
@@ -154,7 +186,9 @@
       document.body.dataset.exitStatus = String(code);
     },
     onAbort: (what) => {
-      showEnd('The program stopped: ' + what + '.');
+      if (recoverFrom(String(what))) return;
+      const before = initialized ? '' : ' (once more after its offline copies were dropped)';
+      showEnd('The program stopped' + before + ': ' + what + '.');
       document.body.dataset.exitStatus = 'abort';
     },
   };

@@ -6,19 +6,39 @@
 'use strict';
 
 // Written in by the build (make_service_worker.cmake): a hash of the names and contents of the
-// site's other files, and their names relative to this worker.
+// site's other files, and each of them by its name relative to this worker with the SHA-256 of
+// its contents.
 const kVersion = 'unbuilt';
 const kFiles = [];
 
 const kPrefix = 'series-explorer-';
 const kCache = kPrefix + kVersion;
 
+function hex(buffer) {
+  return [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// Every file as this build made it, the page's address ('./', its index.html) among them, or
+// none: a file that cannot be fetched, or whose contents are not this build's (a site half
+// published, an old file beside the new worker), fails the install, and the worker before this
+// one stays and keeps serving its own build whole.
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
+    const page = kFiles.find(([name]) => name === 'index.html');
+    const files = page ? [['./', page[1]], ...kFiles] : kFiles;
+    const checked = [];
+    for (const [name, digest] of files) {
+      // Past the browser's HTTP cache, which may still hold an older build's files.
+      const request = new Request(name, {cache: 'reload'});
+      const response = await fetch(request);
+      if (!response.ok) throw new Error(`${name}: ${response.status}`);
+      const kept = response.clone();
+      const got = hex(await crypto.subtle.digest('SHA-256', await response.arrayBuffer()));
+      if (got !== digest) throw new Error(`${name} is not the file of build ${kVersion}`);
+      checked.push([request, kept]);
+    }
     const cache = await caches.open(kCache);
-    // Past the browser's HTTP cache, which may still hold an older build's files; one file that
-    // cannot be fetched fails the install, and the older worker, whole, stays.
-    await cache.addAll(['./', ...kFiles].map((name) => new Request(name, {cache: 'reload'})));
+    await Promise.all(checked.map(([request, response]) => cache.put(request, response)));
     await self.skipWaiting();
   })());
 });

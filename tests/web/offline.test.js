@@ -30,16 +30,55 @@ function copySite() {
   return folder;
 }
 
-// The version and the file names the build wrote into a site's worker.
+// The version, and the file names with their contents' hashes, that the build wrote into a
+// site's worker.
 function workerOf(site) {
   const text = fs.readFileSync(path.join(site, 'service-worker.js'), 'utf8');
   const version = /^const kVersion = '([0-9a-f]{16})';$/m.exec(text);
-  const files = /^const kFiles = \[([^\]]*)\];$/m.exec(text);
+  const files = /^const kFiles = \[((?:\s*\['[^']*', '[0-9a-f]{64}'\],)*)\s*\];$/m.exec(text);
   assert.ok(version && files, 'the build wrote the version and the files into the worker');
+  const pairs = [...files[1].matchAll(/\['([^']*)', '([0-9a-f]{64})'\]/g)];
   return {
     version: version[1],
-    files: [...files[1].matchAll(/'([^']*)'/g)].map((m) => m[1]),
+    files: pairs.map((m) => m[1]),
+    digests: Object.fromEntries(pairs.map((m) => [m[1], m[2]])),
   };
+}
+
+function sha256(file) {
+  return require('node:crypto').createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+}
+
+// What became of the worker that the next check for one finds, as the page's registration
+// sees it: 'activated' once it has taken over, 'redundant' when its install failed, or 'same'
+// when the server's worker is the one that runs.
+function checkForWorker(explorer) {
+  return explorer.page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update().catch(() => {});
+    const worker = registration.installing || registration.waiting;
+    if (!worker) return 'same';
+    if (worker.state === 'activated' || worker.state === 'redundant') return worker.state;
+    return new Promise((resolve) => worker.addEventListener('statechange', () => {
+      if (worker.state === 'activated' || worker.state === 'redundant') resolve(worker.state);
+    }));
+  });
+}
+
+// The page's build, as the changed copies of the site mark it.
+function buildOf(explorer) {
+  return explorer.page.evaluate(
+    () => document.querySelector('meta[name="series-build"]')?.content ?? 'old');
+}
+
+// A copy of the site marked as another build (its page changed), with its own worker.
+function freshSite() {
+  const fresh = copySite();
+  const indexFile = path.join(fresh, 'index.html');
+  fs.writeFileSync(indexFile, fs.readFileSync(indexFile, 'utf8')
+    .replace('</head>', '<meta name="series-build" content="fresh">\n</head>'));
+  rewriteWorker(fresh);
+  return fresh;
 }
 
 // The build's step that writes the worker, run again over a site whose files changed.
@@ -111,7 +150,11 @@ describe('the page installed and offline', () => {
       .filter((name) => fs.statSync(path.join(h.SITE, name)).isFile() &&
               name !== 'service-worker.js')
       .sort();
-    assert.deepEqual(workerOf(h.SITE).files, site);
+    const worker = workerOf(h.SITE);
+    assert.deepEqual(worker.files, site);
+    for (const name of site) {
+      assert.equal(worker.digests[name], sha256(path.join(h.SITE, name)), name);
+    }
     for (const name of ['series-explorer.wasm', 'series-explorer.data', 'icon-512.png']) {
       assert.ok(site.includes(name), name);
     }
@@ -190,5 +233,116 @@ describe('the page installed and offline', () => {
         server.close();
       }
     });
+  });
+
+  test('a site half published with its new worker first is never cached as one build: the old ' +
+       'build goes on whole until the new one is', kLimit, async () => {
+    const old = copySite();
+    const fresh = freshSite();
+    // The new worker visible before the other files are replaced.
+    const half = copySite();
+    fs.copyFileSync(path.join(fresh, 'service-worker.js'), path.join(half, 'service-worker.js'));
+    const oldVersion = workerOf(old).version;
+    const freshVersion = workerOf(fresh).version;
+    await withBrowser(async (browser) => {
+      let server = await h.serve(old);
+      const port = server.port;
+      try {
+        const explorer = await open(browser, server.url + '#exact');
+        await waitForProgram(explorer);
+        await waitForWorker(explorer);
+
+        server.close();
+        server = await h.serve(half, port);
+        assert.equal(await checkForWorker(explorer), 'redundant', 'the new worker refuses');
+        assert.deepEqual(await cacheNames(explorer), [`series-explorer-${oldVersion}`]);
+        await explorer.page.reload();
+        await waitForProgram(explorer);
+        assert.equal(await buildOf(explorer), 'old');
+
+        // The publish completed: the new build takes over, whole, at a check for a new worker
+        // (a load of the page, or the page's own).
+        server.close();
+        server = await h.serve(fresh, port);
+        await explorer.page.reload();
+        await waitForProgram(explorer);
+        await explorer.waitFor(async () => {
+          await checkForWorker(explorer);
+          return (await cacheNames(explorer)).join() === `series-explorer-${freshVersion}`;
+        }, 'the new build\'s cache alone', 60000);
+        await explorer.page.reload();
+        await waitForProgram(explorer);
+        assert.equal(await buildOf(explorer), 'fresh');
+        assert.deepEqual(explorer.errors, []);
+      } finally {
+        server.close();
+      }
+    });
+  });
+
+  test('a site half published with its other files first is not cached by the old worker: a ' +
+       'new visitor runs the new build from the network', kLimit, async () => {
+    const fresh = freshSite();
+    const half = copySite();
+    fs.cpSync(fresh, half, {recursive: true});
+    fs.copyFileSync(path.join(h.SITE, 'service-worker.js'), path.join(half, 'service-worker.js'));
+    await withBrowser(async (browser) => {
+      const server = await h.serve(half);
+      try {
+        const explorer = await open(browser, server.url + '#exact');
+        await waitForProgram(explorer);
+        assert.equal(await buildOf(explorer), 'fresh');
+        // The old worker's install fails on the first file that is not its build's.
+        assert.equal(await explorer.page.evaluate(async () => {
+          const registration = await navigator.serviceWorker.register('service-worker.js');
+          const worker = registration.installing || registration.waiting || registration.active;
+          if (worker.state === 'activated' || worker.state === 'redundant') return worker.state;
+          return new Promise((resolve) => worker.addEventListener('statechange', () => {
+            if (worker.state === 'activated' || worker.state === 'redundant') resolve(worker.state);
+          }));
+        }), 'redundant');
+        assert.deepEqual(await cacheNames(explorer), []);
+        assert.deepEqual(explorer.errors, []);
+      } finally {
+        server.close();
+      }
+    });
+  });
+
+  test('a program that cannot start drops the offline copies and loads once again; a second ' +
+       'failure is said, not loaded again', kLimit, async () => {
+    const junk = Buffer.from('not the program');
+    for (const always of [false, true]) {
+      await withBrowser(async (browser) => {
+        const server = await h.serve(h.SITE, 0, (name, count) =>
+          name === 'series-explorer.wasm' && (always || count === 1) ? junk : null);
+        try {
+          const explorer = await open(browser, server.url + '#exact');
+          if (!always) {
+            await waitForProgram(explorer);
+            assert.match(await explorer.page.$eval('#status', (e) => e.textContent), /^Running/);
+            assert.equal(await explorer.page.evaluate(
+              () => sessionStorage.getItem('series-explorer-recovery')), null);
+            return;
+          }
+          // The page loads again meanwhile, which ends what was asked of the one before.
+          await explorer.waitFor(
+            () => explorer.page.evaluate(() => document.body.dataset.ended).catch(() => false),
+            'the page to say that the program stopped');
+          const said = await explorer.page.$eval('#status', (e) => e.textContent);
+          assert.match(said,
+                       /^The program stopped \(once more after its offline copies were dropped\)/);
+          // The page that says so is the one load again, and it stays.
+          assert.equal(await explorer.page.evaluate(() => {
+            window.__stays = true;
+            return performance.getEntriesByType('navigation')[0].type;
+          }), 'reload');
+          await h.sleep(1000);
+          assert.equal(await explorer.page.evaluate(() => window.__stays), true);
+        } finally {
+          server.close();
+        }
+      });
+    }
   });
 });

@@ -56,8 +56,11 @@ const kTypes = {
 
 // Serves the files of `root` (no listing, nothing outside it) on 127.0.0.1 at `port`, a free one
 // by default. Closing it also ends the connections that browsers keep open, so that nothing more
-// is served.
-async function serve(root, port = 0) {
+// is served. `replace(name, count)`, when given, may answer the `count`th request (from 1) of a
+// file by its name in the site ("series-explorer.wasm") with other bytes, a Buffer, instead of
+// the file's; null serves the file.
+async function serve(root, port = 0, replace = null) {
+  const requests = new Map();
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = path.join(root, name === '/' ? 'index.html' : name);
@@ -65,7 +68,16 @@ async function serve(root, port = 0) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
+    const type = kTypes[path.extname(file)] || 'application/octet-stream';
+    const site = path.relative(root, file);
+    const count = (requests.get(site) || 0) + 1;
+    requests.set(site, count);
+    const replaced = replace ? replace(site, count) : null;
+    response.writeHead(200, {'Content-Type': type});
+    if (replaced) {
+      response.end(replaced);
+      return;
+    }
     fs.createReadStream(file).pipe(response);
   });
   await new Promise((resolve, reject) => {
