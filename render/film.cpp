@@ -129,11 +129,12 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
     const ShownFrame& shown = film.frames[static_cast<std::size_t>(f)];
     PictureRequest request = film.first;
     request.settings = shown.picture;
-    SetTimingLines(film.timings, "frame " + std::to_string(film.number_from + f) + ": ");
+    SetTimingLines(film.timings,
+                   "frame " + std::to_string(film.numbers[static_cast<std::size_t>(f)]) + ": ");
     RenderShownFrame(shown, request, stores, ONE_THREAD);
     std::vector<SettingText> text = SettingsText(request);
     text.push_back(RadiusText(POLYNOM_R));
-    const std::string name = FrameName(film.pattern, film.number_from + f);
+    const std::string name = FrameName(film.pattern, film.numbers[static_cast<std::size_t>(f)]);
     std::string reason = MakeLastFolder(name);
     FrameOutcome outcome = FrameOutcome::kNoFolder;
     if (reason.empty()) {
@@ -158,6 +159,7 @@ struct Listener {
   std::vector<bool> written;  // one a frame: reported written
   int64_t done = 0;           // how many are
   std::string failure;        // the first failure, of a frame or a worker
+  bool temporary = false;     // that failure is one a retry may mend
 };
 
 // A worker process as the parent follows it.
@@ -216,9 +218,18 @@ void PassOnLines(Listener& l, bool all) {
   l.log_bytes.erase(0, end);
 }
 
-void Fail(Listener& l, FilmCounter& counter, const std::string& failure) {
-  if (l.failure.empty()) l.failure = failure;
+void Fail(Listener& l, FilmCounter& counter, const std::string& failure, bool temporary = false) {
+  if (l.failure.empty()) {
+    l.failure = failure;
+    l.temporary = temporary;
+  }
   counter.stop.store(true);
+}
+
+// Whether a frame's write failed for want of room, which another run (or a cleared disk) mends.
+bool FullDisk(const char* reason) {
+  return std::strcmp(reason, Reason(ENOSPC).c_str()) == 0 ||
+         std::strcmp(reason, Reason(EDQUOT).c_str()) == 0;
 }
 
 void TakeReports(Listener& l, const Film& film, FilmCounter& counter) {
@@ -237,7 +248,8 @@ void TakeReports(Listener& l, const Film& film, FilmCounter& counter) {
     }
     const int N = film.first.size;
     const std::string name =
-        in_film ? FrameName(film.pattern, film.number_from + report.frame) : "";
+        in_film ? FrameName(film.pattern, film.numbers[static_cast<std::size_t>(report.frame)])
+                : "";
     switch (report.outcome) {
       case FrameOutcome::kNoMemory:
         Fail(l, counter,
@@ -251,7 +263,7 @@ void TakeReports(Listener& l, const Film& film, FilmCounter& counter) {
         break;
       case FrameOutcome::kNotWritten:
       case FrameOutcome::kWritten:
-        Fail(l, counter, "cannot write '" + name + "': " + report.reason);
+        Fail(l, counter, "cannot write '" + name + "': " + report.reason, FullDisk(report.reason));
         break;
     }
   }
@@ -279,7 +291,8 @@ std::string WorkerEnd(int status, int64_t frame, const Film& film) {
                         ? "a worker was ended by " + SignalText(WTERMSIG(status))
                         : "a worker ended with status " + std::to_string(WEXITSTATUS(status));
   if (frame >= 0)
-    end += " while making '" + FrameName(film.pattern, film.number_from + frame) + "'";
+    end += " while making '" +
+           FrameName(film.pattern, film.numbers[static_cast<std::size_t>(frame)]) + "'";
   return end;
 }
 
@@ -297,7 +310,9 @@ void Reap(Worker& w, const WorkerSlot& slot, bool wait, Listener& l, const Film&
   w.ended = true;
   if (got < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) return;
   const int64_t making = slot.renamed.load() == 0 ? slot.frame.load() : -1;
-  if (stopping_signal == 0) Fail(l, counter, WorkerEnd(status, making, film));
+  if (stopping_signal == 0) {
+    Fail(l, counter, WorkerEnd(status, making, film), WIFSIGNALED(status));
+  }
 }
 
 // Until every worker has closed both pipes. Workers that end are reaped as they end, so that one
@@ -343,8 +358,9 @@ std::string NotWritten(const Film& film, const std::vector<bool>& written) {
     int64_t last = f;
     while (last + 1 < frames && !written[static_cast<std::size_t>(last + 1)]) ++last;
     if (!runs.empty()) runs += ", ";
-    runs += FrameName(film.pattern, film.number_from + f);
-    if (last > f) runs += kRunDash + FrameName(film.pattern, film.number_from + last);
+    runs += FrameName(film.pattern, film.numbers[static_cast<std::size_t>(f)]);
+    if (last > f)
+      runs += kRunDash + FrameName(film.pattern, film.numbers[static_cast<std::size_t>(last)]);
     count += last - f + 1;
     f = last;
   }
@@ -444,6 +460,7 @@ FilmOutcome RenderFilm(const Film& film) {
     outcome.failure = "stopped by " + SignalText(outcome.signal);
   } else if (!listener.failure.empty()) {
     outcome.failure = listener.failure;
+    outcome.temporary = listener.temporary;
   } else if (listener.done < frames) {
     outcome.failure = "only " + std::to_string(listener.done) + " of " + std::to_string(frames) +
                       " frames were written";

@@ -20,8 +20,9 @@ struct Film {
   PictureRequest first;            // the size and the marker of every frame; the chunks' velocity
   std::vector<ShownFrame> frames;  // what each frame shows: a drift's (FilmXs), a journal's
                                    // (ReplayJournal); at least one
-  FramePattern pattern;            // frame f goes to FrameName(pattern, number_from + f)
-  int64_t number_from = 0;         // the number of the first frame's name
+  FramePattern pattern;            // frame f goes to FrameName(pattern, numbers[f])
+  std::vector<int64_t> numbers;    // each frame's number in the whole film, in its name and its
+                                   // timing lines: one a frame, increasing
   int workers = 1;                 // processes, 1 or more; never more than frames
   bool timings = false;            // each frame's timing lines, begun by "frame F: "
 };
@@ -40,6 +41,9 @@ struct FilmOutcome {
   // f085.png, f088.png–f199.png" (runs of frames as their first and last names).
   std::string not_written;
   int signal = 0;  // SIGINT, SIGTERM or SIGHUP when one sent to this process stopped the film
+  // With a failure: whether a retry may mend it, a full disk or quota, or a worker ended by a
+  // signal that was not this process's (the system's out-of-memory killer, a node's end).
+  bool temporary = false;
 };
 
 // Renders every frame of `film`, frames[f] at first.size with first.marker (RenderShownFrame on

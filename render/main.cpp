@@ -1,6 +1,7 @@
 // series-render: the plot that the window would show for the given settings, as a PNG, or the
 // same picture at another size, centre or part of P.
 #include <signal.h>
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,9 +19,11 @@
 #include "output/png_file.h"
 #include "render/black_picture.h"
 #include "render/film.h"
+#include "render/kept_frames.h"
 #include "render/memory.h"
 #include "render/picture.h"
 #include "render/progress.h"
+#include "render/shard.h"
 #include "render/workers.h"
 #include "session/replay.h"
 #include "session/start_view.h"
@@ -82,16 +85,64 @@ int PicturesThatFit(int N, int threads, int wanted, int& status) {
   return 0;
 }
 
-// The frames of `film` (its pattern, its first request and its frames filled in), on one worker
-// process per processor (or --threads), as many as the memory holds.
+// The numbers of the frames this run makes: `count` from `first`, every --frames step, in the
+// share of --shard (with --shard slurm, the one the array job's variables give this task); "" or
+// why not.
+std::string RunFrameNumbers(const ProgramOptions& o, int64_t first, int64_t count,
+                            std::vector<int64_t>& numbers) {
+  Share share = {o.shard_index, o.shard_count, ""};
+  if (o.shard_from_slurm) {
+    share = SlurmShare([](const char* name) -> const char* { return std::getenv(name); });
+    if (!share.error.empty()) return "option --shard: cannot use 'slurm': " + share.error;
+  }
+  numbers = ShareOf(FrameNumbers(first, count, o.frames_step), share.index, share.count);
+  if (numbers.size() > static_cast<std::size_t>(MOST_FILM_FRAMES)) {
+    return "option --frames: this run's " + std::to_string(numbers.size()) +
+           " frames are more than the " + std::to_string(MOST_FILM_FRAMES) + " one run makes";
+  }
+  return "";
+}
+
+// The frames of `film` (its pattern, its first request, its frames and their numbers filled in),
+// on one worker process per processor (or --threads), as many as the memory holds; with
+// --skip-existing, only those whose files are not already whole. The exit status: 0, 1, or
+// EX_TEMPFAIL (75) for a failure that a run again may mend.
 int MakeFilm(const ProgramOptions& o, Film& film) {
+  std::size_t kept = 0;
+  if (o.skip_existing) {
+    std::size_t to = 0;
+    for (std::size_t f = 0; f < film.frames.size(); ++f) {
+      PictureRequest request = film.first;
+      request.settings = film.frames[f].picture;
+      if (IsKeptFrame(FrameName(film.pattern, film.numbers[f]), request)) continue;
+      film.frames[to] = film.frames[f];
+      film.numbers[to] = film.numbers[f];
+      ++to;
+    }
+    kept = film.frames.size() - to;
+    film.frames.resize(to);
+    film.numbers.resize(to);
+  }
+  const auto say_kept = [&o, &film, kept] {
+    if (o.skip_existing) {
+      std::fprintf(stderr, "series-render: %zu frames kept, %zu made\n", kept, film.frames.size());
+    }
+  };
+  // A share of no frames (more shares than frames), or every frame kept: nothing to make.
+  if (film.frames.empty()) {
+    say_kept();
+    return 0;
+  }
   const int count = static_cast<int>(film.frames.size());
   const int wanted = o.threads > 0 ? o.threads : ProcessorCount();
   int status = 0;
   film.workers = PicturesThatFit(film.first.size, 1, wanted < count ? wanted : count, status);
   if (film.workers == 0) return status;
   const FilmOutcome outcome = RenderFilm(film);
-  if (outcome.failure.empty()) return 0;
+  if (outcome.failure.empty()) {
+    say_kept();
+    return 0;
+  }
   std::fprintf(stderr, "series-render: %s\n", outcome.failure.c_str());
   if (!outcome.not_written.empty()) {
     std::fprintf(stderr, "series-render: %s\n", outcome.not_written.c_str());
@@ -101,16 +152,21 @@ int MakeFilm(const ProgramOptions& o, Film& film) {
     signal(outcome.signal, SIG_DFL);
     raise(outcome.signal);
   }
-  return 1;
+  return outcome.temporary ? EX_TEMPFAIL : 1;
 }
 
 // The film of the drift from `first`: frame f is `first` with x moved f times.
 int MakeDriftFilm(const ProgramOptions& o, const PictureRequest& first) {
-  Film film{first, {}, o.pattern, 0, 1, o.timings && !o.quiet};
-  const std::vector<std::complex<double>> xs = FilmXs(o.frames);
+  std::vector<int64_t> numbers;
+  const std::string error =
+      RunFrameNumbers(o, o.frames_range ? o.frames_first : 0, o.frames, numbers);
+  if (!error.empty()) return Refuse(error);
+  Film film{first, {}, o.pattern, numbers, 1, o.timings && !o.quiet};
+  const std::vector<std::complex<double>> xs = FilmXsAt(numbers);
   for (std::size_t f = 0; f < xs.size(); ++f) {
     if (!IsFinite(xs[f])) {
-      return Refuse("the drift carries x past the largest double by frame " + std::to_string(f));
+      return Refuse("the drift carries x past the largest double by frame " +
+                    std::to_string(numbers[f]));
     }
   }
   film.frames = DriftFrames(first.settings, xs);
@@ -195,41 +251,71 @@ int ReplaySession(const ProgramOptions& o) {
   error = ReadJournal(text, journal);
   if (!error.empty()) return Refuse(where + error);
   const bool film = o.frames > 0;
-  const int first = o.frame >= 0 ? o.frame : film ? 0 : journal.last;
+  const int first = o.frames_range ? o.frames_first
+                    : o.frame >= 0 ? o.frame
+                    : film         ? 0
+                                   : journal.last;
+  const std::string frames_are = "the session's frames are 0 to " + std::to_string(journal.last);
   if (first > journal.last) {
-    return Refuse("option --frame: cannot use '" + std::to_string(first) +
-                  "': the session's frames are 0 to " + std::to_string(journal.last));
+    return Refuse(std::string(o.frames_range ? "option --frames" : "option --frame") +
+                  ": cannot use '" + std::to_string(first) + "': " + frames_are);
   }
-  // All of a session's frames, or none: a film cut short at the cap would look whole.
-  const long session_frames = static_cast<long>(journal.last) - first + 1;
-  if (o.all_frames && session_frames > MOST_FILM_FRAMES) {
-    return Refuse("option --frames: cannot use 'all': the session has " +
-                  std::to_string(session_frames) + " frames from frame " + std::to_string(first) +
-                  ", more than the " + std::to_string(MOST_FILM_FRAMES) + " one run makes");
+  const int64_t session_frames = static_cast<int64_t>(journal.last) - first + 1;
+  std::vector<int64_t> numbers = {first};
+  if (film) {
+    int64_t count = o.frames;
+    if (o.all_frames) {
+      count = session_frames;
+    } else if (!o.frames_range) {
+      count = std::min(count, session_frames);
+    } else if (first + (count - 1) * o.frames_step > journal.last) {
+      return Refuse("option --frames: frame " +
+                    std::to_string(first + (count - 1) * o.frames_step) +
+                    " is past the end: " + frames_are);
+    }
+    error = RunFrameNumbers(o, first, count, numbers);
+    // All of a session's frames, or none: a film cut short at the cap would look whole.
+    if (!error.empty() && o.all_frames) {
+      return Refuse("option --frames: cannot use 'all': the session has " +
+                    std::to_string(session_frames) + " frames from frame " + std::to_string(first) +
+                    ", more than the " + std::to_string(MOST_FILM_FRAMES) + " one run makes");
+    }
+    if (!error.empty()) return Refuse(error);
+    if (numbers.empty()) return 0;
   }
-  std::vector<ShownFrame> shown = ReplayJournal(journal, first, film ? o.frames : 1);
+  // The frames from this run's first to its last, of which it makes every step-th.
+  const std::vector<ShownFrame> replayed =
+      ReplayJournal(journal, static_cast<int>(numbers.front()),
+                    static_cast<int>(numbers.back() - numbers.front() + 1));
+  std::vector<ShownFrame> shown;
+  for (const int64_t n : numbers) {
+    shown.push_back(replayed[static_cast<std::size_t>(n - numbers.front())]);
+  }
   // The first frame whose settings cannot be written, and why: the frames before it are made as
   // the window showed them, and the run then ends refusing it.
   std::string refused;
   for (std::size_t k = 0; k < shown.size() && refused.empty(); ++k) {
-    const std::string frame = std::to_string(first + static_cast<long>(k));
+    const std::string frame = std::to_string(numbers[k]);
     if (!IsFinite(shown[k].marker_x) || !IsFinite(shown[k].picture.x)) {
       refused = "the drift carries x past the largest double by frame " + frame;
     } else if (!IsFiniteSquare(SquareOf(shown[k].picture))) {
       refused = "the keys carry the square's edges past the largest double by frame " + frame;
     }
-    if (!refused.empty()) shown.resize(k);
+    if (!refused.empty()) {
+      shown.resize(k);
+      numbers.resize(k);
+    }
   }
   if (shown.empty()) return Refuse(refused);
   const PictureRequest request = {shown[0].picture, GRID_SIZE, true};
   if (!film) return MakeOnePicture(o, request, shown[0]);
-  Film session{request, shown, o.pattern, first, 1, o.timings && !o.quiet};
+  Film session{request, shown, o.pattern, numbers, 1, o.timings && !o.quiet};
   const int status = MakeFilm(o, session);
   if (status != 0 || refused.empty()) return status;
-  const std::string last = std::to_string(first + static_cast<long>(shown.size()) - 1);
+  const std::string last = std::to_string(numbers.back());
   return Refuse(refused + (shown.size() == 1 ? "; frame " + last + " before it is written"
-                                             : "; frames " + std::to_string(first) + " to " + last +
-                                                   " before it are written"));
+                                             : "; frames " + std::to_string(numbers.front()) +
+                                                   " to " + last + " before it are written"));
 }
 
 }  // namespace

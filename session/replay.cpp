@@ -3,6 +3,7 @@
 #include "app/frame.h"
 #include "app/keys.h"
 #include "app/state.h"
+#include "base/check.h"
 #include "session/apply_input.h"
 #include "session/frame_step.h"
 #include "session/start_view.h"
@@ -61,6 +62,18 @@ void RecordShownFrame(void* context, FrameRun& run) {
 }
 
 }  // namespace
+
+std::vector<std::complex<double>> FilmXsAt(const std::vector<int64_t>& numbers) {
+  std::vector<std::complex<double>> xs;
+  xs.reserve(numbers.size());
+  int64_t at = 0;
+  for (const int64_t number : numbers) {
+    SERIES_CHECK(number >= at);
+    for (; at < number; ++at) DriftParameter();
+    xs.push_back(POLYNOM_K);
+  }
+  return xs;
+}
 
 std::vector<ShownFrame> ReplayJournal(const Journal& journal, int first, int count) {
   StartView view = journal.view;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <complex>
+#include <cstdint>
 #include <vector>
 
 #include "app/state.h"
@@ -19,6 +20,11 @@ void ReplayKeys(const std::vector<int>& keys);
 // once more by DriftParameter, so that frame f carries exactly the rounding of f drifts. Leaves
 // POLYNOM_K at the last frame's x.
 std::vector<std::complex<double>> FilmXs(int count);
+
+// The x of the frames numbered `numbers` (increasing, from 0), as FilmXs gives them: frame f
+// carries exactly the rounding of f drifts, whichever frames are asked for. Leaves POLYNOM_K at
+// the last one's x.
+std::vector<std::complex<double>> FilmXsAt(const std::vector<int64_t>& numbers);
 
 // What the window showed in one frame: the picture of the settings its last recomputation had,
 // and the marker at x as it stood when the frame was drawn (a drift too slow to recompute still

@@ -54,7 +54,9 @@ enum OptionId {
   kPrintCommand,
   kQuiet,
   kTimings,
-  kJournal
+  kJournal,
+  kShard,
+  kSkipExisting
 };
 
 struct OptionEntry {
@@ -115,7 +117,18 @@ constexpr OptionEntry kOptions[] = {
     {"frames", '\0', "K", kFrames, false, true,
      "K pictures, 1 to {MOST_FRAMES}, of the drift that follows: frame f\n"
      "is what the window shows f frames later; --output is then a\n"
-     "pattern with one integer conversion, such as film/f%05d.png"},
+     "pattern with one integer conversion, such as film/f%05d.png;\n"
+     "A-B makes frames A to B alone (A-B:S every S-th), each named by\n"
+     "its number in the whole film, A <= B <= {MOST_FRAME}"},
+    {"shard", '\0', "I/N", kShard, false, true,
+     "with --frames: make the I-th (from 0) of N shares of the frames,\n"
+     "so that N runs make each frame once; a share is a run of\n"
+     "consecutive frames (every S-th of a range), one frame longer or\n"
+     "shorter than the others, so that a killed run leaves one gap;\n"
+     "'slurm' takes I and N from an array job's SLURM_ARRAY_TASK_*"},
+    {"skip-existing", '\0', nullptr, kSkipExisting, false, true,
+     "with --frames: keep every frame whose file is a whole PNG with\n"
+     "that frame's settings in its chunks, and make the others"},
     {"from", '\0', "PICTURE", kFrom, true, true,
      "start from the settings kept in a PNG that series-render wrote\n"
      "(- for standard input); the other options then change them"},
@@ -186,6 +199,74 @@ std::string Checked(const std::string& option, const std::string& value,
   return wanted.empty() ? "" : Refused(option, value, wanted);
 }
 
+// A whole number from `low` to `high` in plain digits, nothing else.
+bool ReadCountIn(std::string_view text, long low, long high, long& out) {
+  if (text.empty() || text.size() > 10) return false;
+  long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+// "A-B" or "A-B:S" of --frames into `o`; what is wanted, or "".
+std::string ReadFrameRange(const std::string& value, ProgramOptions& o) {
+  const std::string wanted = "expected K (1 to " + std::to_string(MOST_FILM_FRAMES) +
+                             "), A-B or A-B:S (frames A to B, every S-th), with A <= B <= " +
+                             std::to_string(MAX_JOURNAL_FRAME) + ", or all with --journal";
+  const std::string_view text(value);
+  const std::size_t dash = text.find('-');
+  const std::size_t colon = text.find(':');
+  long first = 0;
+  long last = 0;
+  long step = 1;
+  if (!ReadCountIn(text.substr(0, dash), 0, MAX_JOURNAL_FRAME, first) ||
+      !ReadCountIn(
+          text.substr(dash + 1, colon == std::string_view::npos ? colon : colon - dash - 1), 0,
+          MAX_JOURNAL_FRAME, last) ||
+      (colon != std::string_view::npos &&
+       !ReadCountIn(text.substr(colon + 1), 1, MAX_JOURNAL_FRAME, step)) ||
+      first > last) {
+    return wanted;
+  }
+  o.frames_range = true;
+  o.frames_first = static_cast<int>(first);
+  o.frames_step = static_cast<int>(step);
+  const long count = (last - first) / step + 1;
+  // The cap bounds what one run makes, which a shard may make smaller: it is checked once the
+  // shard is known.
+  o.frames = static_cast<int>(count);
+  return "";
+}
+
+// "I/N" or "slurm" of --shard into `o`; what is wanted, or "".
+std::string ReadShard(const std::string& value, ProgramOptions& o) {
+  if (value == "slurm") {
+    o.shard_from_slurm = true;
+    o.shard_index = 0;
+    o.shard_count = 1;
+    return "";
+  }
+  const std::string wanted = "expected I/N, the I-th (from 0) of N shares, 0 <= I < N <= " +
+                             std::to_string(MOST_FILM_FRAMES) + ", or slurm";
+  const std::string_view text(value);
+  const std::size_t slash = text.find('/');
+  long index = 0;
+  long count = 0;
+  if (slash == std::string_view::npos ||
+      !ReadCountIn(text.substr(slash + 1), 1, MOST_FILM_FRAMES, count) ||
+      !ReadCountIn(text.substr(0, slash), 0, count - 1, index)) {
+    return wanted;
+  }
+  o.shard_from_slurm = false;
+  o.shard_index = static_cast<int>(index);
+  o.shard_count = static_cast<int>(count);
+  return "";
+}
+
 // Applies one recognised option, written as `option`; returns the complaint, or "" when its value
 // is good.
 std::string Apply(OptionId id, const std::string& option, const std::string& value,
@@ -229,14 +310,27 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
       }
       break;
     }
-    case kFrames:
+    case kFrames: {
       // "all" is the whole of a journal's session; refused without --journal once all is read.
       o.all_frames = value == "all";
+      o.frames_range = false;
+      o.frames_first = 0;
+      o.frames_step = 1;
       if (o.all_frames) {
         o.frames = MOST_FILM_FRAMES;
         break;
       }
-      return Checked(option, value, ReadWholeValue(value, 1, MOST_FILM_FRAMES, o.frames));
+      if (value.find('-') == std::string::npos) {
+        return Checked(option, value, ReadWholeValue(value, 1, MOST_FILM_FRAMES, o.frames));
+      }
+      const std::string wanted = ReadFrameRange(value, o);
+      return wanted.empty() ? "" : Refused(option, value, wanted);
+    }
+    case kShard: {
+      const std::string wanted = ReadShard(value, o);
+      return wanted.empty() ? "" : Refused(option, value, wanted);
+    }
+    case kSkipExisting: o.skip_existing = true; break;
     case kDrift:
       o.view.drift_given = true;
       return Checked(option, value, ReadComplexValue(value, o.view.drift));
@@ -387,6 +481,29 @@ std::string CheckFramePattern(ProgramOptions& o) {
          "; " + wanted;
 }
 
+// The options of a film's share and its re-run mean nothing without its frames; a range names its
+// first frame, which --frame would name again.
+std::string CheckFilmOptions(const Reading& reading) {
+  const ProgramOptions& o = reading.options;
+  if (o.frames == 0) {
+    if ((reading.given & (1UL << kShard)) != 0) return "option --shard needs --frames";
+    if (o.skip_existing) return "option --skip-existing needs --frames";
+  }
+  if (o.frames_range && o.frame >= 0) {
+    return "option --frame cannot be used with a range of --frames, which names its first frame";
+  }
+  // Without a shard taken from the environment the run's share is known now: the cap bounds it.
+  if (!o.shard_from_slurm) {
+    const long share = (static_cast<long>(o.frames) + o.shard_count - 1) / o.shard_count;
+    if (share > MOST_FILM_FRAMES) {
+      return "option --frames: " + std::to_string(o.frames) + " frames" +
+             (o.shard_count > 1 ? " in " + std::to_string(o.shard_count) + " shares" : "") +
+             " are more than the " + std::to_string(MOST_FILM_FRAMES) + " one run makes";
+    }
+  }
+  return "";
+}
+
 // The renderer's options that a journal's replay takes and those it refuses: the journal gives the
 // view and the session, so the options that would change them are refused beside it, and --frame
 // and --frames all mean nothing without it.
@@ -442,6 +559,7 @@ ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, P
       error = "option --output is required";
     }
     if (error.empty()) error = CheckJournalOptions(reading);
+    if (error.empty()) error = CheckFilmOptions(reading);
     if (error.empty() && o.frames > 0 && !o.output.empty()) error = CheckFramePattern(o);
   }
   return {reading.options, error};
@@ -583,6 +701,7 @@ std::string Usage(Program program) {
       {"{MAX_THREADS}", std::to_string(MAX_THREADS)},
       {"{KEY_NAMES}", KEY_NAME_LIST},
       {"{MOST_FRAMES}", std::to_string(MOST_FILM_FRAMES)},
+      {"{MOST_FRAME}", std::to_string(MAX_JOURNAL_FRAME)},
   };
   for (const OptionEntry& entry : kOptions) {
     if (!Takes(entry, program)) continue;
@@ -616,5 +735,14 @@ std::string Usage(Program program) {
   text += "frames at 30 a second); --frames all makes at most " + std::to_string(MOST_FILM_FRAMES) +
           " of them and refuses a\n";
   text += "longer session.\n";
+  text += "\n";
+  text += "Exit status, for scripts and schedulers:\n";
+  text += "  0   everything asked for was written\n";
+  text += "  2   an option, a value or an input file that cannot be used: a run again fails\n";
+  text += "      the same way\n";
+  text += "  75  a failure that a run again may mend: a full disk or quota, a film's worker\n";
+  text += "      ended from outside (with --skip-existing it makes only what is missing)\n";
+  text += "  1   any other failure\n";
+  text += "A film stopped by SIGINT, SIGTERM or SIGHUP ends by that signal.\n";
   return text;
 }

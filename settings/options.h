@@ -33,9 +33,19 @@ struct ProgramOptions {
   std::string output;                  // a file name, or "-" for standard output; required
   bool help = false;
   bool version = false;
-  int frames = 0;        // --frames: 1..100000, or 0 for a single picture
-  FramePattern pattern;  // with frames and an output: the output read as a pattern
-  std::string from;      // --from: the picture whose settings are read first; or ""
+  int frames = 0;  // --frames: how many, 1.., or 0 for a single picture
+  // --frames A-B[:S]: frames A, A + S, ... up to B, each named by its number in the whole film;
+  // `frames` is then how many, before --shard takes its share.
+  bool frames_range = false;
+  int frames_first = 0;  // A, 0..MAX_JOURNAL_FRAME
+  int frames_step = 1;   // S, 1..
+  // --shard I/N: the I-th of N shares of the frames; or from an array job's variables.
+  int shard_index = 0;  // I, 0..shard_count-1
+  int shard_count = 1;  // N, 1..MOST_FILM_FRAMES
+  bool shard_from_slurm = false;
+  bool skip_existing = false;  // --skip-existing: whole frames already written are kept
+  FramePattern pattern;        // with frames and an output: the output read as a pattern
+  std::string from;            // --from: the picture whose settings are read first; or ""
   bool print_settings = false;
   bool print_command = false;
   bool quiet = false;    // -q: no timing lines, no progress bar

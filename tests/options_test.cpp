@@ -700,7 +700,7 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
   const std::vector<Refused> cases = {
       {{"--size", "100"}, "option '--size'" + belongs},
       {{"--size=100"}, "option '--size'" + belongs},
-      {{"--s", "100"}, "option '--s' (--size)" + belongs},
+      {{"--s", "100"}, "option '--s' (--size, --shard or --skip-existing)" + belongs},
       {{"--output", "f"}, "option '--output'" + belongs},
       {{"-o", "f"}, "option '-o'" + belongs},
       {{"-ho", "f"}, "option '-o'" + belongs},

@@ -106,10 +106,11 @@ class Folder(unittest.TestCase):
         self.assertEqual(result.stdout, b"")
         return result
 
-    def assertStoppedFilm(self, result, pattern, frames):
-        """The film stopped with status 1: no temporary file is left, and the message's last line
-        names exactly the frames that are not in the folder."""
-        self.assertEqual(result.returncode, 1, result.stderr[-2000:])
+    def assertStoppedFilm(self, result, pattern, frames, status=1):
+        """The film stopped with `status` (1, or 75 for a failure a run again may mend): no
+        temporary file is left, and the message's last line names exactly the frames that are
+        not in the folder."""
+        self.assertEqual(result.returncode, status, result.stderr[-2000:])
         folder = os.path.dirname(self.path(pattern))
         if os.path.isdir(folder):
             self.assertEqual([n for n in os.listdir(folder) if n.startswith(".series-render-")],
@@ -119,6 +120,169 @@ class Folder(unittest.TestCase):
                  if not line.startswith(("Calc ", "strace: "))]
         self.assertEqual(lines[-1], not_written(folder, os.path.basename(pattern), frames))
         return lines[:-1]
+
+
+class FilmShareTest(Folder):
+    """A film made in parts, by ranges, steps and shares of runs, and filled on a re-run: every
+    frame the same file as the whole film's, made once."""
+
+    FILM = ("--frames", "12", "--drift", "0.01,0.005", "--size", "48", "--terms", "30")
+
+    def setUp(self):
+        super().setUp()
+        self.whole = self.make("whole")
+
+    def make(self, folder, *args, frames=FILM, env=None, status=0):
+        """The files of one run into `folder`, by name."""
+        result = run(*frames, *args, "--output", self.path(folder, "f%06d.png"), env=env)
+        self.assertEqual(result.returncode, status, result.stderr)
+        return self.files(folder)
+
+    def files(self, folder):
+        where = self.path(folder)
+        if not os.path.isdir(where):
+            return {}
+        return {name: read(os.path.join(where, name)) for name in sorted(os.listdir(where))}
+
+    def named(self, *numbers):
+        return {f"f{n:06d}.png": self.whole[f"f{n:06d}.png"] for n in numbers}
+
+    def test_ranges_and_steps_are_the_whole_film_s_frames(self):
+        for frames, numbers in ((("--frames", "3-9"), range(3, 10)),
+                                (("--frames", "2-11:3"), (2, 5, 8, 11)),
+                                (("--frames", "11-11"), (11,))):
+            with self.subTest(frames=frames):
+                got = self.make(frames[1].replace(":", "s"), "--threads", "3",
+                                frames=frames + self.FILM[2:])
+                self.assertEqual(got, self.named(*numbers))
+        # The cap bounds the frames a run makes, not their numbers.
+        far = self.make("far", frames=("--frames", "250000-250002") + self.FILM[2:])
+        self.assertEqual(sorted(far), [f"f{n:06d}.png" for n in range(250000, 250003)])
+
+    def test_shards_together_are_the_whole_film_each_frame_once(self):
+        for shares in (1, 3, 7, 13):
+            with self.subTest(shares=shares):
+                made = {}
+                for index in range(shares):
+                    part = self.make(f"{shares}-{index}", "--shard", f"{index}/{shares}")
+                    self.assertFalse(set(part) & set(made), "a frame made twice")
+                    # A share is a run of consecutive frames.
+                    numbers = [int(name[1:7]) for name in part]
+                    self.assertEqual(numbers, list(range(numbers[0], numbers[0] + len(numbers)))
+                                     if numbers else [])
+                    made.update(part)
+                self.assertEqual(made, self.whole)
+        # The shares of a stepped range too.
+        made = {}
+        for index in range(3):
+            made.update(self.make(f"step-{index}", "--shard", f"{index}/3",
+                                  frames=("--frames", "1-11:2") + self.FILM[2:]))
+        self.assertEqual(made, self.named(1, 3, 5, 7, 9, 11))
+
+    def test_an_array_job_s_variables_name_the_share(self):
+        made = {}
+        for task in range(4, 8):
+            env = dict(os.environ, SLURM_ARRAY_TASK_ID=str(task), SLURM_ARRAY_TASK_MIN="4",
+                       SLURM_ARRAY_TASK_MAX="7", SLURM_ARRAY_TASK_COUNT="4",
+                       SLURM_ARRAY_TASK_STEP="1")
+            made.update(self.make("slurm", "--shard", "slurm", env=env))
+        self.assertEqual(made, self.whole)
+        array = {"SLURM_ARRAY_TASK_ID": "2", "SLURM_ARRAY_TASK_MIN": "0",
+                 "SLURM_ARRAY_TASK_MAX": "3", "SLURM_ARRAY_TASK_COUNT": "4"}
+        cases = [
+            ({}, "SLURM_ARRAY_TASK_ID is not set: --shard slurm is for the tasks of an array job "
+                 "(sbatch --array=0-15)"),
+            ({"SLURM_ARRAY_TASK_STEP": "2"}, "the array's step is 2 (SLURM_ARRAY_TASK_STEP): "
+                                             "shares need consecutive tasks, such as "
+                                             "--array=0-15"),
+            ({"SLURM_ARRAY_TASK_COUNT": "3"}, "the array's 3 tasks are not all of 0 to 3: shares "
+                                              "need consecutive tasks, such as --array=0-15"),
+            ({"SLURM_ARRAY_TASK_MIN": "x"}, "SLURM_ARRAY_TASK_MIN is 'x', not a task's number"),
+        ]
+        for change, reason in cases:
+            with self.subTest(change=change):
+                env = {k: v for k, v in os.environ.items() if not k.startswith("SLURM_")}
+                if change:
+                    env.update(array)
+                    env.update(change)
+                result = run(*self.FILM, "--shard", "slurm", "--output",
+                             self.path("refused", "f%06d.png"), env=env)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(),
+                                 f"series-render: option --shard: cannot use 'slurm': {reason}\n")
+                self.assertFalse(os.path.exists(self.path("refused")))
+
+    def test_a_re_run_makes_exactly_the_frames_missing_or_damaged(self):
+        shutil.copytree(self.path("whole"), self.path("again"))
+        os.remove(self.path("again", "f000003.png"))
+        os.remove(self.path("again", "f000010.png"))
+        with open(self.path("again", "f000005.png"), "r+b") as f:
+            f.truncate(200)  # cut short, as by a full disk before the rename ever happened
+        with open(self.path("again", "f000007.png"), "r+b") as f:
+            f.seek(60)
+            f.write(b"\xff")  # a damaged chunk
+        kept = {n: os.stat(self.path("again", n)).st_mtime_ns
+                for n in os.listdir(self.path("again"))}
+        result = run(*self.FILM, "--skip-existing", "--output", self.path("again", "f%06d.png"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.decode(), "series-render: 8 frames kept, 4 made\n")
+        self.assertEqual(self.files("again"), self.whole)
+        for name, stamp in kept.items():
+            if name not in ("f000003.png", "f000005.png", "f000007.png", "f000010.png"):
+                self.assertEqual(os.stat(self.path("again", name)).st_mtime_ns, stamp, name)
+        # Every frame whole: nothing to make.
+        result = run(*self.FILM, "--skip-existing", "--output", self.path("again", "f%06d.png"))
+        self.assertEqual(result.stderr.decode(), "series-render: 12 frames kept, 0 made\n")
+        # Other settings are other frames: all made anew.
+        result = run(*self.FILM, "--terms", "31", "--skip-existing", "--output",
+                     self.path("again", "f%06d.png"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.decode(), "series-render: 0 frames kept, 12 made\n")
+        self.assertNotEqual(self.files("again"), self.whole)
+
+    def test_a_journal_s_range_and_the_refused_forms(self):
+        settings = run("--print-settings").stdout.decode()
+        journal = self.path("session")
+        with open(journal, "w") as f:
+            f.write(f"series-explorer journal 1\n{settings}keys=\nexplore=0\nframes\n"
+                    "0 Right\n3 d\n5 Up\nend 9\n")
+        by_range = run("--journal", journal, "--frames", "2-5", "--output",
+                       self.path("range", "f%d.png"))
+        by_first = run("--journal", journal, "--frame", "2", "--frames", "4", "--output",
+                       self.path("first", "f%d.png"))
+        self.assertEqual((by_range.returncode, by_first.returncode), (0, 0), by_range.stderr)
+        self.assertEqual(self.files("range"), self.files("first"))
+        self.assertEqual(sorted(self.files("range")), ["f2.png", "f3.png", "f4.png", "f5.png"])
+        cases = [
+            (["--journal", journal, "--frame", "2", "--frames", "2-5"],
+             "option --frame cannot be used with a range of --frames, which names its first "
+             "frame"),
+            (["--journal", journal, "--frames", "8-10"],
+             "option --frames: frame 10 is past the end: the session's frames are 0 to 9"),
+            (["--frames", "5-3"], "option --frames: cannot use '5-3': expected K (1 to 100000), "
+                                  "A-B or A-B:S (frames A to B, every S-th), with A <= B <= "
+                                  "2591999, or all with --journal"),
+            (["--frames", "0-99999:0"], "option --frames: cannot use '0-99999:0': expected K "
+                                        "(1 to 100000), A-B or A-B:S (frames A to B, every "
+                                        "S-th), with A <= B <= 2591999, or all with --journal"),
+            (["--frames", "0-100000"], "option --frames: 100001 frames are more than the 100000 "
+                                       "one run makes"),
+            (["--frames", "3", "--shard", "2/2"], "option --shard: cannot use '2/2': expected "
+                                                  "I/N, the I-th (from 0) of N shares, 0 <= I < "
+                                                  "N <= 100000, or slurm"),
+            (["--shard", "0/2"], "option --shard needs --frames"),
+            (["--skip-existing"], "option --skip-existing needs --frames"),
+        ]
+        for args, reason in cases:
+            with self.subTest(args=args):
+                result = run(*args, "--output", self.path("refused", "f%d.png"))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertTrue(result.stderr.decode().startswith(f"series-render: {reason}\n"),
+                                result.stderr)
+                self.assertFalse(os.path.exists(self.path("refused")))
+        # A range of the whole film's size in shares small enough for a run each.
+        self.assertEqual(run("--frames", "0-100000", "--shard", "0/2", "--print-command",
+                             "--output", self.path("f%d.png")).returncode, 0)
 
 
 class FilmTest(Folder):
@@ -374,7 +538,8 @@ class FilmTest(Folder):
     def test_a_full_file_system_stops_the_film_and_names_every_frame_not_written(self):
         mount(self, self.folder, "size=2m")
         result = run("--frames", "200", "--output", self.path("f%03d.png"))
-        lines = self.assertStoppedFilm(result, "f%03d.png", 200)
+        # A full disk is a failure that a run again, with room, mends.
+        lines = self.assertStoppedFilm(result, "f%03d.png", 200, status=75)
         self.assertEqual(len(lines), 1, lines)
         self.assertRegex(lines[0], r"^series-render: cannot write '.*/f\d{3}\.png': No space left "
                                    r"on device\n$")
@@ -391,7 +556,8 @@ class FilmTest(Folder):
         os.kill(children(process.pid)[0], signal.SIGKILL)
         stdout, stderr = process.communicate(timeout=60)
         result = subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
-        lines = self.assertStoppedFilm(result, "f%04d.png", 3000)
+        # A worker killed from outside (the out-of-memory killer, say) may fare better again.
+        lines = self.assertStoppedFilm(result, "f%04d.png", 3000, status=75)
         self.assertEqual(len(lines), 1, lines)
         self.assertRegex(lines[0], r"^series-render: a worker was ended by signal 9 \(Killed\)"
                                    r"( while making '.*/f\d{4}\.png')?\n$")
@@ -423,7 +589,7 @@ class FilmTest(Folder):
         os.kill(victim, signal.SIGKILL)
         stdout, stderr = process.communicate(timeout=60)
         result = subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
-        lines = self.assertStoppedFilm(result, "f%d.png", 6)
+        lines = self.assertStoppedFilm(result, "f%d.png", 6, status=75)
         self.assertEqual(len(lines), 1, lines)
         self.assertRegex(lines[0], r"^series-render: a worker was ended by signal 9 \(Killed\) "
                                    r"while making '.*/f\d\.png'\n$")
