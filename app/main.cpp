@@ -146,21 +146,25 @@ int main(int argc, char** argv) {
   AskForLargePages();
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     std::fprintf(stderr, "Error in SDL_Init\n");
+    AbandonJournal(journal);
     return 1;
   }
   if (TTF_Init() < 0) {
     std::fprintf(stderr, "Error in TTF_Init\n");
+    AbandonJournal(journal);
     return 1;
   }
   font = OpenFont("DejaVuSans.ttf", 14);
   if (font == nullptr) {
     std::fprintf(stderr, "Error with font\n");
+    AbandonJournal(journal);
     return 1;
   }
   SDL_Surface* screen =
       SDL_SetVideoMode(600, 400, 32, SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_DOUBLEBUF);
   if (screen == nullptr) {
     SDL_Quit();
+    AbandonJournal(journal);
     return 1;
   }
   // The window's only caption, so that a desktop tells the explorer from the plain window.

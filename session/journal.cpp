@@ -47,19 +47,32 @@ void Append(JournalWriter& writer, const char* bytes, std::size_t count) {
 std::string OpenJournal(const std::string& path, const StartView& view, JournalWriter& writer) {
   writer.path = path;
   int fd = -1;
+  // Made new, as a saved view is: an existing name (a link too, even one that leads nowhere) is
+  // refused, so that no session, picture or file a link names is ever written over.
   do {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   const std::string complaint = "cannot write the journal '" + path + "': ";
+  if (fd < 0 && errno == EEXIST) {
+    return complaint + "it exists already, and a journal never replaces a file";
+  }
   if (fd < 0) return complaint + std::strerror(errno);
   const std::string header = JournalHeader(view);
   if (!WriteBytes(fd, header.data(), header.size())) {
     const int error = errno;
     close(fd);
+    unlink(path.c_str());
     return complaint + std::strerror(error);
   }
   writer.fd = fd;
   return "";
+}
+
+void AbandonJournal(JournalWriter& writer) {
+  if (writer.fd < 0) return;
+  close(writer.fd);
+  writer.fd = -1;
+  unlink(writer.path.c_str());
 }
 
 void RecordInput(JournalWriter& writer, const Input& input) {

@@ -22,10 +22,15 @@ struct JournalWriter {
   bool has_input = false;  // the frame's line has begun
 };
 
-// Creates (or empties) `path` and writes the journal's header for `view`, as ApplyStartView
-// will start from it. Returns "" with `writer` open, or the complaint "cannot write the journal
-// 'PATH': REASON". Allocates: once, before the window opens.
+// Creates `path`, which must not exist (nor be a link), and writes the journal's header for
+// `view`, as ApplyStartView will start from it. Returns "" with `writer` open, or the complaint
+// "cannot write the journal 'PATH': REASON" ("it exists already, and a journal never replaces a
+// file"), having left nothing behind. Allocates: once, before the window opens.
 std::string OpenJournal(const std::string& path, const StartView& view, JournalWriter& writer);
+
+// A start that failed after the journal was made (no font, no window): the journal is closed and
+// removed, as no frame of it was ever shown. Nothing without a journal.
+void AbandonJournal(JournalWriter& writer);
 
 // Adds one input the frame handles to its line. Nothing without a journal.
 void RecordInput(JournalWriter& writer, const Input& input);

@@ -739,6 +739,35 @@ class JournalTest(WindowCase):
                          "directory\n")
         self.assertFalse(os.path.exists(os.path.dirname(path)))
 
+    def test_a_journal_never_replaces_a_file_and_a_failed_start_leaves_none(self):
+        # A file, a link to one and a link that leads nowhere are each refused before any
+        # window opens, and what they name is left as it was.
+        kept = os.path.join(self.folder, "kept.journal")
+        with open(kept, "w") as f:
+            f.write("a session of an earlier day\n")
+        os.symlink(kept, os.path.join(self.folder, "link.journal"))
+        os.symlink(os.path.join(self.folder, "nowhere"), os.path.join(self.folder, "dangling"))
+        for name in ("kept.journal", "link.journal", "dangling"):
+            with self.subTest(name=name):
+                path = os.path.join(self.folder, name)
+                result = subprocess.run([PROGRAM, "--journal", path], cwd=self.folder,
+                                        capture_output=True, timeout=30,
+                                        env={**os.environ, "SDL_VIDEODRIVER": "dummy"})
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr.decode(),
+                                 f"series-explorer: cannot write the journal '{path}': it exists "
+                                 "already, and a journal never replaces a file\n")
+        with open(kept) as f:
+            self.assertEqual(f.read(), "a session of an earlier day\n")
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "nowhere")))
+        # A start that fails after the journal was made (here for want of the font) leaves none.
+        fresh = os.path.join(self.folder, "fresh.journal")
+        result = subprocess.run([PROGRAM, "--journal", fresh], cwd=self.folder, timeout=30,
+                                capture_output=True, env={**os.environ, "SDL_VIDEODRIVER": "dummy"})
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr.decode(), "Error with font\n")
+        self.assertFalse(os.path.exists(fresh))
+
 
 if __name__ == "__main__":
     unittest.main()
