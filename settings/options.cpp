@@ -709,9 +709,11 @@ std::string Usage(Program program) {
     if (*lines != '\0') text += HelpLines(entry, lines, values);
   }
   text += "\n";
-  text += std::string("A complex number Z is written ") + COMPLEX_FORMS + " (as the panel\n";
-  text += "shows it), each part a decimal number with an optional exponent: 1, -0.5,0.25,\n";
-  text += "-0.5+0.25i, 1e-5-2e-3i. Each part is rounded once to the nearest double.\n";
+  text += "A complex number Z is written in one of the forms\n";
+  text += std::string("  ") + COMPLEX_FORMS + ",\n";
+  text += "each part a decimal number with an optional exponent: 1, -0.5,0.25, -0.5+0.25i (as\n";
+  text += "the panel shows it), 1e-5-2e-3i, 0.2i. Each part is rounded once to the nearest\n";
+  text += "double.\n";
   text += "\n";
   if (window) {
     text += "The keys of the window: a d w s move x, the arrows its drift, 0 9 the terms,\n";

@@ -78,18 +78,27 @@ bool ReadImaginaryPart(const char* from, double& out) {
 
 }  // namespace
 
-const char* const COMPLEX_FORMS = "RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi";
+const char* const COMPLEX_FORMS = "RE, RE,IM, RE+IMi, RE-IMi, RE+-IMi or IMi (i and -i too)";
 
 std::string ReadComplexValue(const std::string& text, std::complex<double>& out) {
   const std::string wanted =
       std::string("expected a complex number: ") + COMPLEX_FORMS + ", each part a finite number";
   double re = 0.0;
   double im = 0.0;
+  // A bare imaginary part: the unit alone, or a number before the 'i'.
+  if (text == "i" || text == "+i" || text == "-i") {
+    out = {0.0, text == "-i" ? -1.0 : 1.0};
+    return "";
+  }
   const char* end = nullptr;
   if (!ReadLeadingDouble(text.c_str(), re, end)) return wanted;
   // A NUL inside the text ends strtod early; the whole text must be read.
   const char* const last = text.c_str() + text.size();
   bool good = false;
+  if (end[0] == 'i' && end + 1 == last) {
+    out = {0.0, re};
+    return "";
+  }
   if (end == last) {
     good = true;
   } else if (*end == ',') {

@@ -17,8 +17,9 @@
 // Two finite numbers, "RE,IM": the form a picture's chunks keep.
 std::string ReadPairValue(const std::string& text, std::complex<double>& out);
 // A complex number as the command line takes it: "RE" (IM is 0), "RE,IM", or the panel's
-// "RE+IMi", "RE-IMi" and "RE+-IMi"; each part a finite number as strtod reads it, exponents
-// included ("1e-5-2e-3i"), rounded once to the nearest double.
+// "RE+IMi", "RE-IMi" and "RE+-IMi", and an imaginary part alone, "IMi", "i" or "-i"; each part a
+// finite number as strtod reads it, exponents included ("1e-5-2e-3i"), rounded once to the
+// nearest double.
 std::string ReadComplexValue(const std::string& text, std::complex<double>& out);
 // What ReadComplexValue takes, for the help.
 extern const char* const COMPLEX_FORMS;

@@ -356,11 +356,13 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
       {{"-o", "f", "--si="}, "option --si: cannot use '': expected a whole number from 16 to 8192"},
       {{"-o", "f", "--center", "nan,0"},
        "option --center: cannot use 'nan,0': "
-       "expected a complex number: RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi, each part a finite "
+       "expected a complex number: RE, RE,IM, RE+IMi, RE-IMi, RE+-IMi or IMi (i and -i too), each "
+       "part a finite "
        "number"},
       {{"-o", "f", "--center", "0,1e400"},
        "option --center: cannot use '0,1e400': "
-       "expected a complex number: RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi, each part a finite "
+       "expected a complex number: RE, RE,IM, RE+IMi, RE-IMi, RE+-IMi or IMi (i and -i too), each "
+       "part a finite "
        "number"},
       {{"-o", "f", "--center", "1.797e308,0", "--half-size", "1e305"},
        "option --center: cannot use '1.797e308,0': the square's edges, centre +- half-size "
@@ -417,7 +419,8 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
        "option --frames: cannot use '3x': expected a whole number from 1 to 100000"},
       {{"-o", "f%d", "--drift", "0,nan"},
        "option --drift: cannot use '0,nan': "
-       "expected a complex number: RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi, each part a finite "
+       "expected a complex number: RE, RE,IM, RE+IMi, RE-IMi, RE+-IMi or IMi (i and -i too), each "
+       "part a finite "
        "number"},
       {{"-o", "f", "--from", ""},
        "option --from: cannot use '': expected a file name, or - for standard input"},
@@ -485,6 +488,12 @@ TEST(ParseOptionsTest, ComplexNumbersInEveryForm) {
        {-1.7976931348623157e308, -4.9406564584124654e-324}},
       {"0x1p-3+0x1.8p1i", {0.125, 3.0}},
       {"3+0i", {3.0, 0.0}},
+      // An imaginary part alone.
+      {"0.2i", {0.0, 0.2}},
+      {"-3e-5i", {0.0, -3e-5}},
+      {"i", {0.0, 1.0}},
+      {"+i", {0.0, 1.0}},
+      {"-i", {0.0, -1.0}},
   };
   for (const auto& f : forms) {
     for (const char* option : {"--x", "--center", "--centre", "--cen", "--drift"}) {
@@ -498,6 +507,9 @@ TEST(ParseOptionsTest, ComplexNumbersInEveryForm) {
       EXPECT_EQ(got, f.z);
     }
   }
+  for (const char* refused : {"ii", "1i2", "+-i", "--i", "i1", "0.2ii", "1+i"}) {
+    EXPECT_NE(Parse({"--x", refused, "-o", "f"}).error, "") << refused;
+  }
   // A negative zero is kept as written, as the panel would show it.
   EXPECT_TRUE(std::signbit(Parse({"--x=1-0i", "-o", "f"}).options.view.settings.x.imag()));
   EXPECT_TRUE(std::signbit(Parse({"--x=1+-0i", "-o", "f"}).options.view.settings.x.imag()));
@@ -510,11 +522,11 @@ TEST(ParseOptionsTest, ComplexNumbersInEveryForm) {
             "1e+305, must be finite");
 
   const std::string wanted =
-      ": expected a complex number: RE, RE,IM, RE+IMi, RE-IMi or RE+-IMi, each part a finite "
-      "number";
+      ": expected a complex number: RE, RE,IM, RE+IMi, RE-IMi, RE+-IMi or IMi (i and -i too), "
+      "each part a finite number";
   for (const std::string text :
        {"",      " 1",      "1 ",       " 1,0", "1,",     ",1",     "1,2,3", "1,2i",  "1+2",
-        "1+2j",  "1+i",     "i",        "2i",   "1++2i",  "1--2i",  "1-+2i", "1+ 2i", "1 +2i",
+        "1+2j",  "1+i",     "ii",       "2i3",  "1++2i",  "1--2i",  "1-+2i", "1+ 2i", "1 +2i",
         "1+2i ", "1+2ii",   "1+2i,3",   "nan",  "nan,0",  "1+nani", "inf,0", "0,inf", "0,-inf",
         "1e400", "1e999,0", "1+1e400i", "1e",   "1+2e+i", "1+2,3i", "a",     "--x"}) {
     // Every option of a complex number reads it alike.
