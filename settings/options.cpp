@@ -136,10 +136,15 @@ constexpr OptionEntry kOptions[] = {
      "explorer mode: the wheel zooms about the pointer, a drag with the\n"
      "left button pans, a right click sets x, Tab cycles the part,\n"
      "c centres the square at 0, p saves the view as a PNG"},
-    {"view", '\0', "VIEW", kView, true, false,
-     "start at a view as a link's fragment writes it: settings as\n"
-     "series-render --print-settings names them, joined by &:\n"
-     "x=-0.7,0.1&terms=100&center=0.3,0 (exact: without --explore)"},
+    {"view", '\0', "VIEW", kView, true, true,
+     "the view of a link of the page, whole or its fragment alone:\n"
+     "settings as --print-settings names them, joined by &, such as\n"
+     "x=-0.7,0.1&terms=100&center=0.3,0 (exact and keypad mean nothing\n"
+     "here)",
+     "start at a view of a link of the page, whole or its fragment\n"
+     "alone: settings as series-render --print-settings names them,\n"
+     "joined by &: x=-0.7,0.1&terms=100&center=0.3,0 (exact: without\n"
+     "--explore)"},
     {"journal", '\0', "FILE", kJournal, true, true,
      "replay a session the window wrote with --journal: the picture\n"
      "of its last frame, or of --frame N (from 0, the first shown),\n"
@@ -353,7 +358,7 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
     case kView: {
       ViewFragment view;
       view.request.settings = o.view.settings;
-      const std::string wanted = ReadViewFragment(value, view);
+      const std::string wanted = ReadViewFragment(FragmentOfLink(value), view);
       if (!wanted.empty()) return Refused(option, value, wanted);
       o.view.settings = view.request.settings;
       if (view.exact) o.view.explore = false;
@@ -514,9 +519,9 @@ std::string CheckJournalOptions(const Reading& reading) {
     if (o.all_frames) return "option --frames: cannot use 'all' without --journal";
     return "";
   }
-  constexpr OptionId kViewOptions[] = {kX,         kTerms,    kLevels, kNoBands, kNoBorder,
-                                       kNoReflect, kHalfSize, kCenter, kSize,    kPart,
-                                       kMarker,    kKeys,     kDrift,  kFrom,    kPrintSettings};
+  constexpr OptionId kViewOptions[] = {
+      kX,    kTerms, kLevels, kNoBands, kNoBorder, kNoReflect, kHalfSize,      kCenter,
+      kSize, kPart,  kMarker, kKeys,    kDrift,    kFrom,      kPrintSettings, kView};
   for (const OptionId id : kViewOptions) {
     if ((reading.given & (1UL << id)) == 0) continue;
     for (const OptionEntry& entry : kOptions) {

@@ -14,9 +14,14 @@ struct ViewFragment {
   bool keypad = false;     // "keypad": the page shows its on-screen keys
 };
 
-// Reads `fragment`, the text after the '#' as it stands: nothing is decoded, so a '+' is a plus
-// and a '%' a percent sign. Each piece is "exact", "keypad" or a setting read as ReadSettingText
-// reads a chunk; a setting left out keeps its value in `view`, and empty pieces (a trailing '&')
+// The view's part of a link: what follows its '#' ("https://host/#x=1,0" or "#x=1,0"), nothing
+// for a whole link without one (the start view), or the text itself when it is a fragment alone.
+std::string_view FragmentOfLink(std::string_view link);
+
+// Reads `fragment`, the text after the '#' as it stands, its names and values percent-decoded
+// ("%2C" is a comma) but not form-decoded (a '+' is a plus). Each piece is "exact", "keypad" or
+// a setting read as ReadSettingText reads a chunk, x, velocity and center in any form --x takes
+// ("x=-0.7+0.1i"); a setting left out keeps its value in `view`, and empty pieces (a trailing '&')
 // are nothing. Returns "" and applies the fragment to `view`, or the complaint ("setting terms:
 // cannot use '0': expected ...", "setting x appears twice", "'zoom=2' is not a setting, exact or
 // keypad", or the square's, whose edges must stay finite) and leaves `view` as it was.

@@ -167,7 +167,7 @@ TEST(ParseOptionsTest, ValuesHelpAndVersion) {
       {{"--help"}, "", true, false},
       {{"--he"}, "", true, false},
       {{"--version"}, "", false, true},
-      {{"--v"}, "", false, true},
+      {{"--vers"}, "", false, true},
       {{"-ho", "plot.png"}, "plot.png", true, false},
       {{"-hoplot.png"}, "plot.png", true, false},
       {{"-hh"}, "", true, false},
@@ -699,8 +699,13 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
   EXPECT_EQ(Parse({"--view", "terms=0&x=1,0"}, Program::kWindow).error,
             "option --view: cannot use 'terms=0&x=1,0': setting terms: cannot use '0': expected "
             "a whole number from 1 to 29999");
-  EXPECT_EQ(Parse({"--view", "x=0,0", "-o", "f"}).error,
-            "option '--view' belongs to series-explorer, not to series-render");
+  // The renderer takes a link's view too, whole or its fragment.
+  const ProgramOptions linked =
+      Parse({"--view", "https://example.test/#x=0.5-0.25i&terms=9&exact", "-o", "f"}).options;
+  EXPECT_EQ(linked.view.settings.x, std::complex<double>(0.5, -0.25));
+  EXPECT_EQ(linked.view.settings.M, 9);
+  EXPECT_EQ(Parse({"--v", "-o", "f"}).error,
+            "option '--v' is ambiguous: it could be --version or --view");
   // In the renderer the same abbreviations are the renderer's, or ambiguous.
   EXPECT_EQ(Parse({"--p", "arg", "-o", "f"}).error,
             "option '--p' is ambiguous: it could be --part, --palette, --print-settings or "
@@ -770,7 +775,7 @@ TEST(ParseOptionsTest, EachProgramsHelpListsItsOptions) {
   EXPECT_NE(window.find("  --explore"), std::string::npos);
   EXPECT_EQ(renderer.find("  --explore"), std::string::npos);
   EXPECT_NE(window.find("  --view VIEW"), std::string::npos);
-  EXPECT_EQ(renderer.find("  --view"), std::string::npos);
+  EXPECT_NE(renderer.find("  --view VIEW"), std::string::npos);
 }
 
 // Explorer mode is the window's alone; without the option the window is the plain one.

@@ -95,10 +95,14 @@ TEST(ViewFragmentTest, AFaultIsNamedAndChangesNothing) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"terms=0", "setting terms: cannot use '0': expected a whole number from 1 to 29999"},
       {"x=-0.7,0.1&terms=100&x=1,0", "setting x appears twice"},
-      // Nothing is form-decoded: a plus is a plus, and %2C is not a comma.
-      {"x=1+2i", "setting x: cannot use '1+2i': expected RE,IM, two finite numbers"},
-      {"center=0.3%2C0",
-       "setting center: cannot use '0.3%2C0': expected RE,IM, two finite numbers"},
+      // A complex setting in none of the forms --x takes; a broken percent escape.
+      {"x=1+2j",
+       "setting x: cannot use '1+2j': expected a complex number: RE, RE,IM, RE+IMi, RE-IMi, "
+       "RE+-IMi or IMi (i and -i too), each part a finite number"},
+      {"center=0.3%2", "'center=0.3%2' has a '%' that is not followed by two hexadecimal digits"},
+      {"terms=%zz", "'terms=%zz' has a '%' that is not followed by two hexadecimal digits"},
+      // Percent-decoded, not form-decoded: a plus is a plus.
+      {"terms=1%2B2", "setting terms: cannot use '1+2': expected a whole number from 1 to 29999"},
       {"zoom=2", "'zoom=2' is not a setting, exact or keypad"},
       {"terms=7&explore", "'explore' is not a setting, exact or keypad"},
       {"Exact", "'Exact' is not a setting, exact or keypad"},
@@ -165,6 +169,35 @@ TEST(ViewFragmentTest, TheWordExactPutInOrTakenOut) {
     EXPECT_EQ(ReadViewFragment(FragmentWithExact(c.fragment, true), view).empty(),
               ReadViewFragment(c.fragment, view).empty())
         << c.fragment;
+  }
+}
+
+// A link as people share it: whole or its fragment alone, escaped by the way, its complex
+// numbers in any form the command line takes.
+TEST(ViewFragmentTest, LinksAndFragmentsInEveryForm) {
+  const struct {
+    const char* link;
+    std::complex<double> x;
+    std::complex<double> centre;
+    int terms;
+  } cases[] = {
+      {"x=-0.7,0.1&terms=100", {-0.7, 0.1}, {0.0, 0.0}, 100},
+      {"#x=-0.7,0.1&terms=100", {-0.7, 0.1}, {0.0, 0.0}, 100},
+      {"https://example.test/series/#x=-0.7,0.1&terms=100", {-0.7, 0.1}, {0.0, 0.0}, 100},
+      {"https://example.test/series/?a=b#x=-0.7,0.1", {-0.7, 0.1}, {0.0, 0.0}, 50},
+      {"https://example.test/series/", START_SETTINGS.x, {0.0, 0.0}, 50},
+      {"x=-0.7+0.1i&center=0.3-0.2i", {-0.7, 0.1}, {0.3, -0.2}, 50},
+      {"x=0.2i&center=-i", {0.0, 0.2}, {0.0, -1.0}, 50},
+      {"x=-0.7%2C0.1&%74erms=7", {-0.7, 0.1}, {0.0, 0.0}, 7},
+      {"x=-0.7%2c0.1", {-0.7, 0.1}, {0.0, 0.0}, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    ViewFragment view;
+    ASSERT_EQ(ReadViewFragment(FragmentOfLink(c.link), view), "");
+    EXPECT_EQ(view.request.settings.x, c.x);
+    EXPECT_EQ(view.request.settings.centre, c.centre);
+    EXPECT_EQ(view.request.settings.M, c.terms);
   }
 }
 

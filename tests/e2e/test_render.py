@@ -407,6 +407,16 @@ class PictureSizeTest(unittest.TestCase):
         self.assertEqual(len(set(parts.values())), 4)
         self.assertEqual(parts["re"], self.render("default.png", "--size", "64"))
 
+    def test_a_link_of_the_page_is_the_picture_its_view_names(self):
+        by_options = self.render("options.png", "--x", "-0.7,0.1", "--terms", "100", "--part",
+                                 "im", "--center", "0.25,0")
+        for link in ("https://example.test/series/#x=-0.7+0.1i&terms=100&part=im&center=0.25"
+                     "&exact",
+                     "#x=-0.7%2C0.1&terms=100&part=im&center=0.25,0",
+                     "x=-0.7,0.1&terms=100&part=im&center=0.25+0i"):
+            with self.subTest(link=link):
+                self.assertEqual(self.render("link.png", "--view", link), by_options)
+
     def test_the_window_s_size_is_the_default(self):
         self.assertEqual(self.render("a.png", "--size", "400", "--center", "0,0", "--part", "re"),
                          self.render("b.png"))
