@@ -1,6 +1,7 @@
 """Writes the bash completion of series-render or series-explorer: every option of its --help,
-and the values of --part, --palette and --keys as the program's own refusals name them, so that
-the completion cannot drift from the option table. Written for plain bash: no function of the
+the values of --part, --palette and --keys as the program's own refusals name them, so that
+the completion cannot drift from the option table, file names after the options that name a file
+(--output, --from, --journal) and `all` after --frames, the one word it takes. Written for plain bash: no function of the
 bash-completion package is used, since that package may not be installed.
 
     completion.py PROGRAM OUTPUT
@@ -53,14 +54,17 @@ def script(program):
     for option in ("--part", "--palette", "--keys"):
         if option in words:
             values[option] = refused_values(program, option)
-    files = [w for w in ("--output", "-o", "--from") if w in words]
+    files = [w for w in ("--output", "-o", "--from", "--journal") if w in words]
     cases = []
+    if "--frames" in words:
+        # A count or a range is the user's to type; `all` (of a journal's session) is the word.
+        cases.append("    --frames) COMPREPLY=($(compgen -W 'all' -- \"$cur\")) ;;")
     for option, names in values.items():
         if option == "--keys":
             continue
         cases.append(f"    {option}) COMPREPLY=($(compgen -W '{' '.join(names)}' -- \"$cur\")) ;;")
     keys = " ".join("'" + k + "'" for k in values.get("--keys", []))
-    others = [w for w in valued if w not in values and w not in files]
+    others = [w for w in valued if w not in values and w not in files and w != "--frames"]
     return f'''# bash completion of {name}: its options, and the values of {", ".join(values)}.
 # Made from the program's own --help and messages when it is built.
 

@@ -307,6 +307,19 @@ int ReplaySession(const ProgramOptions& o) {
     }
   }
   if (shown.empty()) return Refuse(refused);
+  if (o.print_command) {
+    // The journal's own frames, as this run makes them: the marker of a slow drift stands where
+    // no settings alone can put it.
+    std::string line = "series-render --journal " + ShellQuoted(o.journal);
+    if (!film) {
+      line += " --frame " + std::to_string(numbers.front());
+    } else {
+      line += " --frames " + std::to_string(numbers.front()) + "-" + std::to_string(numbers.back());
+      if (numbers.size() > 1 && o.frames_step > 1) line += ":" + std::to_string(o.frames_step);
+    }
+    if (!o.output.empty()) line += " --output " + ShellQuoted(o.output);
+    return Print(line + "\n");
+  }
   const PictureRequest request = {shown[0].picture, GRID_SIZE, true};
   if (!film) return MakeOnePicture(o, request, shown[0]);
   Film session{request, shown, o.pattern, numbers, 1, o.timings && !o.quiet};

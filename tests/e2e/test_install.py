@@ -370,6 +370,9 @@ class ManualTest(Installed):
             ("series-render", ["--keys", ""], ["a", "d", "w", "s", "0", "9", "[", "]", "-", "=",
                                               "b", "l", "q", "Up", "Down", "Left", "Right"]),
             ("series-render", ["--terms", ""], []),
+            ("series-render", ["--frames", ""], ["all"]),
+            ("series-render", ["--frames", "a"], ["all"]),
+            ("series-render", ["--frames", "1"], []),
             ("series-render", ["--x", "-"], []),
             ("series-render", ["plain"], []),
             ("series-render", ["-"], sorted(
@@ -390,6 +393,13 @@ class ManualTest(Installed):
         self.assertEqual(self.complete("series-render", "--from",
                                        os.path.join(self.parent, "pic")),
                          [os.path.join(self.parent, "picture.png")])
+        # And after --journal, in both programs.
+        open(os.path.join(self.parent, "session.journal"), "w").close()
+        for program in ("series-render", "series-explorer"):
+            with self.subTest(program=program):
+                self.assertEqual(self.complete(program, "--journal",
+                                               os.path.join(self.parent, "sess")),
+                                 [os.path.join(self.parent, "session.journal")])
 
 
 class ExecQuotingTest(unittest.TestCase):

@@ -204,6 +204,25 @@ class RenderCommandTest(unittest.TestCase):
         self.assertEqual(result.stderr.decode(), "series-render: option --frame: cannot use '5': "
                          "the session's frames are 0 to 4\n")
 
+    def test_a_journal_s_command_is_printed_and_makes_the_same_picture(self):
+        path = os.path.join(self.folder, "session")
+        with open(path, "w") as f:
+            f.write(self.journal_head() + "0 Right\n3 d\nend 9\n")
+        for args, printed in (((), f"--frame 9"),
+                              (("--frame", "4"), "--frame 4"),
+                              (("--frames", "2-8:3", "--shard", "1/2"), "--frames 8-8")):
+            with self.subTest(args=args):
+                out = os.path.join(self.folder, "f%d.png" if "--frames" in args else "p.png")
+                result = run("--journal", path, *args, "--print-command", "--output", out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.decode(), f"series-render --journal {path} "
+                                 f"{printed} --output {out}\n")
+                self.assertEqual(os.listdir(self.folder), ["session"])
+        # Without --output too: the command alone, and nothing written.
+        result = run("--journal", path, "--print-command")
+        self.assertEqual((result.returncode, result.stdout.decode()),
+                         (0, f"series-render --journal {path} --frame 9\n"))
+
     def test_a_journal_is_read_within_its_bound(self):
         # A device of zeros and a sparse file of gigabytes are refused once 64 MiB are read.
         sparse = os.path.join(self.folder, "sparse")
