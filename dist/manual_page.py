@@ -16,7 +16,8 @@ import sys
 # The README's sections that each page carries, by their headings, and the paragraphs left out
 # (the gallery's pictures and the scripts that made them mean nothing in a terminal).
 README_SECTIONS = {
-    "series-render": ["Pictures without a window", "Keys, films and settings kept in the picture"],
+    "series-render": ["Pictures without a window", "Keys, films and settings kept in the picture",
+                      "Films in shares, and videos"],
     "series-explorer": ["The window", "Keys", "Starting at any view"],
 }
 
