@@ -11,6 +11,7 @@
 
 #include "app/state.h"
 #include "render/film.h"
+#include "render/shard.h"
 #include "render/workers.h"
 #include "session/replay.h"
 #include "settings/key_names.h"
@@ -29,6 +30,7 @@ Film MakeFilm(int M, int frames, int workers) {
   Film film;
   film.first.settings = CurrentSettings();
   film.frames = DriftFrames(film.first.settings, FilmXs(frames));
+  film.numbers = FrameNumbers(0, frames, 1);
   ReadFramePattern(folder + "/f%05d.png", film.pattern);
   film.workers = workers;
   return film;

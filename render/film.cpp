@@ -18,6 +18,7 @@
 #include <new>
 #include <vector>
 
+#include "base/check.h"
 #include "base/spread.h"
 #include "output/output_file.h"
 #include "output/png_file.h"
@@ -383,6 +384,8 @@ std::vector<ShownFrame> DriftFrames(const Settings& first,
 }
 
 FilmOutcome RenderFilm(const Film& film) {
+  // Every frame is named by its number; a frame without one would be written under another's.
+  SERIES_CHECK(film.numbers.size() == film.frames.size());
   const int64_t frames = static_cast<int64_t>(film.frames.size());
   const int count = static_cast<int>(film.workers < frames ? film.workers : frames);
   Listener listener;
