@@ -18,7 +18,8 @@ import sys
 README_SECTIONS = {
     "series-render": ["Pictures without a window", "Keys, films and settings kept in the picture",
                       "Films in shares, and videos"],
-    "series-explorer": ["The window", "Keys", "Starting at any view"],
+    "series-explorer": ["The window", "Keys", "Starting at any view", "Explorer mode",
+                        "A session you can replay"],
 }
 
 
@@ -38,8 +39,16 @@ def escape(text):
     return "".join(out)
 
 
+# What only the README can say: a pointer to a part of it that the page may not carry ("(below)")
+# and the names of its pictures ("(fourth picture)").
+README_ONLY = re.compile(r" \((?:below|above|(?:first|second|third|fourth|fifth|sixth|seventh|"
+                         r"eighth) picture)\)")
+GALLERY = re.compile(r"\b(?:fourth|fifth|sixth|seventh|eighth) (?:picture|is|was)\b")
+
+
 def inline(text):
     """Markdown's inline forms: `code` in bold, links as their text, emphasis dropped."""
+    text = README_ONLY.sub("", text)
     text = re.sub(r"!\[[^\]]*\]\([^)]*\)", "", text)
     text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", text)
     parts = re.split(r"(`[^`]*`)", text)
@@ -121,7 +130,8 @@ def roff_blocks(body):
     for kind, lines in blocks(body):
         joined = " ".join(t.strip() for t in lines)
         if kind == "paragraph":
-            if "script/docs" in joined or "![" in joined:
+            # The gallery's pictures and their captions are the README's.
+            if "script/docs" in joined or "![" in joined or GALLERY.search(joined):
                 continue
             out += [".PP", line(inline(joined))]
         elif kind == "bullet":

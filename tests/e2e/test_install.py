@@ -340,8 +340,20 @@ class ManualTest(Installed):
                                 capture_output=True, text=True,
                                 env=dict(os.environ, MANWIDTH="200", LC_ALL="C.UTF-8")).stdout
         # The README's sections follow the options, and the forms of a complex number are there.
-        for words in ("PICTURES WITHOUT A WINDOW", "RE+-IMi", "--print-command", "SEE ALSO"):
+        for words in ("PICTURES WITHOUT A WINDOW", "RE+-IMi", "--print-command",
+                      "FILMS IN SHARES, AND VIDEOS", "SEE ALSO"):
             self.assertIn(words, render)
+        # Nothing that only the README can say: its pictures, and pointers into it.
+        for words in ("(below)", "(above)", "fourth picture", "docs/"):
+            self.assertNotIn(words, render)
+        render = subprocess.run(["man", "-l", self.installed("share", "man", "man6",
+                                                              "series-explorer.6")],
+                                capture_output=True, text=True,
+                                env=dict(os.environ, MANWIDTH="200", LC_ALL="C.UTF-8")).stdout
+        for words in ("EXPLORER MODE", "A SESSION YOU CAN REPLAY", "--journal"):
+            self.assertIn(words, render)
+        for words in ("(below)", "(above)", "docs/"):
+            self.assertNotIn(words, render)
 
     def complete(self, program, *words):
         """What the installed completion offers for the last of `words`, in a bash without the
