@@ -71,6 +71,13 @@ function buildOf(explorer) {
     () => document.querySelector('meta[name="series-build"]')?.content ?? 'old');
 }
 
+// The page loaded again runs its program, and it is the build `name`.
+async function expectBuild(explorer, name) {
+  await explorer.page.reload();
+  await waitForProgram(explorer);
+  assert.equal(await buildOf(explorer), name);
+}
+
 // A copy of the site marked as another build (its page changed), with its own worker.
 function freshSite() {
   const fresh = copySite();
@@ -188,19 +195,13 @@ describe('the page installed and offline', () => {
   test('a new build\'s worker replaces the cache, and the next load is the new build',
        kLimit, async () => {
     const old = copySite();
-    const fresh = copySite();
-    const indexFile = path.join(fresh, 'index.html');
-    fs.writeFileSync(indexFile, fs.readFileSync(indexFile, 'utf8')
-      .replace('</head>', '<meta name="series-build" content="fresh">\n</head>'));
-    rewriteWorker(fresh);
+    const fresh = freshSite();
     const oldVersion = workerOf(old).version;
     const freshVersion = workerOf(fresh).version;
     assert.notEqual(freshVersion, oldVersion, 'a changed file changes the version');
     rewriteWorker(old);
     assert.equal(workerOf(old).version, oldVersion, 'the same files keep their version');
 
-    const build = (explorer) => explorer.page.evaluate(
-      () => document.querySelector('meta[name="series-build"]')?.content ?? 'old');
     await withBrowser(async (browser) => {
       let server = await h.serve(old);
       const port = server.port;
@@ -215,7 +216,7 @@ describe('the page installed and offline', () => {
         server = await h.serve(fresh, port);
         await explorer.page.reload();
         await waitForProgram(explorer);
-        assert.equal(await build(explorer), 'old', 'the load that finds the new build is the old');
+        assert.equal(await buildOf(explorer), 'old', 'the load that finds the new build is the old');
         // While the program draws, Chromium can take a minute to fetch the new worker; once the
         // program has ended it does so at once.
         await explorer.press(['Escape']);
@@ -225,9 +226,7 @@ describe('the page installed and offline', () => {
           async () => (await cacheNames(explorer)).join() === `series-explorer-${freshVersion}`,
           'the new build\'s cache alone', 60000);
 
-        await explorer.page.reload();
-        await waitForProgram(explorer);
-        assert.equal(await build(explorer), 'fresh');
+        await expectBuild(explorer, 'fresh');
         assert.deepEqual(explorer.errors, []);
       } finally {
         server.close();
@@ -256,9 +255,7 @@ describe('the page installed and offline', () => {
         server = await h.serve(half, port);
         assert.equal(await checkForWorker(explorer), 'redundant', 'the new worker refuses');
         assert.deepEqual(await cacheNames(explorer), [`series-explorer-${oldVersion}`]);
-        await explorer.page.reload();
-        await waitForProgram(explorer);
-        assert.equal(await buildOf(explorer), 'old');
+        await expectBuild(explorer, 'old');
 
         // The publish completed: the new build takes over, whole, at a check for a new worker
         // (a load of the page, or the page's own).
@@ -270,9 +267,7 @@ describe('the page installed and offline', () => {
           await checkForWorker(explorer);
           return (await cacheNames(explorer)).join() === `series-explorer-${freshVersion}`;
         }, 'the new build\'s cache alone', 60000);
-        await explorer.page.reload();
-        await waitForProgram(explorer);
-        assert.equal(await buildOf(explorer), 'fresh');
+        await expectBuild(explorer, 'fresh');
         assert.deepEqual(explorer.errors, []);
       } finally {
         server.close();
