@@ -31,7 +31,9 @@
     log.textContent = lines.join('\n');
   }
 
-  function showEnd(text) {
+  function showEnd(text, failed = true) {
+    // What the program said last is why it failed.
+    if (failed) log.hidden = false;
     status.textContent = text + ' ';
     const reload = document.createElement('button');
     reload.type = 'button';
@@ -69,6 +71,15 @@
     toggle.setAttribute('aria-controls', 'keypad');
     keypad.hidden = !showKeypad;
     toggle.setAttribute('aria-expanded', String(showKeypad));
+    // The error stream's lines, the timing lines among them, are for those who ask: behind a
+    // button, and shown by themselves when the program fails.
+    const timing = addAction('Timing lines', () => {
+      log.hidden = !log.hidden;
+      timing.setAttribute('aria-expanded', String(!log.hidden));
+    });
+    timing.id = 'log-button';
+    timing.setAttribute('aria-controls', 'log');
+    timing.setAttribute('aria-expanded', String(!log.hidden));
   }
 
   // The arguments the fragment asks for, or the start view's in explorer mode when the program
@@ -178,7 +189,7 @@
     },
     onExit: (code) => {
       if (code === 0) {
-        showEnd('The program has ended.');
+        showEnd('The program has ended.', false);
       } else {
         const last = lines.length > 0 ? lines[lines.length - 1] + ': ' : '';
         showEnd(last + 'the program ended with status ' + code + '.');

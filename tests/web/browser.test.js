@@ -132,6 +132,16 @@ describe(`the explorer in ${h.ENGINE}`, () => {
       'Calc grid', 'Calc gradient',
       'Calc grid', 'Calc gradient',
     ]);
+    // Under the canvas they are behind their button, the page's other visitors undisturbed.
+    const page = explorer.page;
+    const shown = () => page.$eval('#log', (e) => ({hidden: e.hidden, text: e.textContent}));
+    assert.equal((await shown()).hidden, true);
+    await page.click('#log-button');
+    assert.equal((await shown()).hidden, false);
+    assert.match((await shown()).text, /Calc gradient: /);
+    assert.equal(await page.$eval('#log-button', (e) => e.getAttribute('aria-expanded')), 'true');
+    await page.click('#log-button');
+    assert.equal((await shown()).hidden, true);
   });
 
   // Counted in frames, not in time, so that a slow or busy host only makes the test longer.
@@ -206,6 +216,8 @@ describe(`the explorer in ${h.ENGINE}`, () => {
          assert.match(await page.$eval('#status', (e) => e.textContent),
                       /^Error with font: the program ended with status 1\./);
          assert.match(await page.$eval('#log', (e) => e.textContent), /Error with font/);
+         // A failure shows the lines that say why, without the button.
+         assert.equal(await page.$eval('#log', (e) => e.hidden), false);
          const texts = explorer.lines.map((l) => l.text);
          assert.ok(texts.includes('Error with font'), texts.join('\n'));
          assert.ok(!texts.some((text) => text.startsWith('Calc ')), 'nothing was computed');
