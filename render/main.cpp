@@ -18,6 +18,7 @@
 #include "output/output_file.h"
 #include "output/png_file.h"
 #include "render/black_picture.h"
+#include "render/bounded_file.h"
 #include "render/film.h"
 #include "render/kept_frames.h"
 #include "render/memory.h"
@@ -218,22 +219,10 @@ int MakeOnePicture(const ProgramOptions& o, const PictureRequest& request,
   return Print(radius);
 }
 
-// The whole of a journal's file, up to MOST_JOURNAL_BYTES, or why it cannot be read: a byte
-// more is read only to tell that the file is larger, so no file (a device of zeros, a sparse
-// file of gigabytes) takes more memory than the bound.
+// The whole of a journal's file, up to MOST_JOURNAL_BYTES, or why it cannot be read.
 std::string ReadJournalFile(const std::string& path, std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::strerror(errno);
-  char buffer[65536];
-  std::size_t read = 0;
-  while (text.size() <= MOST_JOURNAL_BYTES &&
-         (read = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, std::min(read, MOST_JOURNAL_BYTES + 1 - text.size()));
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) return std::strerror(error);
+  const std::string reason = ReadFileUpTo(path, MOST_JOURNAL_BYTES, text);
+  if (!reason.empty()) return reason;
   if (text.size() > MOST_JOURNAL_BYTES) {
     return "larger than " + std::to_string(MOST_JOURNAL_BYTES >> 20) + " MiB";
   }

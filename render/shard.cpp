@@ -1,6 +1,7 @@
 #include "render/shard.h"
 
 #include "base/check.h"
+#include "settings/values.h"
 
 std::vector<int64_t> FrameNumbers(int64_t first, int64_t count, int64_t step) {
   SERIES_CHECK(count >= 0 && step >= 1);
@@ -20,23 +21,6 @@ std::vector<int64_t> ShareOf(const std::vector<int64_t>& numbers, int index, int
   return std::vector<int64_t>(numbers.begin() + from, numbers.begin() + from + size);
 }
 
-namespace {
-
-// A whole number of at most nine digits, so that differences of two stay within an int.
-bool ReadTaskNumber(const char* text, int& out) {
-  if (text == nullptr || *text == '\0') return false;
-  int value = 0;
-  int digits = 0;
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9' || ++digits > 9) return false;
-    value = value * 10 + (*c - '0');
-  }
-  out = value;
-  return true;
-}
-
-}  // namespace
-
 Share SlurmShare(const char* (*variable)(const char* name)) {
   const char* names[] = {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_MAX",
                          "SLURM_ARRAY_TASK_COUNT"};
@@ -49,7 +33,8 @@ Share SlurmShare(const char* (*variable)(const char* name)) {
                   " is not set: --shard slurm is for the tasks of an array "
                   "job (sbatch --array=0-15)"};
     }
-    if (!ReadTaskNumber(text, values[k])) {
+    // At most nine digits, so that differences of two stay within an int.
+    if (!ReadWholeValue(text, 0, 999999999, values[k]).empty()) {
       return {0, 1, std::string(names[k]) + " is '" + text + "', not a task's number"};
     }
   }

@@ -1,5 +1,7 @@
 #include "session/replay.h"
 
+#include <numeric>
+
 #include "app/frame.h"
 #include "app/keys.h"
 #include "app/state.h"
@@ -16,15 +18,22 @@ void ReplayKeys(const std::vector<int>& keys) {
   }
 }
 
-std::vector<std::complex<double>> FilmXs(int count) {
+std::vector<std::complex<double>> FilmXsAt(const std::vector<int64_t>& numbers) {
   std::vector<std::complex<double>> xs;
-  xs.reserve(static_cast<std::size_t>(count));
-  xs.push_back(POLYNOM_K);
-  for (int f = 1; f < count; ++f) {
-    DriftParameter();
+  xs.reserve(numbers.size());
+  int64_t at = 0;
+  for (const int64_t number : numbers) {
+    SERIES_CHECK(number >= at);
+    for (; at < number; ++at) DriftParameter();
     xs.push_back(POLYNOM_K);
   }
   return xs;
+}
+
+std::vector<std::complex<double>> FilmXs(int count) {
+  std::vector<int64_t> numbers(static_cast<std::size_t>(count));
+  std::iota(numbers.begin(), numbers.end(), int64_t{0});
+  return FilmXsAt(numbers);
 }
 
 namespace {
@@ -62,18 +71,6 @@ void RecordShownFrame(void* context, FrameRun& run) {
 }
 
 }  // namespace
-
-std::vector<std::complex<double>> FilmXsAt(const std::vector<int64_t>& numbers) {
-  std::vector<std::complex<double>> xs;
-  xs.reserve(numbers.size());
-  int64_t at = 0;
-  for (const int64_t number : numbers) {
-    SERIES_CHECK(number >= at);
-    for (; at < number; ++at) DriftParameter();
-    xs.push_back(POLYNOM_K);
-  }
-  return xs;
-}
 
 std::vector<ShownFrame> ReplayJournal(const Journal& journal, int first, int count) {
   StartView view = journal.view;

@@ -204,17 +204,9 @@ std::string Checked(const std::string& option, const std::string& value,
   return wanted.empty() ? "" : Refused(option, value, wanted);
 }
 
-// A whole number from `low` to `high` in plain digits, nothing else.
-bool ReadCountIn(std::string_view text, long low, long high, long& out) {
-  if (text.empty() || text.size() > 10) return false;
-  long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value < low || value > high) return false;
-  out = value;
-  return true;
+// A whole number from `low` to `high` as the other whole values are read.
+bool ReadCountIn(std::string_view text, long low, long high, int& out) {
+  return ReadWholeValue(std::string(text), low, high, out).empty();
 }
 
 // "A-B" or "A-B:S" of --frames into `o`; what is wanted, or "".
@@ -225,9 +217,9 @@ std::string ReadFrameRange(const std::string& value, ProgramOptions& o) {
   const std::string_view text(value);
   const std::size_t dash = text.find('-');
   const std::size_t colon = text.find(':');
-  long first = 0;
-  long last = 0;
-  long step = 1;
+  int first = 0;
+  int last = 0;
+  int step = 1;
   if (!ReadCountIn(text.substr(0, dash), 0, MAX_JOURNAL_FRAME, first) ||
       !ReadCountIn(
           text.substr(dash + 1, colon == std::string_view::npos ? colon : colon - dash - 1), 0,
@@ -238,12 +230,12 @@ std::string ReadFrameRange(const std::string& value, ProgramOptions& o) {
     return wanted;
   }
   o.frames_range = true;
-  o.frames_first = static_cast<int>(first);
-  o.frames_step = static_cast<int>(step);
-  const long count = (last - first) / step + 1;
+  o.frames_first = first;
+  o.frames_step = step;
+  const int count = (last - first) / step + 1;
   // The cap bounds what one run makes, which a shard may make smaller: it is checked once the
   // shard is known.
-  o.frames = static_cast<int>(count);
+  o.frames = count;
   return "";
 }
 
@@ -259,16 +251,16 @@ std::string ReadShard(const std::string& value, ProgramOptions& o) {
                              std::to_string(MOST_FILM_FRAMES) + ", or slurm";
   const std::string_view text(value);
   const std::size_t slash = text.find('/');
-  long index = 0;
-  long count = 0;
+  int index = 0;
+  int count = 0;
   if (slash == std::string_view::npos ||
       !ReadCountIn(text.substr(slash + 1), 1, MOST_FILM_FRAMES, count) ||
       !ReadCountIn(text.substr(0, slash), 0, count - 1, index)) {
     return wanted;
   }
   o.shard_from_slurm = false;
-  o.shard_index = static_cast<int>(index);
-  o.shard_count = static_cast<int>(count);
+  o.shard_index = index;
+  o.shard_count = count;
   return "";
 }
 

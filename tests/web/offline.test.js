@@ -51,18 +51,30 @@ function sha256(file) {
 
 // What became of the worker that the next check for one finds, as the page's registration
 // sees it: 'activated' once it has taken over, 'redundant' when its install failed, or 'same'
-// when the server's worker is the one that runs.
-function checkForWorker(explorer) {
-  return explorer.page.evaluate(async () => {
-    const registration = await navigator.serviceWorker.getRegistration();
-    await registration.update().catch(() => {});
-    const worker = registration.installing || registration.waiting;
+// when the server's worker is the one that runs. With `register`, the page's first worker,
+// registered now if the page has not done so yet.
+function checkForWorker(explorer, register = false) {
+  return explorer.page.evaluate(async (first) => {
+    const registration = first ? await navigator.serviceWorker.register('service-worker.js')
+                               : await navigator.serviceWorker.getRegistration();
+    if (!first) await registration.update().catch(() => {});
+    const worker = registration.installing || registration.waiting ||
+                   (first ? registration.active : null);
     if (!worker) return 'same';
     if (worker.state === 'activated' || worker.state === 'redundant') return worker.state;
     return new Promise((resolve) => worker.addEventListener('statechange', () => {
       if (worker.state === 'activated' || worker.state === 'redundant') resolve(worker.state);
     }));
-  });
+  }, register);
+}
+
+// Until the build of `version` is the one cache, checking for a new worker meanwhile with
+// `check` (the page's own check, or none where the browser checks by itself).
+function waitForCacheOf(explorer, version, check = async () => {}) {
+  return explorer.waitFor(async () => {
+    await check();
+    return (await cacheNames(explorer)).join() === `series-explorer-${version}`;
+  }, 'the new build\'s cache alone', 60000);
 }
 
 // The page's build, as the changed copies of the site mark it.
@@ -222,9 +234,7 @@ describe('the page installed and offline', () => {
         await explorer.press(['Escape']);
         await explorer.waitFor(() => explorer.page.evaluate(() => document.body.dataset.ended),
                                'the end of the program');
-        await explorer.waitFor(
-          async () => (await cacheNames(explorer)).join() === `series-explorer-${freshVersion}`,
-          'the new build\'s cache alone', 60000);
+        await waitForCacheOf(explorer, freshVersion);
 
         await expectBuild(explorer, 'fresh');
         assert.deepEqual(explorer.errors, []);
@@ -263,10 +273,7 @@ describe('the page installed and offline', () => {
         server = await h.serve(fresh, port);
         await explorer.page.reload();
         await waitForProgram(explorer);
-        await explorer.waitFor(async () => {
-          await checkForWorker(explorer);
-          return (await cacheNames(explorer)).join() === `series-explorer-${freshVersion}`;
-        }, 'the new build\'s cache alone', 60000);
+        await waitForCacheOf(explorer, freshVersion, () => checkForWorker(explorer));
         await expectBuild(explorer, 'fresh');
         assert.deepEqual(explorer.errors, []);
       } finally {
@@ -288,14 +295,7 @@ describe('the page installed and offline', () => {
         await waitForProgram(explorer);
         assert.equal(await buildOf(explorer), 'fresh');
         // The old worker's install fails on the first file that is not its build's.
-        assert.equal(await explorer.page.evaluate(async () => {
-          const registration = await navigator.serviceWorker.register('service-worker.js');
-          const worker = registration.installing || registration.waiting || registration.active;
-          if (worker.state === 'activated' || worker.state === 'redundant') return worker.state;
-          return new Promise((resolve) => worker.addEventListener('statechange', () => {
-            if (worker.state === 'activated' || worker.state === 'redundant') resolve(worker.state);
-          }));
-        }), 'redundant');
+        assert.equal(await checkForWorker(explorer, true), 'redundant');
         assert.deepEqual(await cacheNames(explorer), []);
         assert.deepEqual(explorer.errors, []);
       } finally {
