@@ -218,10 +218,51 @@ inline Square SquareOf(const Settings& s) {
   return {{s.centre.real() - h, s.centre.real() + h}, {s.centre.imag() - h, s.centre.imag() + h}};
 }
 
-// Whether all four edges of `q` are finite, as every picture's must be.
+// The cells of a picture: `width` columns by `height` rows, each MIN_GRID_SIZE..MAX_GRID_SIZE
+// for the renderer's pictures and explorer mode's plot, GRID_SIZE by GRID_SIZE in the window.
+struct GridSize {
+  int width = GRID_SIZE;   // columns, the real axis
+  int height = GRID_SIZE;  // rows, the imaginary axis
+
+  constexpr GridSize() = default;
+  constexpr GridSize(int columns, int rows) : width(columns), height(rows) {}
+  // N by N, as a side alone has always meant (--size N, a picture's "size=N").
+  constexpr GridSize(int side) : width(side), height(side) {}  // NOLINT: implicit on purpose
+
+  bool operator==(const GridSize&) const = default;
+};
+
+// Whether both sides of `size` are MIN_GRID_SIZE..MAX_GRID_SIZE.
+constexpr bool GridSizeInBounds(GridSize size) {
+  return MIN_GRID_SIZE <= size.width && size.width <= MAX_GRID_SIZE &&
+         MIN_GRID_SIZE <= size.height && size.height <= MAX_GRID_SIZE;
+}
+
+// The view of `s` on `size` cells: the shorter side's axis is SquareOf(s)'s, [its part of c - h,
+// its part of c + h], and the longer side's [its part of c - hL, its part of c + hL] with
+// hL = (h * L) / S for S the shorter side's cells and L the longer's, so that the cells are square
+// up to that one rounding and a square size gives SquareOf(s) bit for bit. An hL past the doubles
+// gives infinite edges, which IsFiniteSquare refuses.
+inline Square ViewSquare(const Settings& s, GridSize size) {
+  const Square square = SquareOf(s);
+  if (size.width == size.height) return square;
+  const int S = size.width < size.height ? size.width : size.height;
+  const int L = size.width < size.height ? size.height : size.width;
+  const double h = s.half_size;
+  const double long_half = (h * static_cast<double>(L)) / static_cast<double>(S);
+  if (size.width > size.height) {
+    return {{s.centre.real() - long_half, s.centre.real() + long_half}, square.row};
+  }
+  return {square.column, {s.centre.imag() - long_half, s.centre.imag() + long_half}};
+}
+
+// Whether all four edges of `q` and both its spans are finite, as every picture's must be.
 inline bool IsFiniteSquare(const Square& q) {
+  // The spans too, which AxisCoordinate scales: a square's (2h) always is where its edges are,
+  // a view's longer side (2hL) need not be.
   return std::isfinite(q.column.low) && std::isfinite(q.column.high) && std::isfinite(q.row.low) &&
-         std::isfinite(q.row.high);
+         std::isfinite(q.row.high) && std::isfinite(q.column.high - q.column.low) &&
+         std::isfinite(q.row.high - q.row.low);
 }
 
 // The window's plotted square: SquareOf(CurrentSettings()), [Re CENTRE - MAX, Re CENTRE + MAX] for

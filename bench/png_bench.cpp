@@ -21,7 +21,7 @@
 namespace {
 
 struct Picture {
-  int size = 0;
+  GridSize size{0, 0};
   std::vector<uint8_t> rgb;
   std::vector<SettingText> text;
 };
@@ -86,12 +86,13 @@ const std::vector<Case>& Cases() {
 const Picture& PictureOf(const Case& c) {
   static std::map<std::string, Picture> made;
   Picture& p = made[c.name];
-  if (p.size != 0) return p;
+  if (p.size.width != 0) return p;
   Workers workers = {ProcessorCount()};
   PictureStores stores;
   if (!ClaimPictureStores(c.request.size, workers.threads, stores)) return p;
   RenderPicture(c.request, stores, WorkerSpread(workers));
-  const std::size_t bytes = 3 * static_cast<std::size_t>(c.request.size) * c.request.size;
+  const std::size_t bytes = 3 * static_cast<std::size_t>(c.request.size.width) *
+                            static_cast<std::size_t>(c.request.size.height);
   p.rgb.assign(stores.rgb, stores.rgb + bytes);
   p.text = SettingsText(c.request);
   p.text.push_back(RadiusText(POLYNOM_R));
@@ -110,14 +111,14 @@ void Encode(benchmark::State& state, const Case& c, int threads) {
   Workers workers = {threads};
   const Spread spread = threads > 1 ? WorkerSpread(workers) : ONE_THREAD;
   for (auto _ : state) {
-    const std::string reason = threads == 0
-                                   ? EncodePngWithLibspng(p.rgb.data(), p.size, p.size, p.text, png)
-                                   : EncodePng(p.rgb.data(), p.size, p.size, p.text, png, spread);
+    const std::string reason =
+        threads == 0 ? EncodePngWithLibspng(p.rgb.data(), p.size.width, p.size.height, p.text, png)
+                     : EncodePng(p.rgb.data(), p.size.width, p.size.height, p.text, png, spread);
     if (!reason.empty()) state.SkipWithError(reason.c_str());
     benchmark::DoNotOptimize(png.data());
   }
   state.counters["bytes"] = static_cast<double>(png.size());
-  state.counters["N"] = p.size;
+  state.counters["N"] = p.size.width;
 }
 
 }  // namespace
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
   const int cores = ProcessorCount();
   for (const Case& c : Cases()) {
     std::vector<std::pair<std::string, int>> encoders = {{"libspng", 0}, {"threads:1", 1}};
-    if (c.request.size > GRID_SIZE && cores > 1) {
+    if (c.request.size.width > GRID_SIZE && cores > 1) {
       encoders.emplace_back("threads:" + std::to_string(cores), cores);
     }
     for (const auto& [label, threads] : encoders) {

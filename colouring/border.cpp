@@ -52,9 +52,12 @@ bool ColorGreater(const Color& x, const Color& y) {
 // itself never does, and cells off the grid count as key 0, which exceeds nothing, so this is the
 // same as comparing with each neighbour. The maximum is taken across columns, then along rows;
 // the keys of three columns are kept at hand, each column's made once.
-SERIES_VECTOR_CLONES void MarkBorders(const Color* image, int N, int first, int last, bool* marks) {
-  SERIES_CHECK(1 <= N && N <= MAX_GRID_SIZE);
-  SERIES_CHECK(0 <= first && first <= last && last <= N);
+SERIES_VECTOR_CLONES void MarkBorders(const Color* image, GridSize size, int first, int last,
+                                      bool* marks) {
+  const int W = size.width;
+  const int N = size.height;
+  SERIES_CHECK(1 <= W && W <= MAX_GRID_SIZE && 1 <= N && N <= MAX_GRID_SIZE);
+  SERIES_CHECK(0 <= first && first <= last && last <= W);
   if (first >= last) return;
   uint32_t keys[3][MAX_GRID_SIZE];
   uint32_t across[MAX_GRID_SIZE + 2];  // one zero cell above and below the column
@@ -67,9 +70,9 @@ SERIES_VECTOR_CLONES void MarkBorders(const Color* image, int N, int first, int 
   across[0] = 0;
   across[N + 1] = 0;
   for (int i = first; i < last; ++i) {
-    if (i + 1 < N) LoadKeys(column(i + 1), N, right);
+    if (i + 1 < W) LoadKeys(column(i + 1), N, right);
     const uint32_t* l = i > 0 ? left : centre;
-    const uint32_t* r = i + 1 < N ? right : centre;
+    const uint32_t* r = i + 1 < W ? right : centre;
     uint32_t* out = across + 1;
     for (int j = 0; j < N; ++j) out[j] = std::max(centre[j], std::max(l[j], r[j]));
     MarkColumn(across, centre, N, marks + static_cast<std::ptrdiff_t>(i) * N);
@@ -83,8 +86,9 @@ SERIES_VECTOR_CLONES void MarkBorders(const Color* image, int N, int first, int 
 // Marks are few and lie along the band borders, so they are read eight at a time as one word,
 // and only the cells of the set bytes are visited: a test per eight cells where nothing is marked,
 // instead of a branch per cell that the borders make hard to predict.
-void DarkenMarked(const bool* marks, int N, int first, int last, Color* image) {
-  SERIES_CHECK(0 <= first && first <= last && last <= N);
+void DarkenMarked(const bool* marks, GridSize size, int first, int last, Color* image) {
+  const int N = size.height;
+  SERIES_CHECK(0 <= first && first <= last && last <= size.width);
   const auto darken = [image](std::ptrdiff_t c) {
     Color& colour = image[c];
     colour.r = kDarken.byte[colour.r];
@@ -113,14 +117,16 @@ void DarkenMarked(const bool* marks, int N, int first, int last, Color* image) {
   }
 }
 
-void DarkenAllBorders(Color* image, int N, bool* marks, const Spread& spread) {
+void DarkenAllBorders(Color* image, GridSize size, bool* marks, const Spread& spread) {
   // The marks are read from the image as it was: they cannot share its bytes.
   SERIES_CHECK(static_cast<const void*>(marks) != static_cast<const void*>(image));
   // Every mark is made before any cell is darkened: marks read the neighbouring columns.
-  auto mark = [image, N, marks](int first, int last) { MarkBorders(image, N, first, last, marks); };
-  SpreadLoop(spread, "border", N, mark);
-  auto darken = [image, N, marks](int first, int last) {
-    DarkenMarked(marks, N, first, last, image);
+  auto mark = [image, size, marks](int first, int last) {
+    MarkBorders(image, size, first, last, marks);
   };
-  SpreadLoop(spread, "border", N, darken);
+  SpreadLoop(spread, "border", size.width, mark);
+  auto darken = [image, size, marks](int first, int last) {
+    DarkenMarked(marks, size, first, last, image);
+  };
+  SpreadLoop(spread, "border", size.width, darken);
 }

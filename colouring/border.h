@@ -16,15 +16,15 @@ constexpr uint8_t DarkenByte(uint8_t v) {
   return static_cast<uint8_t>(static_cast<double>(v) / 1.1);
 }
 
-// Marks of columns [first, last) of an N by N image (column i at image + i * N): marks[i * N + j]
+// Marks of columns [first, last) of a W by H image (column i at image + i * H): marks[i * H + j]
 // is whether cell (i, j) has a neighbour (of its up to 8) of greater colour. Cells off the grid
 // are not neighbours. Reads columns first - 1 .. last of the image, writes only those marks.
-// N <= MAX_GRID_SIZE.
-void MarkBorders(const Color* image, int N, int first, int last, bool* marks);
+// W and H <= MAX_GRID_SIZE.
+void MarkBorders(const Color* image, GridSize size, int first, int last, bool* marks);
 
 // Darkens r, g and b of every marked cell of columns [first, last); `a` is not changed.
-void DarkenMarked(const bool* marks, int N, int first, int last, Color* image);
+void DarkenMarked(const bool* marks, GridSize size, int first, int last, Color* image);
 
-// The border pass over a whole N by N image: every mark, then every darkening, each spread over
-// columns; `marks` has room for N * N.
-void DarkenAllBorders(Color* image, int N, bool* marks, const Spread& spread);
+// The border pass over a whole W by H image: every mark, then every darkening, each spread over
+// columns; `marks` has room for W * H.
+void DarkenAllBorders(Color* image, GridSize size, bool* marks, const Spread& spread);

@@ -140,18 +140,19 @@ double BandT(double t, int L) {
 
 void ColourPicture(const double* values, const Colouring& c, GradientStore& store,
                    const Spread& spread, Color* image) {
-  const int N = store.size;
-  SERIES_CHECK(1 <= N && N <= MAX_GRID_SIZE);
+  const int W = store.size.width;
+  const int H = store.size.height;
+  SERIES_CHECK(1 <= W && W <= MAX_GRID_SIZE && 1 <= H && H <= MAX_GRID_SIZE);
   SERIES_CHECK(c.levels >= 2);
   SERIES_CHECK(!c.border || store.marks != nullptr);
-  const int cells = N * N;
+  const int cells = W * H;
   const int L = c.levels;
   PlanRankGroups(values, cells, *store.ranking.tables);
   std::atomic<int> ranked{0};
-  auto groups = [values, N, &store, &ranked](int first, int last) {
-    ranked += RankingGroups(values, first * N, last * N, store.ranking.tables->plan, store.groups);
+  auto groups = [values, H, &store, &ranked](int first, int last) {
+    ranked += RankingGroups(values, first * H, last * H, store.ranking.tables->plan, store.groups);
   };
-  SpreadLoop(spread, "rank", N, groups);
+  SpreadLoop(spread, "rank", W, groups);
   const int n = ranked.load();
   // The ranking's buffers have room for every cell, and no more: a spread whose ranges of columns
   // overlapped could count past them.
@@ -159,16 +160,16 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
   if (n > 0 && c.bands && L - 1 <= MAX_RANK_QUERIES) {
     BandStarts starts;
     FindBandStarts(values, cells, n, L, c.palette, store, spread, starts);
-    auto colour = [values, N, &store, &starts, image](int first, int last) {
-      ColourByBandStarts(values, store.groups, starts, store.group_band, first * N, last * N,
+    auto colour = [values, H, &store, &starts, image](int first, int last) {
+      ColourByBandStarts(values, store.groups, starts, store.group_band, first * H, last * H,
                          image);
     };
-    SpreadLoop(spread, "colour", N, colour);
+    SpreadLoop(spread, "colour", W, colour);
   } else {
-    auto black = [N, image](int first, int last) {
-      std::fill(image + first * N, image + last * N, Black());
+    auto black = [H, image](int first, int last) {
+      std::fill(image + first * H, image + last * H, Black());
     };
-    SpreadLoop(spread, "colour", N, black);
+    SpreadLoop(spread, "colour", W, black);
     if (n > 0) {
       // Otherwise the image stays black.
       const RankedCell* sorted = RankCells(values, store.groups, cells, store.ranking);
@@ -182,7 +183,7 @@ void ColourPicture(const double* values, const Colouring& c, GradientStore& stor
       SpreadLoop(spread, "colour", n, colour);
     }
   }
-  if (c.border) DarkenAllBorders(image, N, store.marks, spread);
+  if (c.border) DarkenAllBorders(image, store.size, store.marks, spread);
 }
 
 void ColourStage(const double* values, const Colouring& c, GradientStore& store,
@@ -201,7 +202,8 @@ void MakeGradient(const double values[GRID_SIZE][GRID_SIZE], Color image[GRID_SI
   static RankingTables tables;
   static uint8_t group_band[RANK_GROUPS];
   static bool marks[kCells];
-  static GradientStore store = {GRID_SIZE, groups, {entries, spare, &tables}, group_band, marks};
+  static GradientStore store = {
+      {GRID_SIZE, GRID_SIZE}, groups, {entries, spare, &tables}, group_band, marks};
   // The sorting buffers are written in full once, at the first colouring: which of them a
   // picture needs varies, and the program's memory use should not grow later when one is first
   // needed.

@@ -29,18 +29,18 @@ struct Colouring {
   Palette palette;
 };
 
-// Everything a colouring of an N by N grid writes besides the image, owned by the caller (static
+// Everything a colouring of a W by H grid writes besides the image, owned by the caller (static
 // for the window, claimed once per run by the renderer); colourings with stores of their own may
 // run side by side.
 struct GradientStore {
-  int size;              // N, 1..MAX_GRID_SIZE
-  uint16_t* groups;      // N * N ranking groups, as RankingGroups writes them
-  RankingStore ranking;  // entries and spare for N * N cells, and the tables
+  GridSize size;         // W by H, each 1..MAX_GRID_SIZE
+  uint16_t* groups;      // W * H ranking groups, as RankingGroups writes them
+  RankingStore ranking;  // entries and spare for W * H cells, and the tables
   uint8_t* group_band;   // RANK_GROUPS entries: the bands below each key group
-  bool* marks;           // N * N border marks; read only when the border pass runs
+  bool* marks;           // W * H border marks; read only when the border pass runs
 };
 
-// Colours `image` (N * N, [column][row]) from `values` (N * N): every cell with |value| > 1e-8
+// Colours `image` (W * H, [column][row]) from `values` (W * H): every cell with |value| > 1e-8
 // (NaN never, infinities do) is ranked by (value, column, row), position k of n gets t = k / n,
 // banded into c.levels bands when c.bands, and the colour of c.palette at t; the others are black.
 // With c.border the border pass follows. The loops over cells are spread as `spread` decides; the

@@ -3,7 +3,7 @@
 //
 // Invariant: the order is total and the same as a comparison sort on (value, column, row) gives:
 // cells are collected in column-then-row order and every step keeps that order among equals.
-// Cell ids are column * N + row for a grid of N by N, below 2^26 (MAX_GRID_SIZE squared), so
+// Cell ids are column * H + row for a grid of W by H, below 2^26 (MAX_GRID_SIZE squared), so
 // 32 bits hold them and an int counts them.
 #pragma once
 

@@ -101,19 +101,20 @@ void RunWindow(const DifferentialCase& c) {
 // The straightforward forms read the coefficients and the radius that MakePicture left.
 void RunSmall(const DifferentialCase& c) {
   const int N = c.size;
+  const GridSize size{N, N};
   PictureStores& stores = small_stores[N - DIFFERENTIAL_SMALLEST];
-  if (stores.size != N && !ClaimPictureStores(N, 1, stores)) {
+  if (stores.size != size && !ClaimPictureStores(size, 1, stores)) {
     std::fprintf(stderr, "differential: no memory for a picture of %d\n", N);
     std::abort();
   }
   const Settings& s = c.settings;
-  MakePicture({s, N, false, Palette::kWindow}, stores, {ONE_THREAD, &NoStageTime});
-  OracleEvaluate({SquareOf(s), N, p_values, s.M, s.reflect, POLYNOM_R, s.part}, small_values);
+  MakePicture({s, size, false, Palette::kWindow}, stores, {ONE_THREAD, &NoStageTime});
+  OracleEvaluate({SquareOf(s), size, p_values, s.M, s.reflect, POLYNOM_R, s.part}, small_values);
   for (int i = 0; i < N; ++i)
     for (int j = 0; j < N; ++j)
       if (!SameValue(stores.values[i * N + j], small_values[i * N + j])) Differ("values", i, j);
-  OracleColour(small_values, N, {s.bands, s.levels, s.border, Palette::kWindow}, small_image);
-  ImageRowsToRgb(small_image, N, 0, N, small_rgb);
+  OracleColour(small_values, size, {s.bands, s.levels, s.border, Palette::kWindow}, small_image);
+  ImageRowsToRgb(small_image, size, 0, N, small_rgb);
   for (int row = 0; row < N; ++row)
     for (int column = 0; column < N; ++column)
       if (std::memcmp(stores.rgb + 3 * (row * N + column), small_rgb + 3 * (row * N + column), 3) !=

@@ -44,7 +44,7 @@ void CheckSettings() {
   Check(LEVELS >= 2, "at least two levels");
   Check(MIN == -MAX, "MIN = -MAX");
   Check(std::isfinite(MAX) && MAX != 0.0, "the square finite and not empty");
-  const CellRect marker = MarkerCells(POLYNOM_K, WindowSquare(), GRID_SIZE);
+  const CellRect marker = MarkerCells(POLYNOM_K, WindowSquare(), GridSize{});
   Check(marker.x0 >= 0 && marker.y0 >= 0 && marker.x1 < GRID_SIZE && marker.y1 < GRID_SIZE,
         "marker within the plot");
 }
@@ -79,10 +79,11 @@ int RunKeyStorm(const uint8_t* bytes, size_t size) {
   // The storm's length chooses the size, so that a storm's picture is the same on every replay.
   const int N = kSmallest + static_cast<int>(size % kSizes);
   PictureStores& stores = stores_by_size[N - kSmallest];
-  Check(stores.size == N || ClaimPictureStores(N, 1, stores), "a small picture's stores");
+  const GridSize square{N, N};
+  Check(stores.size == square || ClaimPictureStores(square, 1, stores), "a small picture's stores");
   Settings settings = CurrentSettings();
   if (settings.M > kHarnessTermCap) settings.M = kHarnessTermCap;
-  MakePicture({settings, N, true, Palette::kWindow}, stores, {ONE_THREAD, &NoStageTime});
+  MakePicture({settings, square, true, Palette::kWindow}, stores, {ONE_THREAD, &NoStageTime});
   for (int k = 0; k < N * N; ++k) Check(stores.image[k].a == 0, "every colour's fourth byte 0");
   return 0;
 }

@@ -33,8 +33,8 @@ void CheckSettings(const PictureRequest& p) {
   Check(s.M >= 1 && s.M <= MAX_TERMS, "M within 1..MAX_TERMS");
   Check(s.levels >= 2, "at least two levels");
   Check(HalfSizeInBounds(s.half_size), "half-size in bounds");
-  Check(IsFiniteSquare(SquareOf(s)), "the square's edges finite");
-  Check(p.size >= MIN_GRID_SIZE && p.size <= MAX_GRID_SIZE, "size within its bounds");
+  Check(IsFiniteSquare(ViewSquare(s, p.size)), "the view's edges finite");
+  Check(GridSizeInBounds(p.size), "size within its bounds");
   PictureRequest again;
   Check(ReadSettingsText(SettingsText(p), again).empty(), "its own text reads back");
   Check(again == p, "the same settings from their own text");

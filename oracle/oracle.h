@@ -15,10 +15,10 @@
 // reflect to the same bits with the moduli of the square's geometry.
 std::complex<double> ReflectIntoDisc(std::complex<double> z, double R);
 
-// A picture's grid: N by N cells of `square`, P with M terms p_0 .. p_{M-1}.
+// A picture's grid: W by H cells of `square`, P with M terms p_0 .. p_{M-1}.
 struct OracleJob {
   Square square;
-  int N;
+  GridSize size;
   const std::complex<double>* p;
   int M;
   bool reflect;
@@ -26,16 +26,16 @@ struct OracleJob {
   Part part;
 };
 
-// The job's part of P at every cell into values (N * N, [column][row]), cell by cell, each
+// The job's part of P at every cell into values (W * H, [column][row]), cell by cell, each
 // coordinate formed on its own by AxisCoordinate.
 void OracleEvaluate(const OracleJob& job, double* values);
 
 // Ranking by std::sort on (value, column, row), then the ramp, bands and (with c.border) the
-// border pass, over N by N cells.
-void OracleColour(const double* values, int N, const Colouring& c, Color* image);
+// border pass, over W by H cells.
+void OracleColour(const double* values, GridSize size, const Colouring& c, Color* image);
 
-// Marks with up to nine colour comparisons per cell, then darkens, over N by N cells.
-void OracleDarken(Color* image, int N);
+// Marks with up to nine colour comparisons per cell, then darkens, over W by H cells.
+void OracleDarken(Color* image, GridSize size);
 
 // The window's forms: its settings (its square and part), p_values and POLYNOM_R at GRID_SIZE.
 void OracleEvaluateGrid(double values[GRID_SIZE][GRID_SIZE]);

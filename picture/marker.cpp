@@ -11,19 +11,22 @@ int MarkerHalfWidth(int N) {
   return (3 * N + GRID_SIZE / 2) / GRID_SIZE;
 }
 
-CellRect MarkerCells(std::complex<double> x, const Square& square, int N) {
-  SERIES_CHECK(1 <= N && N <= MAX_GRID_SIZE);
-  const int64_t cx = AxisIndex(square.column, N, x.real());
-  const int64_t cy = AxisIndex(square.row, N, -x.imag());
-  const int64_t half = MarkerHalfWidth(N);
-  const int64_t last = N - 1;
-  // Clipping first keeps every bound within 0..N-1 (or one past), so they fit an int.
-  return {static_cast<int>(std::clamp<int64_t>(cx - half, 0, last + 1)),
-          static_cast<int>(std::clamp<int64_t>(cy - half, 0, last + 1)),
-          static_cast<int>(std::clamp<int64_t>(cx + half, -1, last)),
-          static_cast<int>(std::clamp<int64_t>(cy + half, -1, last))};
+CellRect MarkerCells(std::complex<double> x, const Square& square, GridSize size) {
+  const int W = size.width;
+  const int H = size.height;
+  SERIES_CHECK(1 <= W && W <= MAX_GRID_SIZE && 1 <= H && H <= MAX_GRID_SIZE);
+  const int64_t cx = AxisIndex(square.column, W, x.real());
+  const int64_t cy = AxisIndex(square.row, H, -x.imag());
+  const int64_t half = MarkerHalfWidth(W < H ? W : H);
+  const int64_t last_column = W - 1;
+  const int64_t last_row = H - 1;
+  // Clipping first keeps every bound within the picture (or one past), so they fit an int.
+  return {static_cast<int>(std::clamp<int64_t>(cx - half, 0, last_column + 1)),
+          static_cast<int>(std::clamp<int64_t>(cy - half, 0, last_row + 1)),
+          static_cast<int>(std::clamp<int64_t>(cx + half, -1, last_column)),
+          static_cast<int>(std::clamp<int64_t>(cy + half, -1, last_row))};
 }
 
-std::complex<double> ParameterAtCell(const Square& square, int N, int column, int row) {
-  return {CellCentre(square.column, N, column), -CellCentre(square.row, N, row)};
+std::complex<double> ParameterAtCell(const Square& square, GridSize size, int column, int row) {
+  return {CellCentre(square.column, size.width, column), -CellCentre(square.row, size.height, row)};
 }

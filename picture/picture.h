@@ -1,4 +1,4 @@
-// One picture of N by N cells for a view's settings, made into its stores: the composition of
+// One picture of W by H cells for a view's settings, made into its stores: the composition of
 // the stages that the renderer and the tests share.
 //
 // Invariant: a picture reads its request and writes its stores, the coefficient table and the

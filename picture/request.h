@@ -9,7 +9,7 @@
 struct PictureRequest {
   Settings settings = START_SETTINGS;  // x, M, bands, levels, border, reflection, half-size,
                                        // centre, part; the velocity is only kept in a PNG's chunks
-  int size = GRID_SIZE;                // N, MIN_GRID_SIZE..MAX_GRID_SIZE
+  GridSize size{};                     // W by H, each MIN_GRID_SIZE..MAX_GRID_SIZE
   bool marker = false;
   Palette palette = Palette::kWindow;  // the colour map of the ranks; the window has only its own
 
@@ -21,5 +21,5 @@ struct PictureRequest {
 inline bool RequestWithinBounds(const PictureRequest& r) {
   const Settings& s = r.settings;
   return 1 <= s.M && s.M <= MAX_TERMS && s.levels >= 2 && HalfSizeInBounds(s.half_size) &&
-         MIN_GRID_SIZE <= r.size && r.size <= MAX_GRID_SIZE;
+         GridSizeInBounds(r.size);
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-void Put(uint8_t* rgb, int N, int x, int y, const Color& c) {
-  uint8_t* p = rgb + 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(N) +
+void Put(uint8_t* rgb, int W, int x, int y, const Color& c) {
+  uint8_t* p = rgb + 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(W) +
                           static_cast<std::size_t>(x));
   p[0] = c.r;
   p[1] = c.g;
@@ -21,26 +21,32 @@ constexpr int kRowBlock = 16;
 
 }  // namespace
 
-void ImageRowsToRgb(const Color* image, int N, int first, int last, uint8_t* rgb) {
+void ImageRowsToRgb(const Color* image, GridSize size, int first, int last, uint8_t* rgb) {
+  const int W = size.width;
+  const std::size_t H = static_cast<std::size_t>(size.height);
   for (int y0 = first; y0 < last; y0 += kRowBlock) {
     const int y1 = std::min(last, y0 + kRowBlock);
-    for (int x = 0; x < N; ++x) {
-      const Color* column = image + static_cast<std::size_t>(x) * static_cast<std::size_t>(N);
-      for (int y = y0; y < y1; ++y) Put(rgb, N, x, y, column[y]);
+    for (int x = 0; x < W; ++x) {
+      const Color* column = image + static_cast<std::size_t>(x) * H;
+      for (int y = y0; y < y1; ++y) Put(rgb, W, x, y, column[y]);
     }
   }
 }
 
-void ImageToRgb(const Color* image, int N, uint8_t* rgb, const Spread& spread) {
-  auto rows = [image, N, rgb](int first, int last) { ImageRowsToRgb(image, N, first, last, rgb); };
-  SpreadLoop(spread, "image", N, rows);
+void ImageToRgb(const Color* image, GridSize size, uint8_t* rgb, const Spread& spread) {
+  auto rows = [image, size, rgb](int first, int last) {
+    ImageRowsToRgb(image, size, first, last, rgb);
+  };
+  SpreadLoop(spread, "image", size.height, rows);
 }
 
-void DrawMarkerOnRgb(const CellRect& cells, int N, uint8_t* rgb) {
-  DrawMarkerCells(cells, [rgb, N](int x, int y, const Color& c) { Put(rgb, N, x, y, c); });
+void DrawMarkerOnRgb(const CellRect& cells, GridSize size, uint8_t* rgb) {
+  const int W = size.width;
+  DrawMarkerCells(cells, [rgb, W](int x, int y, const Color& c) { Put(rgb, W, x, y, c); });
 }
 
 void PlotToRgb(bool marker, uint8_t* rgb) {
-  ImageToRgb(&data[0][0], GRID_SIZE, rgb, ONE_THREAD);
-  if (marker) DrawMarkerOnRgb(MarkerCells(POLYNOM_K, WindowSquare(), GRID_SIZE), GRID_SIZE, rgb);
+  const GridSize size{GRID_SIZE, GRID_SIZE};
+  ImageToRgb(&data[0][0], size, rgb, ONE_THREAD);
+  if (marker) DrawMarkerOnRgb(MarkerCells(POLYNOM_K, WindowSquare(), size), size, rgb);
 }

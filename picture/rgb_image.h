@@ -12,15 +12,15 @@
 
 constexpr std::size_t PLOT_RGB_SIZE = std::size_t{GRID_SIZE} * GRID_SIZE * 3;
 
-// Rows [first, last) of an N by N image ([column][row]) into `rgb` (3 * N * N bytes), pixel
-// (x, y) at byte 3 * (y * N + x).
-void ImageRowsToRgb(const Color* image, int N, int first, int last, uint8_t* rgb);
+// Rows [first, last) of a W by H image ([column][row]) into `rgb` (3 * W * H bytes), pixel
+// (x, y) at byte 3 * (y * W + x).
+void ImageRowsToRgb(const Color* image, GridSize size, int first, int last, uint8_t* rgb);
 
-// Every row of an N by N image into `rgb`, the rows spread as `spread` decides (phase "image").
-void ImageToRgb(const Color* image, int N, uint8_t* rgb, const Spread& spread);
+// Every row of a W by H image into `rgb`, the rows spread as `spread` decides (phase "image").
+void ImageToRgb(const Color* image, GridSize size, uint8_t* rgb, const Spread& spread);
 
-// The marker's cells in bg_color on top of an N by N RGB image.
-void DrawMarkerOnRgb(const CellRect& cells, int N, uint8_t* rgb);
+// The marker's cells in bg_color on top of a W by H RGB image.
+void DrawMarkerOnRgb(const CellRect& cells, GridSize size, uint8_t* rgb);
 
 // Writes `data` into `rgb` (PLOT_RGB_SIZE bytes), pixel (x, y) at byte 3 * (y * GRID_SIZE + x),
 // and with `marker` the parameter marker in bg_color on top, exactly as the window shows it.

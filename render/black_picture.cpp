@@ -19,10 +19,10 @@ int FirstOverflow(int M) {
 
 }  // namespace
 
-std::string BlackPictureNote(const double* values, int N, int M) {
+std::string BlackPictureNote(const double* values, GridSize size, int M) {
   SERIES_CHECK(1 <= M && M <= MAX_TERMS);
-  SERIES_CHECK(N >= 1);
-  const int64_t cells = static_cast<int64_t>(N) * N;
+  SERIES_CHECK(size.width >= 1 && size.height >= 1);
+  const int64_t cells = static_cast<int64_t>(size.width) * size.height;
   int64_t ranked = 0;
   int64_t nan = 0;
   for (int64_t k = 0; k < cells; ++k) {

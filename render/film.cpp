@@ -25,6 +25,7 @@
 #include "render/memory.h"
 #include "render/progress.h"
 #include "settings/settings_text.h"
+#include "settings/values.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
   if (dup2(log, STDERR_FILENO) < 0) _exit(1);
   close(log);
   KeepTemporaryNameIn(slot.temporary, sizeof slot.temporary, &slot.renamed);
-  const int N = film.first.size;
+  const GridSize N = film.first.size;
   PictureStores stores;
   if (!ClaimPictureStores(N, 1, stores)) {
     Report(reports, -1, FrameOutcome::kNoMemory, ByteCount(PictureBytes(N, 1)));
@@ -139,7 +140,7 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
     std::string reason = MakeLastFolder(name);
     FrameOutcome outcome = FrameOutcome::kNoFolder;
     if (reason.empty()) {
-      reason = WritePng(name, stores.rgb, N, N, text);
+      reason = WritePng(name, stores.rgb, N.width, N.height, text);
       outcome = reason.empty() ? FrameOutcome::kWritten : FrameOutcome::kNotWritten;
     }
     const bool reported = Report(reports, f, outcome, reason);
@@ -247,7 +248,7 @@ void TakeReports(Listener& l, const Film& film, FilmCounter& counter) {
       }
       continue;
     }
-    const int N = film.first.size;
+    const GridSize N = film.first.size;
     const std::string name =
         in_film ? FrameName(film.pattern, film.numbers[static_cast<std::size_t>(report.frame)])
                 : "";
@@ -255,7 +256,7 @@ void TakeReports(Listener& l, const Film& film, FilmCounter& counter) {
       case FrameOutcome::kNoMemory:
         Fail(l, counter,
              "cannot claim the " + std::string(report.reason) + " of memory a " +
-                 std::to_string(N) + "x" + std::to_string(N) + " picture needs");
+                 DimensionsText(N) + " picture needs");
         break;
       case FrameOutcome::kNoFolder:
         Fail(

@@ -31,6 +31,7 @@
 #include "settings/journal.h"
 #include "settings/options.h"
 #include "settings/settings_text.h"
+#include "settings/values.h"
 
 #ifndef SERIES_VERSION
 #define SERIES_VERSION "unknown"
@@ -61,13 +62,9 @@ bool IsFinite(std::complex<double> z) {
   return std::isfinite(z.real()) && std::isfinite(z.imag());
 }
 
-std::string SizeText(int N) {
-  return std::to_string(N) + "x" + std::to_string(N);
-}
-
-// How many of `wanted` N by N pictures, each with its own stores, fit the memory the run may
+// How many of `wanted` W by H pictures, each with its own stores, fit the memory the run may
 // claim: from 1 to `wanted`, or 0 after saying on standard error why not even one does.
-int PicturesThatFit(int N, int threads, int wanted, int& status) {
+int PicturesThatFit(GridSize N, int threads, int wanted, int& status) {
   const MemoryLimit limit = CurrentMemoryLimit();
   if (!limit.error.empty()) {
     std::fprintf(stderr, "series-render: %s\n", limit.error.c_str());
@@ -78,8 +75,9 @@ int PicturesThatFit(int N, int threads, int wanted, int& status) {
   if (!limit.known) return wanted;
   const uint64_t fit = limit.bytes / needed;
   if (fit >= 1) return fit < static_cast<uint64_t>(wanted) ? static_cast<int>(fit) : wanted;
-  std::string message = "series-render: a " + SizeText(N) + " picture needs " + ByteCount(needed) +
-                        " of memory, but only " + ByteCount(limit.bytes) + " is available";
+  std::string message = "series-render: a " + DimensionsText(N) + " picture needs " +
+                        ByteCount(needed) + " of memory, but only " + ByteCount(limit.bytes) +
+                        " is available";
   if (limit.from_variable) message += std::string(" (") + MEMORY_LIMIT_VARIABLE + ")";
   std::fprintf(stderr, "%s\n", message.c_str());
   status = 1;
@@ -178,15 +176,15 @@ int MakeDriftFilm(const ProgramOptions& o, const PictureRequest& first) {
 // the radius line following it on standard output unless the picture goes there.
 int MakeOnePicture(const ProgramOptions& o, const PictureRequest& request,
                    const ShownFrame& shown) {
-  const int N = request.size;
+  const GridSize N = request.size;
   int status = 0;
   Workers workers = {o.threads > 0 ? o.threads : ProcessorCount(),
-                     static_cast<int64_t>(N) * static_cast<int64_t>(N)};
+                     static_cast<int64_t>(N.width) * static_cast<int64_t>(N.height)};
   if (PicturesThatFit(N, workers.threads, 1, status) == 0) return status;
   PictureStores stores;
   if (!ClaimPictureStores(N, workers.threads, stores)) {
     std::fprintf(stderr, "series-render: cannot claim the %s of memory a %s picture needs\n",
-                 ByteCount(PictureBytes(N, workers.threads)).c_str(), SizeText(N).c_str());
+                 ByteCount(PictureBytes(N, workers.threads)).c_str(), DimensionsText(N).c_str());
     return 1;
   }
   RenderShownFrame(shown, request, stores, WorkerSpread(workers));
@@ -203,7 +201,8 @@ int MakeOnePicture(const ProgramOptions& o, const PictureRequest& request,
                          "cannot make the folder '" + FolderOf(o.output) + "': " + folder_reason);
     }
   }
-  const std::string reason = WritePng(o.output, stores.rgb, N, N, text, WorkerSpread(workers));
+  const std::string reason =
+      WritePng(o.output, stores.rgb, N.width, N.height, text, WorkerSpread(workers));
   ProgressClear();
   stores = PictureStores{};
   if (!reason.empty()) {
@@ -287,7 +286,7 @@ int ReplaySession(const ProgramOptions& o) {
     const std::string frame = std::to_string(numbers[k]);
     if (!IsFinite(shown[k].marker_x) || !IsFinite(shown[k].picture.x)) {
       refused = "the drift carries x past the largest double by frame " + frame;
-    } else if (!IsFiniteSquare(SquareOf(shown[k].picture))) {
+    } else if (!IsFiniteSquare(ViewSquare(shown[k].picture, o.size))) {
       refused = "the keys carry the square's edges past the largest double by frame " + frame;
     }
     if (!refused.empty()) {
@@ -357,7 +356,7 @@ int main(int argc, char** argv) {
   const PictureRequest request = {CurrentSettings(), o.size, o.marker, o.palette};
   // The keys scale the square about its centre, and may carry its edges past the largest double
   // where the centre is far out.
-  if (!IsFiniteSquare(SquareOf(request.settings))) {
+  if (!IsFiniteSquare(ViewSquare(request.settings, request.size))) {
     return Refuse(
         "the keys carry the square's edges, centre +- half-size, past the largest double");
   }

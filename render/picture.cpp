@@ -41,9 +41,9 @@ void SetTimingLines(bool shown, const std::string& label) {
   timing_lines = {shown, label};
 }
 
-uint64_t PictureBytes(int N, int threads) {
-  const uint64_t cells = static_cast<uint64_t>(N) * static_cast<uint64_t>(N);
-  return PictureStoreBytes(N, threads) + 2 * 3 * cells;
+uint64_t PictureBytes(GridSize size, int threads) {
+  const uint64_t cells = static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height);
+  return PictureStoreBytes(size, threads) + 2 * 3 * cells;
 }
 
 void RenderPicture(const PictureRequest& request, PictureStores& stores, const Spread& spread) {
@@ -56,6 +56,7 @@ void RenderShownFrame(const ShownFrame& shown, const PictureRequest& request, Pi
   plain.marker = false;
   RenderPicture(plain, stores, spread);
   if (!request.marker) return;
-  const int N = request.size;
-  DrawMarkerOnRgb(MarkerCells(shown.marker_x, SquareOf(request.settings), N), N, stores.rgb);
+  const GridSize size = request.size;
+  DrawMarkerOnRgb(MarkerCells(shown.marker_x, ViewSquare(request.settings, size), size), size,
+                  stores.rgb);
 }

@@ -12,7 +12,7 @@
 // The bytes an N by N picture made on `threads` threads needs from claiming its stores to writing
 // its PNG: exactly what ClaimPictureStores takes and, for the PNG, twice the RGB image (the
 // encoder's output buffer and its copy).
-uint64_t PictureBytes(int N, int threads);
+uint64_t PictureBytes(GridSize size, int threads);
 
 // How the pictures of this process write their timing lines from now on: with `shown`, each
 // after the progress bar is cleared and begun by `label` ("frame 12: ") in one write, so that

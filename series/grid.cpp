@@ -23,7 +23,7 @@ void EvaluateByKernel(const HornerJob& job, int first, int last, double* values)
 // a geometry whose rows pair up.
 bool Mirrors(const HornerJob& job) {
   const GridGeometry& g = *job.geometry;
-  return job.rows == nullptr && g.row_source != nullptr && g.mirror_row_count < g.size &&
+  return job.rows == nullptr && g.row_source != nullptr && g.mirror_row_count < g.height &&
          job.part == Part::kRe && RealCoefficients(job.p, job.M);
 }
 
@@ -41,13 +41,13 @@ void EvaluateColumns(const HornerJob& job, int first, int last, double* values) 
   half.rows = g.mirror_rows;
   half.row_count = g.mirror_row_count;
   EvaluateByKernel(half, first, last, values);
-  CopyMirroredRows(g.row_source, g.mirror_rows + g.mirror_row_count, g.size - g.mirror_row_count,
-                   g.size, first, last, values);
+  CopyMirroredRows(g.row_source, g.mirror_rows + g.mirror_row_count, g.height - g.mirror_row_count,
+                   {g.width, g.height}, first, last, values);
 }
 
 void EvaluateAllColumns(const HornerJob& job, double* values, const Spread& spread) {
   auto body = [&job, values](int first, int last) { EvaluateColumns(job, first, last, values); };
-  SpreadLoop(spread, "grid", job.geometry->size, body);
+  SpreadLoop(spread, "grid", job.geometry->width, body);
 }
 
 HornerJob PictureJob(const Settings& s, const GridGeometry& geometry) {
@@ -63,7 +63,8 @@ KeptGeometry& WindowGeometry() {
   static double modulus[GRID_SIZE * GRID_SIZE];
   static int source[GRID_SIZE];
   static int rows[GRID_SIZE];
-  static KeptGeometry geometry = {GRID_SIZE, {column, row, modulus, source, rows}, true};
+  static KeptGeometry geometry = {
+      {GRID_SIZE, GRID_SIZE}, {column, row, modulus, source, rows}, true};
   return geometry;
 }
 
@@ -73,7 +74,7 @@ void GridStage(const Settings& s, KeptGeometry& geometry, double* values, const 
                StageTimeWriter stage_time) {
   const std::clock_t start = std::clock();
   CalcPolynomial(s.x, s.M, stage_time);
-  const GridGeometry& g = StoredGeometry(SquareOf(s), geometry, spread);
+  const GridGeometry& g = StoredGeometry(ViewSquare(s, geometry.size), geometry, spread);
   EvaluateAllColumns(PictureJob(s, g), values, spread);
   stage_time("Calc grid: %lf\n", start);
 }

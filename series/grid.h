@@ -24,10 +24,10 @@ void EvaluateAllColumns(const HornerJob& job, double* values, const Spread& spre
 HornerJob PictureJob(const Settings& s, const GridGeometry& geometry);
 
 // The grid stage of a picture of `s` at geometry.size: CalcPolynomial for s.x and s.M (its timing
-// line only when it recomputes), the geometry of SquareOf(s) (StoredGeometry), s.part of P over
-// it into `values` (N * N, EvaluateAllColumns), then "Calc grid: %lf\n" through `stage_time`, the
-// coefficients' time included. The values are the same for any spread. Requires s within the
-// bounds of app/state.h.
+// line only when it recomputes), the geometry of ViewSquare(s, geometry.size) (StoredGeometry),
+// s.part of P over it into `values` (W * H, EvaluateAllColumns), then "Calc grid: %lf\n" through
+// `stage_time`, the coefficients' time included. The values are the same for any spread. Requires s
+// within the bounds of app/state.h.
 void GridStage(const Settings& s, KeptGeometry& geometry, double* values, const Spread& spread,
                StageTimeWriter stage_time);
 

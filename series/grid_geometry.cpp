@@ -10,36 +10,38 @@ void FillAxis(AxisRange axis, int N, double* coordinates) {
 }
 
 void FillModuli(const GridGeometry& g, int first, int last, double* modulus) {
-  const int N = g.size;
-  SERIES_CHECK(0 <= first && first <= last && last <= N);
+  const int H = g.height;
+  SERIES_CHECK(0 <= first && first <= last && last <= g.width);
 #ifdef SERIES_HAVE_WASM_MODULI
   FillModuliSimd(g, first, last, modulus);
 #else
   for (int i = first; i < last; ++i) {
-    double* column = modulus + static_cast<std::ptrdiff_t>(i) * N;
-    for (int j = 0; j < N; ++j) column[j] = CellModulus(g.column[i], g.row[j]);
+    double* column = modulus + static_cast<std::ptrdiff_t>(i) * H;
+    for (int j = 0; j < H; ++j) column[j] = CellModulus(g.column[i], g.row[j]);
   }
 #endif
 }
 
-GridGeometry BuildGeometry(const Square& square, int N, const GeometryStores& stores,
+GridGeometry BuildGeometry(const Square& square, GridSize size, const GeometryStores& stores,
                            const Spread& spread) {
-  SERIES_CHECK(1 <= N && N <= MAX_GRID_SIZE);
-  FillAxis(square.column, N, stores.column);
-  FillAxis(square.row, N, stores.row);
+  const int W = size.width;
+  const int H = size.height;
+  SERIES_CHECK(1 <= W && W <= MAX_GRID_SIZE && 1 <= H && H <= MAX_GRID_SIZE);
+  FillAxis(square.column, W, stores.column);
+  FillAxis(square.row, H, stores.row);
   GridGeometry geometry = {
-      N, stores.column, stores.row, stores.modulus, stores.row_source, stores.mirror_rows, 0};
+      W, H, stores.column, stores.row, stores.modulus, stores.row_source, stores.mirror_rows, 0};
   geometry.mirror_row_count = PlanMirror(geometry, stores.row_source, stores.mirror_rows);
   auto moduli = [&geometry, &stores](int first, int last) {
     FillModuli(geometry, first, last, stores.modulus);
   };
-  SpreadLoop(spread, "square", N, moduli);
+  SpreadLoop(spread, "square", W, moduli);
   return geometry;
 }
 
 int PlanMirror(const GridGeometry& g, int* source, int* rows) {
-  PairMirroredRows(g.row, g.size, source);
-  return EvaluatedRows(source, g.size, rows);
+  PairMirroredRows(g.row, g.height, source);
+  return EvaluatedRows(source, g.height, rows);
 }
 
 namespace {

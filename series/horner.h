@@ -19,23 +19,24 @@ struct HornerJob {
   bool reflect;                   // reflect cells beyond R into the disc
   double R;                       // radius for the reflection
   Part part = Part::kRe;          // what is stored of each cell's P
-  // The rows to evaluate, ascending and distinct, or null for all N; row_count of them.
+  // The rows to evaluate, ascending and distinct, or null for all H; row_count of them.
   const int* rows = nullptr;
   int row_count = 0;
 };
 
-// Both kernels fill the job's rows of columns [first, last) of `values` (N * N doubles for the
-// geometry's N, column i at values + i * N) and nothing outside those columns, so that ranges of
-// columns may be given to different threads. 0 <= first <= last <= N. A kernel may also fill
+// Both kernels fill the job's rows of columns [first, last) of `values` (W * H doubles for the
+// geometry's W by H, column i at values + i * H) and nothing outside those columns, so that ranges
+// of columns may be given to different threads. 0 <= first <= last <= W. A kernel may also fill
 // other rows of those columns (with their values).
 
 // The contract above, as each kernel checks it on entry.
 inline void CheckHornerJob(const HornerJob& job, int first, int last) {
-  const int N = job.geometry->size;
-  SERIES_CHECK(1 <= N && N <= MAX_GRID_SIZE);
+  const int W = job.geometry->width;
+  const int H = job.geometry->height;
+  SERIES_CHECK(1 <= W && W <= MAX_GRID_SIZE && 1 <= H && H <= MAX_GRID_SIZE);
   SERIES_CHECK(job.M >= 1);
-  SERIES_CHECK(0 <= first && first <= last && last <= N);
-  SERIES_CHECK(job.rows == nullptr || (0 <= job.row_count && job.row_count <= N));
+  SERIES_CHECK(0 <= first && first <= last && last <= W);
+  SERIES_CHECK(job.rows == nullptr || (0 <= job.row_count && job.row_count <= H));
 }
 
 // Plain C++, for any CPU: tiles of cells that the compiler may vectorise at the baseline ISA.

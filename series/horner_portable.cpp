@@ -16,11 +16,11 @@ constexpr int kTile = 8;
 void EvaluateColumnsPortable(const HornerJob& job, int first, int last, double* values) {
   CheckHornerJob(job, first, last);
   const GridGeometry& g = *job.geometry;
-  const int N = g.size;
-  const int count = job.rows == nullptr ? N : job.row_count;
+  const int H = g.height;
+  const int count = job.rows == nullptr ? H : job.row_count;
   for (int i = first; i < last; ++i) {
-    const double* modulus = g.modulus + static_cast<std::ptrdiff_t>(i) * N;
-    double* column = values + static_cast<std::ptrdiff_t>(i) * N;
+    const double* modulus = g.modulus + static_cast<std::ptrdiff_t>(i) * H;
+    double* column = values + static_cast<std::ptrdiff_t>(i) * H;
     for (int k0 = 0; k0 < count; k0 += kTile) {
       int row[kTile];
       double zr[kTile], zi[kTile], ar[kTile], ai[kTile];

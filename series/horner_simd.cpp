@@ -76,7 +76,7 @@ struct VectorCells {
 inline void LocateVector(const HornerJob& job, int count, int lanes, int i, int v, double* values,
                          VectorCells& cells) {
   const GridGeometry& g = *job.geometry;
-  const std::ptrdiff_t column = static_cast<std::ptrdiff_t>(i) * g.size;
+  const std::ptrdiff_t column = static_cast<std::ptrdiff_t>(i) * g.height;
   cells.modulus = g.modulus + column;
   cells.out = values + column;
   const int k0 = v * lanes;
@@ -110,7 +110,7 @@ void EvaluateTiles(const HornerJob& job, int first, int last, double* HWY_RESTRI
   using V = hn::Vec<decltype(d)>;
   const int lanes = static_cast<int>(hn::Lanes(d));
   const GridGeometry& g = *job.geometry;
-  const int count = job.rows == nullptr ? g.size : job.row_count;
+  const int count = job.rows == nullptr ? g.height : job.row_count;
   if (count <= 0 || first >= last) return;
   const int per_column = (count + lanes - 1) / lanes;
   const long total = static_cast<long>(last - first) * per_column;

@@ -50,9 +50,10 @@ bool RealCoefficients(const std::complex<double>* p, int M) {
   return true;
 }
 
-void CopyMirroredRows(const int* source, const int* copied, int count, int N, int first, int last,
-                      double* values) {
-  SERIES_CHECK(0 <= first && first <= last && last <= N);
+void CopyMirroredRows(const int* source, const int* copied, int count, GridSize size, int first,
+                      int last, double* values) {
+  const int N = size.height;
+  SERIES_CHECK(0 <= first && first <= last && last <= size.width);
   SERIES_CHECK(0 <= count && count <= N);
   for (int i = first; i < last; ++i) {
     double* column = values + static_cast<std::ptrdiff_t>(i) * N;

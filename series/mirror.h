@@ -12,6 +12,8 @@
 
 #include <complex>
 
+#include "app/state.h"
+
 // Pairs rows j < k of an N-row grid with row[k] == -row[j]: source[k] = j, and source[r] = r for
 // every row r that copies none. Rows must be in ascending order, as AxisCoordinate gives them;
 // otherwise (a NaN, say) no row is paired. Returns the number of rows that copy another. Linear.
@@ -25,7 +27,7 @@ int EvaluatedRows(const int* source, int N, int* rows);
 // real x, for which the mirrored rows hold the same Re P.
 bool RealCoefficients(const std::complex<double>* p, int M);
 
-// Columns [first, last) of an N by N grid of values (column i at values + i * N): each of the
+// Columns [first, last) of a W by H grid of values (column i at values + i * H): each of the
 // `count` rows r in copied[] takes the value of row source[r].
-void CopyMirroredRows(const int* source, const int* copied, int count, int N, int first, int last,
-                      double* values);
+void CopyMirroredRows(const int* source, const int* copied, int count, GridSize size, int first,
+                      int last, double* values);

@@ -94,6 +94,6 @@ void TurnWheel(Drag& drag, int column, int row, bool in, LoopFlags& flags) {
 
 void PickParameter(int column, int row, LoopFlags& flags) {
   if (!OnPlot(column, row)) return;
-  POLYNOM_K = ParameterAtCell(WindowSquare(), GRID_SIZE, column, row);
+  POLYNOM_K = ParameterAtCell(WindowSquare(), GridSize{}, column, row);
   flags.recompute = true;
 }

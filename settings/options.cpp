@@ -87,9 +87,10 @@ constexpr OptionEntry kOptions[] = {
      "the square's centre c: its real part on the columns, its\n"
      "imaginary part on the rows (default {CENTRE}); also --centre"},
     {"centre", '\0', "Z", kCenter, true, true, ""},
-    {"size", '\0', "N", kSize, false, true,
-     "an N x N picture of the same square, {MIN_GRID_SIZE} to {MAX_GRID_SIZE} (default "
-     "{GRID_SIZE})"},
+    {"size", '\0', "N|WxH", kSize, false, true,
+     "an N x N picture of the same square, or W columns by H rows: the\n"
+     "shorter side spans c +- H, the longer as far again as its cells\n"
+     "reach; each side {MIN_GRID_SIZE} to {MAX_GRID_SIZE} (default {GRID_SIZE})"},
     {"part", '\0', "PART", kPart, true, true,
      "which part of P is ranked: re (default), im, abs (|P|) or arg\n"
      "(arg P, from -pi to pi: a phase portrait)"},
@@ -450,7 +451,7 @@ std::string ReadLetters(const std::string& word, int argc, char** argv, int& nex
 // The complaint about a square whose edges are not all finite, or "": it names the --center given,
 // or else the --half-size (the centre then comes from the start, --from's picture).
 std::string CheckSquare(const Reading& reading) {
-  if (IsFiniteSquare(SquareOf(reading.options.view.settings))) return "";
+  if (IsFiniteSquare(ViewSquare(reading.options.view.settings, reading.options.size))) return "";
   // The half-size's shortest text that reads back as the same double, by printf's digits: the
   // browser build's C++ library has no floating-point to_chars.
   char half_size[32];
@@ -460,10 +461,17 @@ std::string CheckSquare(const Reading& reading) {
     if (std::strtod(half_size, nullptr) == h) break;
   }
   const bool centre_given = !reading.centre_option.empty();
-  return Refused(
-      centre_given ? reading.centre_option : reading.half_size_option,
-      centre_given ? reading.centre_value : reading.half_size_value,
-      std::string("the square's edges, centre +- half-size ") + half_size + ", must be finite");
+  const GridSize size = reading.options.size;
+  // A square whose edges are finite can still have a longer side that is not.
+  const std::string longer = IsFiniteSquare(SquareOf(reading.options.view.settings))
+                                 ? " times " + std::to_string(std::max(size.width, size.height)) +
+                                       "/" + std::to_string(std::min(size.width, size.height)) +
+                                       " on the longer side"
+                                 : "";
+  return Refused(centre_given ? reading.centre_option : reading.half_size_option,
+                 centre_given ? reading.centre_value : reading.half_size_value,
+                 std::string(longer.empty() ? "the square's" : "the view's") +
+                     " edges, centre +- half-size " + half_size + longer + ", must be finite");
 }
 
 // The output as the frames need it: a pattern, read into o.pattern.
@@ -605,7 +613,7 @@ std::string RenderCommand(const PictureRequest& request, const ProgramOptions& o
   if (!s.border) words.push_back("--no-border");
   if (!s.reflect) words.push_back("--no-reflect");
   words.insert(words.end(), {"--half-size", NumberText(s.half_size), "--center", PairText(s.centre),
-                             "--size", std::to_string(request.size), "--part", PartText(s.part)});
+                             "--size", SizeText(request.size), "--part", PartText(s.part)});
   if (request.marker) words.push_back("--marker");
   if (request.palette != Palette::kWindow) {
     words.insert(words.end(), {"--palette", PaletteText(request.palette)});

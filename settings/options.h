@@ -25,9 +25,9 @@ struct ProgramOptions {
   // --keys (replayed after the settings, one a frame), --drift (the velocity once the keys are
   // replayed, in place of the one they left) and --explore (the window's only).
   StartView view;
-  int size = GRID_SIZE;  // MIN_GRID_SIZE..MAX_GRID_SIZE
-  int threads = 0;       // 1..MAX_THREADS, or 0 for one per processor the program may run on; with
-                         // --frames, the number of worker processes
+  GridSize size{};  // each side MIN_GRID_SIZE..MAX_GRID_SIZE
+  int threads = 0;  // 1..MAX_THREADS, or 0 for one per processor the program may run on; with
+                    // --frames, the number of worker processes
   bool marker = false;
   Palette palette = Palette::kWindow;  // --palette
   std::string output;                  // a file name, or "-" for standard output; required

@@ -66,7 +66,7 @@ std::string ReadOne(const SettingText& t, PictureRequest& s, bool& known) {
 std::vector<SettingText> SettingsText(const PictureRequest& s) {
   SERIES_CHECK(RequestWithinBounds(s));
   const Settings& w = s.settings;
-  const Square square = SquareOf(w);
+  const Square square = ViewSquare(w, s.size);
   return {
       {kX, PairText(w.x)},
       {kVelocity, PairText(w.velocity)},
@@ -78,7 +78,7 @@ std::vector<SettingText> SettingsText(const PictureRequest& s) {
       {kMarker, Switch(s.marker)},
       {kHalfSize, NumberText(w.half_size)},
       {kCenter, PairText(w.centre)},
-      {kSize, std::to_string(s.size)},
+      {kSize, SizeText(s.size)},
       {kPart, PartText(w.part)},
       {kPalette, PaletteText(s.palette)},
       {kLow, PairText({square.column.low, square.row.low})},
@@ -109,7 +109,7 @@ std::string ReadSettingsText(const std::vector<SettingText>& text, PictureReques
     for (const std::string& s : seen) found = found || s == name;
     if (!found) return "setting " + std::string(name) + " is missing";
   }
-  const std::string square = SquareComplaint(read.settings);
+  const std::string square = SquareComplaint(read.settings, read.size);
   if (!square.empty()) return square;
   out = read;
   return "";
@@ -121,8 +121,8 @@ std::string ReadSettingText(const SettingText& text, PictureRequest& out, bool& 
   return "setting " + text.name + ": cannot use " + QuotedValue(text.value) + ": " + wanted;
 }
 
-std::string SquareComplaint(const Settings& s) {
-  if (IsFiniteSquare(SquareOf(s))) return "";
+std::string SquareComplaint(const Settings& s, GridSize size) {
+  if (IsFiniteSquare(ViewSquare(s, size))) return "";
   return "settings center and half-size: the square's edges, centre +- half-size, must be finite";
 }
 

@@ -47,9 +47,9 @@ std::string ReadSettingsText(const std::vector<SettingText>& text, PictureReques
 // " and what is wanted.
 std::string ReadSettingText(const SettingText& text, PictureRequest& out, bool& known);
 
-// "" when the square of `s` (centre +- half-size) has finite edges, otherwise the complaint that
-// names the two settings.
-std::string SquareComplaint(const Settings& s);
+// "" when the view of `s` on `size` cells (ViewSquare: centre +- half-size on the shorter side)
+// has finite edges, otherwise the complaint that names the two settings.
+std::string SquareComplaint(const Settings& s, GridSize size);
 
 // Whether the setting called `name` is one of a window's view (x, velocity, terms, levels, bands,
 // border, reflect, half-size, center, part), not one a picture has beside it (its marker, size,

@@ -152,8 +152,29 @@ std::string ReadHalfSizeValue(const std::string& text, double& out) {
   return "";
 }
 
-std::string ReadSizeValue(const std::string& text, int& out) {
-  return ReadWholeValue(text, MIN_GRID_SIZE, MAX_GRID_SIZE, out);
+std::string ReadSizeValue(const std::string& text, GridSize& out) {
+  const std::string wanted = "expected N or WxH, each side a whole number from " +
+                             std::to_string(MIN_GRID_SIZE) + " to " + std::to_string(MAX_GRID_SIZE);
+  const std::size_t by = text.find('x');
+  GridSize read;
+  if (by == std::string::npos) {
+    if (!ReadInt(text, MIN_GRID_SIZE, MAX_GRID_SIZE, read.width)) return wanted;
+    read.height = read.width;
+  } else if (!ReadInt(text.substr(0, by), MIN_GRID_SIZE, MAX_GRID_SIZE, read.width) ||
+             !ReadInt(text.substr(by + 1), MIN_GRID_SIZE, MAX_GRID_SIZE, read.height)) {
+    return wanted;
+  }
+  out = read;
+  return "";
+}
+
+std::string SizeText(GridSize size) {
+  if (size.width == size.height) return std::to_string(size.width);
+  return DimensionsText(size);
+}
+
+std::string DimensionsText(GridSize size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
 std::string ReadPartValue(const std::string& text, Part& out) {

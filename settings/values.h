@@ -33,8 +33,13 @@ std::string ReadTermsValue(const std::string& text, int& out);
 std::string ReadLevelsValue(const std::string& text, int& out);
 // The half-size: DBL_MIN..2^1014.
 std::string ReadHalfSizeValue(const std::string& text, double& out);
-// N: MIN_GRID_SIZE..MAX_GRID_SIZE.
-std::string ReadSizeValue(const std::string& text, int& out);
+// A picture's cells: N (N by N) or WxH (W columns by H rows), each side MIN_GRID_SIZE to
+// MAX_GRID_SIZE.
+std::string ReadSizeValue(const std::string& text, GridSize& out);
+// Cells W by H as ReadSizeValue reads them back: "N" where W = H = N, else "WxH".
+std::string SizeText(GridSize size);
+// Cells W by H as messages name them: "WxH", also where W = H.
+std::string DimensionsText(GridSize size);
 // re, im, abs or arg.
 std::string ReadPartValue(const std::string& text, Part& out);
 // window, cyclic, viridis or grey.

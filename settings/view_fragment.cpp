@@ -95,7 +95,7 @@ std::string ReadViewFragment(std::string_view fragment, ViewFragment& view) {
     }
     if (!known) return QuotedValue(std::string(piece)) + " is not a setting, exact or keypad";
   }
-  const std::string square = SquareComplaint(read.request.settings);
+  const std::string square = SquareComplaint(read.request.settings, read.request.size);
   if (!square.empty()) return square;
   view = read;
   return "";

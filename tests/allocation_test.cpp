@@ -13,6 +13,7 @@
 #include "picture/picture.h"
 #include "series/grid.h"
 #include "session/journal.h"
+#include "settings/values.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -116,13 +117,15 @@ TEST_F(AllocationTest, PictureInClaimedStoresAllocatesNothing) {
                        333,
                        false,
                        Palette::kViridis},
-        PictureRequest{{.x = {-0.9, 0.0}, .centre = {-0.3, 0.0}}, 200, true, Palette::kCyclic}}) {
+        PictureRequest{{.x = {-0.9, 0.0}, .centre = {-0.3, 0.0}}, 200, true, Palette::kCyclic},
+        PictureRequest{{.x = {-0.9, 0.0}}, GridSize{300, 170}, true, Palette::kGrey}}) {
     request = r;
     // Stores of another size would colour a grid of theirs, not the picture's.
     if (stores.size != r.size) {
       ASSERT_TRUE(ClaimPictureStores(r.size, 1, stores));
     }
-    EXPECT_EQ(AllocationsDuring([] { MakePicture(request, stores, {}); }), 0) << request.size;
+    EXPECT_EQ(AllocationsDuring([] { MakePicture(request, stores, {}); }), 0)
+        << DimensionsText(request.size);
   }
   stores = PictureStores{};
 }

@@ -102,7 +102,7 @@ TEST_F(CheckTest, BrokenContractsStopAtTheCall) {
       {"a rank position past the ranked cells",
        [] { SmallRanking(1, true).At(SmallRanking::kCells); }, "< total"},
       {"border marks past the image's columns", [] { MarkBorders(image, 4, 0, 5, marks); },
-       "last <= N"},
+       "last <= W"},
       {"settings without a term", [] { ApplySettings({.M = 0}); }, "1 <= s.M && s.M <= MAX_TERMS"},
       // Stores of another size hold a colouring of their own size, which is not the picture's.
       {"a picture in stores of another size",
@@ -111,7 +111,7 @@ TEST_F(CheckTest, BrokenContractsStopAtTheCall) {
          ClaimPictureStores(MIN_GRID_SIZE, 1, stores);
          MakePicture({START_SETTINGS, MIN_GRID_SIZE + 1}, stores, {});
        },
-       "s.size == N"},
+       "s.size == size"},
       {"a picture of one band",
        [] {
          PictureStores stores;
@@ -123,9 +123,9 @@ TEST_F(CheckTest, BrokenContractsStopAtTheCall) {
        [] {
          static double axis[4];
          static double modulus[4 * 4];
-         FillModuli({4, axis, axis, modulus}, 2, 5, modulus);
+         FillModuli({4, 4, axis, axis, modulus}, 2, 5, modulus);
        },
-       "last <= N"},
+       "last <= g.width"},
       {"a panel line below the panel",
        [] {
          char buf[INFO_LINE_SIZE];

@@ -162,7 +162,7 @@ namespace {
 // loops cut into uneven ranges taken in reverse order, against the straightforward forms.
 struct SizedCase {
   const char* name;
-  int N;
+  GridSize N;
   Settings settings;  // what differs from the start settings
   Part part;
 };
@@ -173,6 +173,17 @@ void PrintTo(const SizedCase& c, std::ostream* os) {
 
 const SizedCase kSizedCases[] = {
     {"smallest size", 16, {}, Part::kRe},
+    // Views wider than high and higher than wide, at odd sides: the longer side reaches as far
+    // as its cells do, and the mirror plan, the ranking, the borders and the rows all follow.
+    {"wide, odd sides", GridSize{333, 121}, {.x = {-0.5, 0.5}}, Part::kRe},
+    {"tall, odd sides, phase off centre",
+     GridSize{97, 301},
+     {.half_size = 0.25, .centre = {-0.3, 0.6}},
+     Part::kArg},
+    {"wide, real x: mirrored rows", GridSize{301, 160}, {.x = {-0.9, 0.0}}, Part::kRe},
+    {"tall, real x: mirrored rows", GridSize{17, 333}, {.x = {-0.9, 0.0}, .bands = false},
+     Part::kRe},
+    {"smallest side against the largest", GridSize{16, 2048}, {.half_size = 0.1}, Part::kIm},
     {"odd size, phase portrait off centre",
      333,
      {.half_size = 0.25, .centre = {-0.3, 0.6}},
@@ -209,8 +220,8 @@ constexpr Spread kChopped = {&RunChopped, nullptr};
 
 // The stores of the fast stages, and the straightforward forms' results beside them.
 struct SizedStores {
-  explicit SizedStores(int size)
-      : cells(static_cast<std::size_t>(size) * static_cast<std::size_t>(size)),
+  explicit SizedStores(GridSize size)
+      : cells(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)),
         expected(cells),
         expected_image(cells) {
     EXPECT_TRUE(ClaimPictureStores(size, 1, stores));
@@ -225,13 +236,13 @@ class SizedEqualityTest : public CoreTest, public testing::WithParamInterface<Si
 
 TEST_P(SizedEqualityTest, ValuesAndImageAreBitwiseTheSame) {
   const SizedCase& c = GetParam();
-  const int N = c.N;
+  const GridSize N = c.N;
   SizedStores s(N);
   PictureStores& stores = s.stores;
   Settings settings = c.settings;
   settings.part = c.part;
   CapturedStderr([&] { CalcPolynomial(settings.x, settings.M); });
-  const Square square = SquareOf(settings);
+  const Square square = ViewSquare(settings, N);
   OracleEvaluate({square, N, p_values, settings.M, settings.reflect, POLYNOM_R, c.part},
                  s.expected.data());
 
@@ -246,11 +257,11 @@ TEST_P(SizedEqualityTest, ValuesAndImageAreBitwiseTheSame) {
   EvaluateAllColumns(job, stores.values, kChopped);
   EXPECT_EQ(differing(), 0) << "the build's kernel";
   std::fill(stores.values, stores.values + s.cells, 0.0);
-  EvaluateColumnsPortable(job, 0, N, stores.values);
+  EvaluateColumnsPortable(job, 0, N.width, stores.values);
   EXPECT_EQ(differing(), 0) << "portable kernel";
 #if SERIES_HAVE_SIMD
   std::fill(stores.values, stores.values + s.cells, 0.0);
-  EvaluateColumnsSimd(job, 0, N, stores.values);
+  EvaluateColumnsSimd(job, 0, N.width, stores.values);
   EXPECT_EQ(differing(), 0) << "SIMD kernel";
 #endif
 
@@ -269,7 +280,7 @@ TEST_P(SizedEqualityTest, ValuesAndImageAreBitwiseTheSame) {
 
   // The whole picture, as the renderer makes it, is the straightforward one.
   std::vector<uint8_t> expected_rgb(3 * s.cells);
-  ImageRowsToRgb(s.expected_image.data(), N, 0, N, expected_rgb.data());
+  ImageRowsToRgb(s.expected_image.data(), N, 0, N.height, expected_rgb.data());
   std::fill(stores.values, stores.values + s.cells, 0.0);
   CapturedStderr([&] { MakePicture({settings, N, false, Palette::kWindow}, stores, {kChopped}); });
   EXPECT_EQ(differing(), 0) << "the picture's values";

@@ -99,7 +99,7 @@ TEST_F(MirrorTest, KernelsFillTheListedRowsOnly) {
     const std::vector<double> axis = Axis({-1.5, 1.5}, N);
     const std::size_t cells = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
     std::vector<double> modulus(cells), whole(cells), part(cells);
-    const GridGeometry geometry = {N, axis.data(), axis.data(), modulus.data()};
+    const GridGeometry geometry = {N, N, axis.data(), axis.data(), modulus.data()};
     FillModuli(geometry, 0, N, modulus.data());
     std::vector<int> rows;
     for (int r = 0; r < N; ++r)

@@ -60,7 +60,7 @@ TEST(ParseOptionsTest, DefaultsAreTheWindowsStartSettings) {
 TEST(ParseOptionsTest, SizeCentrePartAndThreads) {
   const struct {
     std::vector<std::string> words;
-    int size;
+    GridSize size;
     std::complex<double> centre;
     Part part;
     int threads;
@@ -85,6 +85,8 @@ TEST(ParseOptionsTest, SizeCentrePartAndThreads) {
        {0.0, 0.0},
        Part::kRe,
        0},
+      {{"--size", "1000x700"}, GridSize{1000, 700}, {0.0, 0.0}, Part::kRe, 0},
+      {{"--size", "16x8192"}, GridSize{16, 8192}, {0.0, 0.0}, Part::kRe, 0},
       // The half-size may come after the centre; the square is checked once both are known.
       {{"--center", "1e308,0", "--half-size", "1e305"}, 400, {1e308, 0.0}, Part::kRe, 0},
       {{"--half-size", "1e-300", "--center", "-1.7976931348623157e308,1"},
@@ -342,18 +344,43 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
        "option --output: cannot use '': expected a file name, or - for standard output"},
       {{"-o", ""}, "option -o: cannot use '': expected a file name, or - for standard output"},
       {{"-o", "f", "--size", "15"},
-       "option --size: cannot use '15': expected a whole number from 16 to 8192"},
+       "option --size: cannot use '15': expected N or WxH, each side a whole number from 16 to "
+       "8192"},
       {{"-o", "f", "--size", "8193"},
-       "option --size: cannot use '8193': expected a whole number from 16 to 8192"},
+       "option --size: cannot use '8193': expected N or WxH, each side a whole number from 16 to "
+       "8192"},
       {{"-o", "f", "--size", "4e3"},
-       "option --size: cannot use '4e3': expected a whole number from 16 to 8192"},
+       "option --size: cannot use '4e3': expected N or WxH, each side a whole number from 16 to "
+       "8192"},
       {{"-o", "f", "--size", "0"},
-       "option --size: cannot use '0': expected a whole number from 16 to 8192"},
+       "option --size: cannot use '0': expected N or WxH, each side a whole number from 16 to "
+       "8192"},
       {{"-o", "f", "--size", "400.0"},
-       "option --size: cannot use '400.0': expected a whole number from 16 to 8192"},
+       "option --size: cannot use '400.0': expected N or WxH, each side a whole number from 16 to "
+       "8192"},
       {{"-o", "f", "--size", "big"},
-       "option --size: cannot use 'big': expected a whole number from 16 to 8192"},
-      {{"-o", "f", "--si="}, "option --si: cannot use '': expected a whole number from 16 to 8192"},
+       "option --size: cannot use 'big': expected N or WxH, each side a whole number from 16 to "
+       "8192"},
+      {{"-o", "f", "--si="},
+       "option --si: cannot use '': expected N or WxH, each side a whole number from 16 to 8192"},
+      {{"-o", "f", "--size", "1000x"},
+       "option --size: cannot use '1000x': expected N or WxH, each side a whole number from 16 to "
+       "8192"},
+      {{"-o", "f", "--size", "x700"},
+       "option --size: cannot use 'x700': expected N or WxH, each side a whole number from 16 to "
+       "8192"},
+      {{"-o", "f", "--size", "15x700"},
+       "option --size: cannot use '15x700': expected N or WxH, each side a whole number from 16 to "
+       "8192"},
+      {{"-o", "f", "--size", "700x8193"},
+       "option --size: cannot use '700x8193': expected N or WxH, each side a whole number from 16 "
+       "to 8192"},
+      {{"-o", "f", "--size", "700X500"},
+       "option --size: cannot use '700X500': expected N or WxH, each side a whole number from 16 "
+       "to 8192"},
+      {{"-o", "f", "--size", "70x50x2"},
+       "option --size: cannot use '70x50x2': expected N or WxH, each side a whole number from 16 "
+       "to 8192"},
       {{"-o", "f", "--center", "nan,0"},
        "option --center: cannot use 'nan,0': "
        "expected a complex number: RE, RE,IM, RE+IMi, RE-IMi, RE+-IMi or IMi (i and -i too), each "
@@ -370,6 +397,10 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
       {{"-o", "f", "--half-size", "1.5e305", "--c", "0,-1.797e308"},
        "option --c: cannot use '0,-1.797e308': the square's edges, centre +- half-size 1.5e+305, "
        "must be finite"},
+      // A picture wider than high reaches further on its columns, as far as its cells do.
+      {{"-o", "f", "--half-size", "1e305", "--size", "8192x16"},
+       "option --half-size: cannot use '1e305': the view's edges, centre +- half-size 1e+305 "
+       "times 8192/16 on the longer side, must be finite"},
       // Only the last centre and half-size count, as for every option.
       {{"-o", "f", "--center", "0,0", "--center", "1.797e308,1", "--half-size", "1e305"},
        "option --center: cannot use '1.797e308,1': the square's edges, centre +- half-size "

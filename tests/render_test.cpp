@@ -21,6 +21,7 @@
 #include "render/workers.h"
 #include "series/grid.h"
 #include "settings/settings_text.h"
+#include "settings/values.h"
 
 #ifndef SERIES_RENDER
 #error "SERIES_RENDER must name the renderer"
@@ -252,11 +253,15 @@ TEST_F(RenderTest, ThreadsMakeTheOneThreadPicture) {
       {{.x = {-0.5, 0.5}, .M = 3200, .reflect = false, .part = Part::kArg}, 64, true},
       // The window's size at a centre and part of its own is the window's picture too.
       {{.half_size = 0.3, .centre = {0.62, -0.78}, .part = Part::kIm}, GRID_SIZE, true},
+      // Wider than high and higher than wide, at odd sides, the mirror rows of a real x included.
+      {{.x = {-0.8, 0.0}, .half_size = 1.3}, GridSize{331, 97}, true},
+      {{.x = {0.3, 0.4}, .centre = {-0.2, 0.1}, .part = Part::kAbs}, GridSize{61, 283}, true},
   };
   for (const PictureRequest& request : requests) {
-    SCOPED_TRACE(std::to_string(request.size) + " " +
+    SCOPED_TRACE(DimensionsText(request.size) + " " +
                  std::to_string(static_cast<int>(request.settings.part)));
-    const std::size_t bytes = 3 * static_cast<std::size_t>(request.size * request.size);
+    const std::size_t bytes = 3 * static_cast<std::size_t>(request.size.width) *
+                              static_cast<std::size_t>(request.size.height);
     std::vector<uint8_t> one;
     // The stores' ranking blocks follow the threads they are claimed for (and 40 is more than
     // the most blocks); a picture is also made with more blocks than threads.

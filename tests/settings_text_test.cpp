@@ -57,6 +57,17 @@ TEST(SettingsTextTest, StartSettingsInTheirOrder) {
             "x=-1,0\nvelocity=0,0\nterms=50\nlevels=10\nbands=1\nborder=1\nreflect=1\n"
             "marker=1\nhalf-size=0.5\ncenter=0.25,-1\nsize=64\npart=arg\npalette=cyclic\n"
             "low=-0.25,-1.5\nhigh=0.75,-0.5\n");
+  // A wide picture reaches twice as far on its columns as on its rows, a tall one on its rows.
+  const PictureRequest wide{{}, GridSize{800, 400}};
+  EXPECT_EQ(SettingsLines(SettingsText(wide)),
+            "x=-1,0\nvelocity=0,0\nterms=50\nlevels=10\nbands=1\nborder=1\nreflect=1\n"
+            "marker=0\nhalf-size=2\ncenter=0,0\nsize=800x400\npart=re\npalette=window\n"
+            "low=-4,-2\nhigh=4,2\n");
+  const PictureRequest tall{{.centre = {1.0, 0.0}}, GridSize{100, 300}};
+  EXPECT_EQ(SettingsLines(SettingsText(tall)),
+            "x=-1,0\nvelocity=0,0\nterms=50\nlevels=10\nbands=1\nborder=1\nreflect=1\n"
+            "marker=0\nhalf-size=2\ncenter=1,0\nsize=100x300\npart=re\npalette=window\n"
+            "low=-1,-6\nhigh=3,6\n");
 }
 
 TEST(SettingsTextTest, EveryValueComesBackToTheLastBit) {
@@ -76,10 +87,12 @@ TEST(SettingsTextTest, EveryValueComesBackToTheLastBit) {
       {.half_size = 1e300, .centre = {-DBL_MAX / 2, DBL_MAX / 2}},
   };
   const struct {
-    int size;
+    GridSize size;
     Part part;
     Palette palette;
   } pictures[] = {{400, Part::kRe, Palette::kWindow},
+                  {GridSize{1000, 700}, Part::kRe, Palette::kWindow},
+                  {GridSize{61, 283}, Part::kIm, Palette::kGrey},
                   {16, Part::kIm, Palette::kGrey},
                   {8192, Part::kAbs, Palette::kViridis},
                   {1000, Part::kArg, Palette::kCyclic}};
@@ -179,9 +192,11 @@ TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
       {With(good, "center", "0"),
        "setting center: cannot use '0': expected RE,IM, two finite numbers"},
       {With(good, "size", "15"),
-       "setting size: cannot use '15': expected a whole number from 16 to 8192"},
+       "setting size: cannot use '15': expected N or WxH, each side a whole number from 16 to "
+       "8192"},
       {With(good, "size", "8193"),
-       "setting size: cannot use '8193': expected a whole number from 16 to 8192"},
+       "setting size: cannot use '8193': expected N or WxH, each side a whole number from 16 to "
+       "8192"},
       {With(good, "part", "Re"), "setting part: cannot use 'Re': expected re, im, abs or arg"},
       {With(good, "part", "phase"),
        "setting part: cannot use 'phase': expected re, im, abs or arg"},
@@ -202,7 +217,8 @@ TEST(SettingsTextTest, EachFaultHasItsReasonAndLeavesTheSettings) {
       {With(good, "half-size", std::string("2\0", 2)),
        "setting half-size: cannot use '2\\x00': expected a number from 2^-1022 to 2^1014"},
       {With(good, "size", std::string("400\0", 4)),
-       "setting size: cannot use '400\\x00': expected a whole number from 16 to 8192"},
+       "setting size: cannot use '400\\x00': expected N or WxH, each side a whole number from 16 "
+       "to 8192"},
       {With(good, "part", std::string("re\0", 3)),
        "setting part: cannot use 're\\x00': expected re, im, abs or arg"},
       {With(good, "bands", std::string("1\0", 2)),

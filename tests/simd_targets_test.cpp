@@ -57,7 +57,7 @@ TEST_F(SimdTargetsTest, EveryCopyIsThePortableKernel) {
     std::vector<double> column(static_cast<std::size_t>(c.N)), row(column.size()), modulus(cells);
     FillAxis(square.column, c.N, column.data());
     FillAxis(square.row, c.N, row.data());
-    const GridGeometry geometry = {c.N, column.data(), row.data(), modulus.data()};
+    const GridGeometry geometry = {c.N, c.N, column.data(), row.data(), modulus.data()};
     FillModuli(geometry, 0, c.N, modulus.data());
     const HornerJob job = {&geometry,          p_values,  c.settings.M,
                            c.settings.reflect, POLYNOM_R, c.part};

@@ -192,7 +192,7 @@ TEST_F(StateTest, PictureMarkerScalesWithTheSizeAndFollowsTheCentre) {
   const struct {
     std::complex<double> x;
     Square square;
-    int N;
+    GridSize N;
     CellRect cells;
   } cases[] = {
       // The window's square at 400 is the window's marker.
@@ -207,14 +207,52 @@ TEST_F(StateTest, PictureMarkerScalesWithTheSizeAndFollowsTheCentre) {
       {{-1.0, -0.5}, off_centre, 400, {197, 297, 203, 303}},
       // x = -1 + 0.25i is mirrored to the row coordinate -0.25: the top row, clipped.
       {{-1.0, 0.25}, off_centre, 400, {197, 0, 203, 3}},
+      // On 800 by 400 cells of [-4, 4] x [-2, 2] the half-width is the shorter side's, 3, and
+      // x = -1 + 1i stands at column 300 and row 100; on 200 by 800 of [-2, 2] x [-8, 8], 2.
+      {{-1.0, 1.0},
+       ViewSquare(START_SETTINGS, {800, 400}),
+       GridSize{800, 400},
+       {297, 97, 303, 103}},
+      {{-1.0, 1.0}, ViewSquare(START_SETTINGS, {200, 800}), GridSize{200, 800}, {48, 348, 52, 352}},
   };
   for (const auto& c : cases) {
     const CellRect r = MarkerCells(c.x, c.square, c.N);
-    EXPECT_EQ(r.x0, c.cells.x0) << c.x << " " << c.N;
-    EXPECT_EQ(r.y0, c.cells.y0) << c.x << " " << c.N;
-    EXPECT_EQ(r.x1, c.cells.x1) << c.x << " " << c.N;
-    EXPECT_EQ(r.y1, c.cells.y1) << c.x << " " << c.N;
+    EXPECT_EQ(r.x0, c.cells.x0) << c.x << " " << c.N.width << "x" << c.N.height;
+    EXPECT_EQ(r.y0, c.cells.y0) << c.x << " " << c.N.width << "x" << c.N.height;
+    EXPECT_EQ(r.x1, c.cells.x1) << c.x << " " << c.N.width << "x" << c.N.height;
+    EXPECT_EQ(r.y1, c.cells.y1) << c.x << " " << c.N.width << "x" << c.N.height;
   }
+}
+
+TEST_F(StateTest, ViewOfAnySizeReachesAsFarAsItsCells) {
+  const Settings s = {.half_size = 0.3, .centre = {-0.5, 0.25}};
+  const Square square = SquareOf(s);
+  const struct {
+    GridSize size;
+    Square view;
+  } cases[] = {
+      // A square size is the square, bit for bit.
+      {GridSize{400, 400}, square},
+      {GridSize{16, 16}, square},
+      // The shorter side keeps c +- h; the longer reaches c +- (h * L) / S, rounded once.
+      {GridSize{1000, 700},
+       {{-0.5 - (0.3 * 1000.0) / 700.0, -0.5 + (0.3 * 1000.0) / 700.0}, square.row}},
+      {GridSize{97, 301},
+       {square.column, {0.25 - (0.3 * 301.0) / 97.0, 0.25 + (0.3 * 301.0) / 97.0}}},
+  };
+  for (const auto& c : cases) {
+    const Square v = ViewSquare(s, c.size);
+    EXPECT_EQ(v.column.low, c.view.column.low) << c.size.width << "x" << c.size.height;
+    EXPECT_EQ(v.column.high, c.view.column.high) << c.size.width << "x" << c.size.height;
+    EXPECT_EQ(v.row.low, c.view.row.low) << c.size.width << "x" << c.size.height;
+    EXPECT_EQ(v.row.high, c.view.row.high) << c.size.width << "x" << c.size.height;
+  }
+  // Past the doubles the view is refused, though its square is not.
+  const Settings huge = {.half_size = 0x1p1014};
+  EXPECT_TRUE(IsFiniteSquare(ViewSquare(huge, GridSize{400, 400})));
+  EXPECT_FALSE(IsFiniteSquare(ViewSquare(huge, GridSize{8192, 16})));
+  // Finite edges whose span is not: [-2^1023, 2^1023] is 2^1024 wide.
+  EXPECT_FALSE(IsFiniteSquare({{-0x1p1023, 0x1p1023}, {-1.0, 1.0}}));
 }
 
 TEST_F(StateTest, SquareOfTheCentreAndHalfSize) {

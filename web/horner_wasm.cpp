@@ -33,7 +33,7 @@ bool AllNaN(const v128_t ar[kChains], const v128_t ai[kChains]) {
 
 void EvaluateColumnsSimd(const HornerJob& job, int first, int last, double* values) {
   const GridGeometry& g = *job.geometry;
-  const int N = g.size;
+  const int N = g.height;
   const int* rows = job.rows;
   const int count = rows == nullptr ? N : job.row_count;
   const auto row_at = [rows, count](int k) {

@@ -58,7 +58,7 @@ inline bool PlainPair(v128_t ax, const double* row, int j, v128_t& modulus) {
 }  // namespace
 
 void FillModuliSimd(const GridGeometry& g, int first, int last, double* modulus) {
-  const int N = g.size;
+  const int N = g.height;
   for (int i = first; i < last; ++i) {
     double* column = modulus + static_cast<std::ptrdiff_t>(i) * N;
     const v128_t ax = wasm_f64x2_abs(wasm_f64x2_splat(g.column[i]));

@@ -426,6 +426,26 @@ class PictureSizeTest(unittest.TestCase):
         self.assertEqual(len(set(parts.values())), 4)
         self.assertEqual(parts["re"], self.render("default.png", "--size", "64"))
 
+    def test_wide_and_tall_pictures_read_back_at_their_size(self):
+        for size, width, height, low, high in (
+                ("331x127", 331, 127, [-0.2 - 2 * 331 / 127, 0.1 - 2], [-0.2 + 2 * 331 / 127, 0.1 + 2]),
+                ("64x301", 64, 301, [-0.2 - 2, 0.1 - 2 * 301 / 64], [-0.2 + 2, 0.1 + 2 * 301 / 64])):
+            with self.subTest(size=size):
+                args = ["--size", size, "--x", "-0.9,0", "--center", "-0.2,0.1", "--marker"]
+                one = self.render("one.png", *args, "--threads", "1")
+                w, h, rgb = png.read_rgb(one)
+                self.assertEqual((w, h, len(rgb)), (width, height, width * height * 3))
+                self.assertEqual(self.render("all.png", *args, "--threads", "7"), one)
+                # The picture's own settings make it again, at its own width and height.
+                source = os.path.join(self.folder, "one.png")
+                self.assertEqual(self.render("again.png", "--from", source), one)
+                # The shorter side spans the square's c +- h, the longer as far as its cells do.
+                printed = run("--from", source, "--print-settings")
+                lines = dict(line.split("=", 1) for line in printed.stdout.decode().split())
+                self.assertEqual(lines["size"], size)
+                for name, expected in (("low", low), ("high", high)):
+                    self.assertEqual([float(v) for v in lines[name].split(",")], expected, name)
+
     def test_a_link_of_the_page_is_the_picture_its_view_names(self):
         by_options = self.render("options.png", "--x", "-0.7,0.1", "--terms", "100", "--part",
                                  "im", "--center", "0.25,0")

@@ -4,5 +4,5 @@
 
 void DarkenBorders(Color image[GRID_SIZE][GRID_SIZE]) {
   static bool marks[GRID_SIZE * GRID_SIZE];
-  DarkenAllBorders(&image[0][0], GRID_SIZE, marks, ONE_THREAD);
+  DarkenAllBorders(&image[0][0], GridSize{}, marks, ONE_THREAD);
 }
