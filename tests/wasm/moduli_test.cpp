@@ -19,7 +19,7 @@ namespace {
 int DifferingModuli(const std::vector<double>& column, const std::vector<double>& row) {
   const int N = static_cast<int>(column.size());
   std::vector<double> modulus(static_cast<std::size_t>(N) * N);
-  const GridGeometry g = {N, column.data(), row.data(), modulus.data()};
+  const GridGeometry g = {N, N, column.data(), row.data(), modulus.data()};
   FillModuli(g, 0, N, modulus.data());
   int differing = 0;
   for (int i = 0; i < N; ++i) {
