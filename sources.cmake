@@ -9,9 +9,11 @@ set(SERIES_CORE_SOURCES
   app/state.cpp
   app/frame.cpp
   base/large_pages.cpp
+  base/thread_pool.cpp
   picture/marker.cpp
   series/polynomial.cpp
   series/grid.cpp
+  series/window_grid.cpp
   series/grid_geometry.cpp
   series/mirror.cpp
   series/horner_portable.cpp
@@ -58,6 +60,7 @@ set(SERIES_WINDOW_SOURCES
   session/command_line.cpp
   session/save_view.cpp
   session/view_picture.cpp
+  session/explorer_plot.cpp
   session/journal.cpp)
 
 # The window's own main.

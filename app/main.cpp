@@ -7,16 +7,19 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/frame.h"
 #include "app/keys.h"
 #include "app/state.h"
 #include "base/large_pages.h"
+#include "base/thread_pool.h"
 #include "display/font.h"
 #include "display/plot.h"
 #include "series/grid.h"
 #include "session/apply_input.h"
 #include "session/command_line.h"
+#include "session/explorer_plot.h"
 #include "session/frame_step.h"
 #include "session/journal.h"
 #include "session/mouse.h"
@@ -75,23 +78,112 @@ bool ToInput(const SDL_Event& event, bool explore, Input& input) {
 struct Window {
   SDL_Surface* screen;
   JournalWriter* journal;
+  bool explore;
+  // Explorer mode's video modes: the desktop's size (read before the window first opened), the
+  // last windowed size, and whether the window is full screen now.
+  GridSize desktop{0, 0};
+  GridSize windowed{600, 400};
+  bool full_screen = false;
 };
 
+#ifdef __EMSCRIPTEN__
+// The page sizes its canvas itself.
+constexpr Uint32 kExplorerMode = 0;
+#else
+constexpr Uint32 kExplorerMode = SDL_RESIZABLE;
+#endif
+constexpr Uint32 kVideoFlags = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_DOUBLEBUF;
+
+// `size` within explorer mode's bounds, each side clamped.
+GridSize ClampedWindow(GridSize size) {
+  const auto clamp = [](int v, int low, int high) { return v < low ? low : (v > high ? high : v); };
+  return {clamp(size.width, MIN_WINDOW_WIDTH, MAX_WINDOW_WIDTH),
+          clamp(size.height, MIN_WINDOW_HEIGHT, MAX_WINDOW_HEIGHT)};
+}
+
+// Explorer mode's window takes `wanted` pixels (clamped into its bounds, and set as the video
+// mode when the clamp changed it or `set_mode` asks), the plot all of it but the panel: the
+// stores for the new plot are claimed, then the resize is journaled and applied. Where the memory
+// or the video mode cannot be had, the window goes on at its size, and standard error says so.
+void ResizeWindow(Window& window, GridSize wanted, Uint32 mode, bool set_mode, FrameRun& run) {
+  const GridSize size = ClampedWindow(wanted);
+  if (set_mode || !(size == wanted)) {
+    SDL_Surface* screen = SDL_SetVideoMode(size.width, size.height, 32, kVideoFlags | mode);
+    if (screen == nullptr) {
+      std::fprintf(stderr, "series-explorer: cannot open a window of %dx%d: %s\n", size.width,
+                   size.height, SDL_GetError());
+      return;
+    }
+    window.screen = screen;
+    if (!(size == wanted) && !window.full_screen) {
+      std::fprintf(stderr,
+                   "series-explorer: the window is %dx%d, the smallest (or largest) with "
+                   "room for the plot and the panel\n",
+                   size.width, size.height);
+    }
+  }
+  const GridSize plot = {size.width - PANEL_WIDTH, size.height};
+  if (plot == PLOT_SIZE) return;
+  if (!ClaimExplorerPlot(plot)) {
+    std::fprintf(stderr, "series-explorer: cannot claim the memory of a %dx%d plot\n", plot.width,
+                 plot.height);
+    // The memory of the old plot was given back first, so it can be had again.
+    if (!ClaimExplorerPlot(PLOT_SIZE)) std::abort();
+    return;
+  }
+  const Input input = {InputKind::kResize, 0, size.width, size.height};
+  RecordInput(*window.journal, input);
+  ApplyInput(input, run.explorer, run.flags);
+  // A plot over which the view would leave the doubles is not taken.
+  if (!(ExplorerPlotSize() == PLOT_SIZE) && !ClaimExplorerPlot(PLOT_SIZE)) std::abort();
+}
+
+// f: full screen at the desktop's size, or back to the last windowed size.
+void ToggleFullScreen(Window& window, FrameRun& run) {
+#ifdef __EMSCRIPTEN__
+  static_cast<void>(window);
+  static_cast<void>(run);
+#else
+  if (window.desktop.width == 0) return;
+  if (!window.full_screen) {
+    window.windowed = {window.screen->w, window.screen->h};
+    window.full_screen = true;
+    ResizeWindow(window, window.desktop, SDL_FULLSCREEN, true, run);
+  } else {
+    window.full_screen = false;
+    ResizeWindow(window, window.windowed, kExplorerMode, true, run);
+  }
+#endif
+}
+
 // All pending events, in order, each written to the journal (when it can change anything) and
-// then applied. Events after a close in the same frame are still handled.
+// then applied. Events after a close in the same frame are still handled. In explorer mode a
+// resize and f change the window's size, journaled as the resize they make.
 void HandleEvents(void* context, FrameRun& run) {
-  JournalWriter& journal = *static_cast<Window*>(context)->journal;
+  Window& window = *static_cast<Window*>(context);
   SDL_Event event;
   Input input;
   while (SDL_PollEvent(&event)) {
+    if (window.explore && event.type == SDL_VIDEORESIZE && !window.full_screen) {
+      ResizeWindow(window, {event.resize.w, event.resize.h}, kExplorerMode, true, run);
+      continue;
+    }
     if (!ToInput(event, run.explorer.on, input)) continue;
-    if (InputMatters(input, run.explorer)) RecordInput(journal, input);
+    if (InputMatters(input, run.explorer)) RecordInput(*window.journal, input);
     ApplyInput(input, run.explorer, run.flags);
+    if (window.explore && input.kind == InputKind::kKey && input.key == SDLK_f) {
+      ToggleFullScreen(window, run);
+    }
   }
 }
 
-void Recompute(void*) {
-  CalcGrid();
+// The plain window's CalcGrid, or explorer mode's picture at its plot's size on its threads.
+void Recompute(void* context) {
+  if (static_cast<Window*>(context)->explore) {
+    RecomputeExplorerPlot();
+  } else {
+    CalcGrid();
+  }
 }
 
 // The view as this frame computed it, when p asked for it. The page has no working directory to
@@ -109,7 +201,12 @@ void SaveAskedView(Explorer& explorer) {
 void ShowFrame(void* context, FrameRun& run) {
   Window& window = *static_cast<Window*>(context);
   SaveAskedView(run.explorer);
-  DrawScreen(window.screen);
+  if (window.explore) {
+    DrawExplorerScreen(window.screen, ExplorerPlot().image, PLOT_SIZE, ExplorerPlotGeneration(),
+                       ExplorerSpread());
+  } else {
+    DrawScreen(window.screen);
+  }
   EndJournalFrame(*window.journal, !run.flags.running);
 }
 
@@ -160,17 +257,36 @@ int main(int argc, char** argv) {
     AbandonJournal(journal);
     return 1;
   }
-  SDL_Surface* screen =
-      SDL_SetVideoMode(600, 400, 32, SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_DOUBLEBUF);
+  Window window = {nullptr, &journal, start.view.explore};
+  if (window.explore) {
+    // Afterwards the video library reports the window's size instead of the desktop's.
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (info != nullptr) window.desktop = {info->current_w, info->current_h};
+  }
+  // The plain window is the program's 600 by 400 pixels; explorer mode's may be resized.
+  const GridSize opened = window.explore ? start.view.window : GridSize{600, 400};
+  SDL_Surface* screen = SDL_SetVideoMode(opened.width, opened.height, 32,
+                                         kVideoFlags | (window.explore ? kExplorerMode : 0));
   if (screen == nullptr) {
     SDL_Quit();
     AbandonJournal(journal);
     return 1;
   }
+  window.screen = screen;
   // The window's only caption, so that a desktop tells the explorer from the plain window.
   if (start.view.explore) SDL_WM_SetCaption("series-explorer --explore", "series-explorer");
   ApplyStartView(start.view);
-  CalcGrid();
+  if (window.explore) {
+    StartExplorerThreads(start.threads > 0 ? start.threads : ProcessorCount());
+    if (!ClaimExplorerPlot(PLOT_SIZE)) {
+      std::fprintf(stderr, "series-explorer: cannot claim the memory of a %dx%d plot\n",
+                   PLOT_SIZE.width, PLOT_SIZE.height);
+      SDL_Quit();
+      AbandonJournal(journal);
+      return 1;
+    }
+  }
+  Recompute(&window);
   // The tick reading that the next frame's sleep counts from: the last frame's stamp, and before
   // the first frame the end of start-up. A late frame pushes the next one back, so lost time is not
   // made up.
@@ -179,7 +295,6 @@ int main(int argc, char** argv) {
   FrameRun run;
   run.explorer.on = start.view.explore;
   run.view = &start.view;
-  Window window = {screen, &journal};
   const FrameSteps steps = {&HandleEvents, &Recompute, &ShowFrame, &window};
   while (run.flags.running) {
     // The drift, the start key, the events, the drag's pan, CalcGrid when something asked for it,

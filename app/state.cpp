@@ -20,6 +20,7 @@ constinit double MIN = -START_SETTINGS.half_size;
 constinit double MAX = START_SETTINGS.half_size;
 constinit std::complex<double> CENTRE = START_SETTINGS.centre;
 constinit Part PART = START_SETTINGS.part;
+constinit GridSize PLOT_SIZE{};
 
 const Color bg_color(0, 43, 54);
 const Color fg_color(253, 246, 227);
@@ -64,6 +65,7 @@ Settings CurrentSettings() {
 
 void RestoreStartSettings() {
   ApplySettings(START_SETTINGS);
+  PLOT_SIZE = GridSize{};
   fpscounter = FpsCounter{};
 }
 
@@ -80,7 +82,7 @@ AxisRange WindowAxis() {
 }
 
 Square WindowSquare() {
-  return SquareOf(CurrentSettings());
+  return ViewSquare(CurrentSettings(), PLOT_SIZE);
 }
 
 double pixel2x(int i) {

@@ -40,6 +40,38 @@ constexpr int GRID_SIZE = 400;
 constexpr int MIN_GRID_SIZE = 16;
 constexpr int MAX_GRID_SIZE = 8192;
 
+// The cells of a picture: `width` columns by `height` rows, each MIN_GRID_SIZE..MAX_GRID_SIZE
+// for the renderer's pictures and explorer mode's plot, GRID_SIZE by GRID_SIZE in the window.
+struct GridSize {
+  int width = GRID_SIZE;   // columns, the real axis
+  int height = GRID_SIZE;  // rows, the imaginary axis
+
+  constexpr GridSize() = default;
+  constexpr GridSize(int columns, int rows) : width(columns), height(rows) {}
+  // N by N, as a side alone has always meant (--size N, a picture's "size=N").
+  constexpr GridSize(int side) : width(side), height(side) {}  // NOLINT: implicit on purpose
+
+  bool operator==(const GridSize&) const = default;
+};
+
+// Whether both sides of `size` are MIN_GRID_SIZE..MAX_GRID_SIZE.
+constexpr bool GridSizeInBounds(GridSize size) {
+  return MIN_GRID_SIZE <= size.width && size.width <= MAX_GRID_SIZE &&
+         MIN_GRID_SIZE <= size.height && size.height <= MAX_GRID_SIZE;
+}
+
+// The panel's columns at the right of the window, beside the plot.
+constexpr int PANEL_WIDTH = 200;
+
+// Explorer mode's smallest window: a plot of MIN_GRID_SIZE columns beside the panel, and rows
+// enough for every line the panel shows there (its ten lines, the radius' gap and the view lines,
+// the font's line skip of 17 pixels apart, end above row 290). Its largest: a plot of
+// MAX_GRID_SIZE on both sides.
+constexpr int MIN_WINDOW_WIDTH = PANEL_WIDTH + MIN_GRID_SIZE;
+constexpr int MIN_WINDOW_HEIGHT = 300;
+constexpr int MAX_WINDOW_WIDTH = PANEL_WIDTH + MAX_GRID_SIZE;
+constexpr int MAX_WINDOW_HEIGHT = MAX_GRID_SIZE;
+
 // Capacity of the coefficient table; POLYNOM_M must stay below it.
 constexpr int P_VALUES_SIZE = 30000;
 
@@ -105,6 +137,9 @@ struct StartView {
   bool drift_given = false;
   std::complex<double> drift{0.0, 0.0};  // the velocity once the keys are pressed
   bool explore = false;                  // explorer mode: the mouse and the explorer's keys
+  // Explorer mode's window at start, in pixels: the plot (PLOT_SIZE) and the panel's
+  // PANEL_WIDTH columns at its right; --window, a journal's "window" line.
+  GridSize window{600, 400};
 };
 
 // SDL_ttf's font handle, declared as SDL_ttf declares it, so that the state needs no SDL header.
@@ -149,6 +184,10 @@ extern std::complex<double> CENTRE;
 // Which part of P the plot ranks; Re P unless a start option chose another; ApplySettings and the
 // explorer's Tab.
 extern Part PART;
+// The plot's cells, W columns by H rows: GRID_SIZE by GRID_SIZE but in explorer mode, where each
+// side is MIN_GRID_SIZE..MAX_GRID_SIZE and follows the window's size; written by the explorer's
+// resize input (ApplyInput) and by RestoreStartSettings.
+extern GridSize PLOT_SIZE;
 
 // Panel background and marker colour, (0, 43, 54); never changes.
 extern const Color bg_color;
@@ -218,24 +257,19 @@ inline Square SquareOf(const Settings& s) {
   return {{s.centre.real() - h, s.centre.real() + h}, {s.centre.imag() - h, s.centre.imag() + h}};
 }
 
-// The cells of a picture: `width` columns by `height` rows, each MIN_GRID_SIZE..MAX_GRID_SIZE
-// for the renderer's pictures and explorer mode's plot, GRID_SIZE by GRID_SIZE in the window.
-struct GridSize {
-  int width = GRID_SIZE;   // columns, the real axis
-  int height = GRID_SIZE;  // rows, the imaginary axis
-
-  constexpr GridSize() = default;
-  constexpr GridSize(int columns, int rows) : width(columns), height(rows) {}
-  // N by N, as a side alone has always meant (--size N, a picture's "size=N").
-  constexpr GridSize(int side) : width(side), height(side) {}  // NOLINT: implicit on purpose
-
-  bool operator==(const GridSize&) const = default;
+// The half-widths of a view of half-size h on `size` cells: h on the shorter side (and on both
+// of a square), (h * L) / S on the longer, in doubles, for S the shorter side's cells and L the
+// longer's.
+struct ViewHalves {
+  double column;
+  double row;
 };
-
-// Whether both sides of `size` are MIN_GRID_SIZE..MAX_GRID_SIZE.
-constexpr bool GridSizeInBounds(GridSize size) {
-  return MIN_GRID_SIZE <= size.width && size.width <= MAX_GRID_SIZE &&
-         MIN_GRID_SIZE <= size.height && size.height <= MAX_GRID_SIZE;
+inline ViewHalves ViewHalvesOf(double h, GridSize size) {
+  if (size.width == size.height) return {h, h};
+  const int S = size.width < size.height ? size.width : size.height;
+  const int L = size.width < size.height ? size.height : size.width;
+  const double long_half = (h * static_cast<double>(L)) / static_cast<double>(S);
+  return size.width > size.height ? ViewHalves{long_half, h} : ViewHalves{h, long_half};
 }
 
 // The view of `s` on `size` cells: the shorter side's axis is SquareOf(s)'s, [its part of c - h,
@@ -246,14 +280,11 @@ constexpr bool GridSizeInBounds(GridSize size) {
 inline Square ViewSquare(const Settings& s, GridSize size) {
   const Square square = SquareOf(s);
   if (size.width == size.height) return square;
-  const int S = size.width < size.height ? size.width : size.height;
-  const int L = size.width < size.height ? size.height : size.width;
-  const double h = s.half_size;
-  const double long_half = (h * static_cast<double>(L)) / static_cast<double>(S);
+  const ViewHalves half = ViewHalvesOf(s.half_size, size);
   if (size.width > size.height) {
-    return {{s.centre.real() - long_half, s.centre.real() + long_half}, square.row};
+    return {{s.centre.real() - half.column, s.centre.real() + half.column}, square.row};
   }
-  return {square.column, {s.centre.imag() - long_half, s.centre.imag() + long_half}};
+  return {square.column, {s.centre.imag() - half.row, s.centre.imag() + half.row}};
 }
 
 // Whether all four edges of `q` and both its spans are finite, as every picture's must be.
@@ -265,9 +296,9 @@ inline bool IsFiniteSquare(const Square& q) {
          std::isfinite(q.row.high - q.row.low);
 }
 
-// The window's plotted square: SquareOf(CurrentSettings()), [Re CENTRE - MAX, Re CENTRE + MAX] for
-// the columns and [Im CENTRE - MAX, Im CENTRE + MAX] for the rows; [MIN, MAX] on both with the
-// centre 0.
+// The window's plotted view: ViewSquare(CurrentSettings(), PLOT_SIZE); on the plain window's
+// square plot [Re CENTRE - MAX, Re CENTRE + MAX] for the columns and [Im CENTRE - MAX,
+// Im CENTRE + MAX] for the rows, [MIN, MAX] on both with the centre 0.
 Square WindowSquare();
 
 // Coordinate of pixel index i on either axis of the window: AxisCoordinate(WindowAxis(),

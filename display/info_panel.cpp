@@ -22,7 +22,8 @@ void DrawInfoLine(const char* text, SDL_Rect* pos, SDL_Surface* screen) {
 
 void DrawInfo(SDL_Surface* screen) {
   static char buf[INFO_LINE_SIZE];
-  SDL_Rect pos = {410, 10, 200, 400};
+  // 10 pixels right of the plot: (410, 10) beside the plain window's.
+  SDL_Rect pos = {static_cast<Sint16>(PLOT_SIZE.width + 10), 10, 200, 400};
   for (int line = 0; line < INFO_LINE_COUNT; ++line) {
     // The radius stands apart from the settings above it.
     if (line == INFO_LINE_COUNT - 1) pos.y = static_cast<Sint16>(pos.y + 50);

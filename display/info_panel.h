@@ -3,7 +3,8 @@
 
 #include <SDL.h>
 
-// Formats and draws the ten panel lines from (410, 10) down, one line skip apart, with 50 more
+// Formats and draws the ten panel lines from (PLOT_SIZE.width + 10, 10) down, (410, 10) in the
+// plain window, one line skip apart, with 50 more
 // pixels before the last (the radius), and below them the view lines, if any (ViewLineCount).
 // Runs on the unlocked surface, after the plot.
 void DrawInfo(SDL_Surface* screen);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "display/info_panel.h"
 #include "picture/marker.h"
@@ -89,7 +90,7 @@ void DrawGrid(SDL_Surface* screen) {
 void FillPanel(SDL_Surface* screen) {
   const Uint32 background = SDL_MapRGB(screen->format, bg_color.r, bg_color.g, bg_color.b);
   // Reaches past the right edge; the fill is clipped to the window.
-  SDL_Rect panel = {static_cast<Sint16>(GRID_SIZE), 0, static_cast<Uint16>(screen->w),
+  SDL_Rect panel = {static_cast<Sint16>(PLOT_SIZE.width), 0, static_cast<Uint16>(screen->w),
                     static_cast<Uint16>(screen->h)};
   SDL_FillRect(screen, &panel, background);
 }
@@ -97,6 +98,80 @@ void FillPanel(SDL_Surface* screen) {
 void DrawScreen(SDL_Surface* screen) {
   FillPanel(screen);
   DrawGrid(screen);
+  DrawInfo(screen);
+  SDL_Flip(screen);
+}
+
+namespace {
+
+// Explorer mode's plot as the surface's pixel values, rows from the top, for the image of one
+// recomputation and one pixel format: most frames copy rows instead of mapping every cell.
+struct MappedExplorerPlot {
+  std::vector<Uint32> pixels;  // W * H; its memory is claimed when the size changes
+  GridSize size{0, 0};
+  long generation = -1;
+  SDL_PixelFormat format{};
+};
+
+const MappedExplorerPlot& MapExplorerPlot(SDL_Surface* screen, const Color* image, GridSize size,
+                                          long generation, const Spread& spread) {
+  static MappedExplorerPlot plot;
+  if (plot.generation == generation && plot.size == size &&
+      SameFormat(plot.format, *screen->format)) {
+    return plot;
+  }
+  const std::size_t cells = static_cast<std::size_t>(size.width) * size.height;
+  if (plot.pixels.size() != cells) plot.pixels.assign(cells, 0);
+  plot.size = size;
+  plot.generation = generation;
+  plot.format = *screen->format;
+  SDL_PixelFormat* format = screen->format;
+  Uint32* pixels = plot.pixels.data();
+  auto columns = [image, size, format, pixels](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const Color* column = image + static_cast<std::size_t>(i) * size.height;
+      // Neighbouring cells mostly share a colour, so the last mapping is kept at hand.
+      Color last_colour = column[0];
+      Uint32 last_pixel = SDL_MapRGB(format, last_colour.r, last_colour.g, last_colour.b);
+      for (int j = 0; j < size.height; ++j) {
+        const Color& c = column[j];
+        if (c.r != last_colour.r || c.g != last_colour.g || c.b != last_colour.b) {
+          last_colour = c;
+          last_pixel = SDL_MapRGB(format, c.r, c.g, c.b);
+        }
+        pixels[static_cast<std::size_t>(j) * size.width + i] = last_pixel;
+      }
+    }
+  };
+  SpreadLoop(spread, "draw", size.width, columns);
+  return plot;
+}
+
+}  // namespace
+
+void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, long generation,
+                        const Spread& spread) {
+  FillPanel(screen);
+  const bool must_lock = SDL_MUSTLOCK(screen);
+  if (!must_lock || SDL_LockSurface(screen) == 0) {
+    if (screen->format->BytesPerPixel == 4 && screen->w >= size.width && screen->h >= size.height) {
+      const MappedExplorerPlot& plot = MapExplorerPlot(screen, image, size, generation, spread);
+      const std::size_t row_bytes = static_cast<std::size_t>(size.width) * sizeof(Uint32);
+      for (int y = 0; y < size.height; ++y) {
+        std::memcpy(
+            static_cast<Uint8*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch,
+            plot.pixels.data() + static_cast<std::size_t>(y) * size.width, row_bytes);
+      }
+      const Uint32 marker = SDL_MapRGB(screen->format, bg_color.r, bg_color.g, bg_color.b);
+      DrawMarkerCells(MarkerCells(POLYNOM_K, WindowSquare(), size),
+                      [screen, marker](int x, int y, const Color&) {
+                        Uint8* row = static_cast<Uint8*>(screen->pixels) +
+                                     static_cast<std::ptrdiff_t>(y) * screen->pitch;
+                        reinterpret_cast<Uint32*>(row)[x] = marker;
+                      });
+    }
+    if (must_lock) SDL_UnlockSurface(screen);
+  }
   DrawInfo(screen);
   SDL_Flip(screen);
 }

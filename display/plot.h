@@ -7,12 +7,23 @@
 #include <SDL.h>
 
 #include "app/state.h"
+#include "base/spread.h"
 
 // Draws the whole window and flips it: panel background (columns 400 to the right edge), plot and
 // marker (DrawGrid), panel text (DrawInfo), SDL_Flip. Results of the fill and flip are ignored.
 void DrawScreen(SDL_Surface* screen);
 
-// Fills the panel's background: columns 400 to the right edge, all rows, in bg_color.
+// Explorer mode's whole window, flipped: the panel's background, the plot's W by H `image`
+// ([column][row], the image of recomputation `generation`) with its rows by the surface's pitch
+// and the marker on top (MarkerCells on WindowSquare()), the panel's text beside it, SDL_Flip.
+// The image is mapped to the surface's pixels, its columns spread as `spread` decides, only when
+// the generation, the size or the pixel format changed; a size change claims that memory once.
+// Nothing of the plot is drawn on a surface smaller than it or of another depth than 32 bits.
+void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, long generation,
+                        const Spread& spread);
+
+// Fills the panel's background: columns PLOT_SIZE.width (400) to the right edge, all rows, in
+// bg_color.
 void FillPanel(SDL_Surface* screen);
 
 // Copies `data` into columns 0..399, rows 0..399, then the marker on top, within a lock when the

@@ -131,6 +131,12 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
     const ShownFrame& shown = film.frames[static_cast<std::size_t>(f)];
     PictureRequest request = film.first;
     request.settings = shown.picture;
+    request.size = shown.size;
+    // A journal's frames follow the window's size: each new size is claimed once, as it comes.
+    if (stores.size != shown.size && !ClaimPictureStores(shown.size, 1, stores)) {
+      Report(reports, -1, FrameOutcome::kNoMemory, ByteCount(PictureBytes(shown.size, 1)));
+      _exit(0);
+    }
     SetTimingLines(film.timings,
                    "frame " + std::to_string(film.numbers[static_cast<std::size_t>(f)]) + ": ");
     RenderShownFrame(shown, request, stores, ONE_THREAD);
@@ -372,14 +378,14 @@ std::string NotWritten(const Film& film, const std::vector<bool>& written) {
 
 }  // namespace
 
-std::vector<ShownFrame> DriftFrames(const Settings& first,
+std::vector<ShownFrame> DriftFrames(const Settings& first, GridSize size,
                                     const std::vector<std::complex<double>>& xs) {
   std::vector<ShownFrame> frames;
   frames.reserve(xs.size());
   for (const std::complex<double> x : xs) {
     Settings settings = first;
     settings.x = x;
-    frames.push_back({settings, x});
+    frames.push_back({settings, x, size});
   }
   return frames;
 }

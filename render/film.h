@@ -27,8 +27,9 @@ struct Film {
   bool timings = false;            // each frame's timing lines, begun by "frame F: "
 };
 
-// The frames of a drift from `first`: frame f is `first` with x = xs[f] (FilmXs), the marker there.
-std::vector<ShownFrame> DriftFrames(const Settings& first,
+// The frames of a drift from `first` at `size`: frame f is `first` with x = xs[f] (FilmXs), the
+// marker there.
+std::vector<ShownFrame> DriftFrames(const Settings& first, GridSize size,
                                     const std::vector<std::complex<double>>& xs);
 
 // How a film ended: `failure` empty when every frame was written.

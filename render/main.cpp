@@ -113,6 +113,7 @@ int MakeFilm(const ProgramOptions& o, Film& film) {
     for (std::size_t f = 0; f < film.frames.size(); ++f) {
       PictureRequest request = film.first;
       request.settings = film.frames[f].picture;
+      request.size = film.frames[f].size;
       if (IsKeptFrame(FrameName(film.pattern, film.numbers[f]), request)) continue;
       film.frames[to] = film.frames[f];
       film.numbers[to] = film.numbers[f];
@@ -168,7 +169,7 @@ int MakeDriftFilm(const ProgramOptions& o, const PictureRequest& first) {
                     std::to_string(numbers[f]));
     }
   }
-  film.frames = DriftFrames(first.settings, xs);
+  film.frames = DriftFrames(first.settings, first.size, xs);
   return MakeFilm(o, film);
 }
 
@@ -286,7 +287,7 @@ int ReplaySession(const ProgramOptions& o) {
     const std::string frame = std::to_string(numbers[k]);
     if (!IsFinite(shown[k].marker_x) || !IsFinite(shown[k].picture.x)) {
       refused = "the drift carries x past the largest double by frame " + frame;
-    } else if (!IsFiniteSquare(ViewSquare(shown[k].picture, o.size))) {
+    } else if (!IsFiniteSquare(ViewSquare(shown[k].picture, shown[k].size))) {
       refused = "the keys carry the square's edges past the largest double by frame " + frame;
     }
     if (!refused.empty()) {
@@ -308,9 +309,15 @@ int ReplaySession(const ProgramOptions& o) {
     if (!o.output.empty()) line += " --output " + ShellQuoted(o.output);
     return Print(line + "\n");
   }
-  const PictureRequest request = {shown[0].picture, GRID_SIZE, true};
+  const PictureRequest request = {shown[0].picture, shown[0].size, true};
   if (!film) return MakeOnePicture(o, request, shown[0]);
-  Film session{request, shown, o.pattern, numbers, 1, o.timings && !o.quiet};
+  // The memory a worker needs is its largest frame's.
+  PictureRequest largest = request;
+  for (const ShownFrame& frame : shown) {
+    const auto cells = [](GridSize s) { return static_cast<int64_t>(s.width) * s.height; };
+    if (cells(frame.size) > cells(largest.size)) largest.size = frame.size;
+  }
+  Film session{largest, shown, o.pattern, numbers, 1, o.timings && !o.quiet};
   const int status = MakeFilm(o, session);
   if (status != 0 || refused.empty()) return status;
   const std::string last = std::to_string(numbers.back());

@@ -1,7 +1,5 @@
 #include "render/workers.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -66,15 +64,4 @@ void RunOnWorkers(const Spread& spread, const char* phase, int count, RangeWork 
 
 Spread WorkerSpread(Workers& w) {
   return {&RunOnWorkers, &w};
-}
-
-int ProcessorCount() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count >= 1) return count;
-  }
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware >= 1 ? static_cast<int>(hardware) : 1;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/spread.h"
+#include "base/thread_pool.h"  // ProcessorCount
 
 // How many threads a loop may use: threads >= 1.
 struct Workers {
@@ -21,6 +22,3 @@ struct Workers {
 // phase and its progress on the progress bar (render/progress.h). `w` must outlive the spread's
 // use. Threads that cannot be started are done without: the calling thread always works.
 Spread WorkerSpread(Workers& w);
-
-// One thread per processor the program may run on (its affinity mask), at least 1.
-int ProcessorCount();

@@ -4,7 +4,6 @@
 
 #include "base/check.h"
 #include "base/timing.h"
-#include "colouring/gradient.h"
 #include "series/grid_geometry.h"
 #include "series/mirror.h"
 #include "series/polynomial.h"
@@ -54,22 +53,6 @@ HornerJob PictureJob(const Settings& s, const GridGeometry& geometry) {
   return {&geometry, p_values, s.M, s.reflect, POLYNOM_R, s.part};
 }
 
-namespace {
-
-// The window's square's geometry, in static tables, kept while the square stays.
-KeptGeometry& WindowGeometry() {
-  static double column[GRID_SIZE];
-  static double row[GRID_SIZE];
-  static double modulus[GRID_SIZE * GRID_SIZE];
-  static int source[GRID_SIZE];
-  static int rows[GRID_SIZE];
-  static KeptGeometry geometry = {
-      {GRID_SIZE, GRID_SIZE}, {column, row, modulus, source, rows}, true};
-  return geometry;
-}
-
-}  // namespace
-
 void GridStage(const Settings& s, KeptGeometry& geometry, double* values, const Spread& spread,
                StageTimeWriter stage_time) {
   const std::clock_t start = std::clock();
@@ -77,16 +60,4 @@ void GridStage(const Settings& s, KeptGeometry& geometry, double* values, const 
   const GridGeometry& g = StoredGeometry(ViewSquare(s, geometry.size), geometry, spread);
   EvaluateAllColumns(PictureJob(s, g), values, spread);
   stage_time("Calc grid: %lf\n", start);
-}
-
-void EvaluateGrid(double values[GRID_SIZE][GRID_SIZE]) {
-  const Settings s = CurrentSettings();
-  const GridGeometry& g = StoredGeometry(SquareOf(s), WindowGeometry(), ONE_THREAD);
-  EvaluateColumns(PictureJob(s, g), 0, GRID_SIZE, &values[0][0]);
-}
-
-void CalcGrid() {
-  static double values[GRID_SIZE][GRID_SIZE];
-  GridStage(CurrentSettings(), WindowGeometry(), &values[0][0], ONE_THREAD, &WriteStageTime);
-  MakeGradient(values, data, BORDER_IS_ON);
 }

@@ -1,5 +1,7 @@
 #include "session/apply_input.h"
 
+#include "base/check.h"
+
 namespace {
 
 bool IsMouse(InputKind kind) {
@@ -7,6 +9,15 @@ bool IsMouse(InputKind kind) {
 }
 
 }  // namespace
+
+void ResizePlot(GridSize window, LoopFlags& flags) {
+  SERIES_CHECK(MIN_WINDOW_WIDTH <= window.width && window.width <= MAX_WINDOW_WIDTH &&
+               MIN_WINDOW_HEIGHT <= window.height && window.height <= MAX_WINDOW_HEIGHT);
+  const GridSize plot = {window.width - PANEL_WIDTH, window.height};
+  if (!IsFiniteSquare(ViewSquare(CurrentSettings(), plot))) return;
+  PLOT_SIZE = plot;
+  flags.recompute = true;
+}
 
 bool InputMatters(const Input& input, const Explorer& explorer) {
   if (!IsMouse(input.kind)) return true;
@@ -31,5 +42,6 @@ void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags) {
     case InputKind::kMove: MovePointer(explorer.drag, input.column, input.row); break;
     case InputKind::kReleaseLeft: ReleaseLeft(explorer.drag, input.column, input.row); break;
     case InputKind::kPick: PickParameter(input.column, input.row, flags); break;
+    case InputKind::kResize: ResizePlot({input.column, input.row}, flags); break;
   }
 }

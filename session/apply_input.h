@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/keys.h"
+#include "app/state.h"
 #include "session/mouse.h"
 #include "settings/input.h"
 
@@ -26,5 +27,10 @@ bool InputMatters(const Input& input, const Explorer& explorer);
 // Applies one input as the window's event loop does: a key to the commands (and in explorer mode
 // to the explorer's keys), the close to flags.running, and in explorer mode the wheel (TurnWheel),
 // the left button's drag (PressLeft, MovePointer, ReleaseLeft) and the right button
-// (PickParameter).
+// (PickParameter), and the window's resize (ResizePlot).
 void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags);
+
+// Explorer mode's window took `window` pixels (within the bounds of app/state.h): PLOT_SIZE
+// becomes all of it but the panel's columns, and flags.recompute is set, about the same centre
+// and half-size. A plot over which the view's edges would not be finite is not taken.
+void ResizePlot(GridSize window, LoopFlags& flags);

@@ -37,5 +37,6 @@ int ReadStartView(int argc, char** argv, WindowStart& start) {
   if (o.version) return Print("series-explorer " SERIES_VERSION "\n");
   start.view = o.view;
   start.journal = o.journal;
+  start.threads = o.threads;
   return OPEN_WINDOW;
 }

@@ -10,8 +10,8 @@
 
 #include "app/keys.h"
 
-// Whether (column, row) lies on the plot, columns and rows 0..GRID_SIZE-1; gestures begin only
-// there.
+// Whether (column, row) lies on the plot, columns 0..PLOT_SIZE.width-1 and rows
+// 0..PLOT_SIZE.height-1; gestures begin only there.
 bool OnPlot(int column, int row);
 
 // One wheel step at (column, row): the half-size halves (`in`) or doubles within the bounds of
@@ -43,7 +43,8 @@ void MovePointer(Drag& drag, int column, int row);
 void ReleaseLeft(Drag& drag, int column, int row);
 
 // Once a frame, so that a drag recomputes at most once a frame: the centre becomes the anchor's
-// less the pointer's travel in cells times the cell's width (2 * MAX / GRID_SIZE), on both axes,
+// less the pointer's travel in cells times the cell's width (the axis' span over its cells), on
+// both axes,
 // so the picture follows the pointer and where it ends depends only on where the pointer is, not
 // on how its motion was cut into events. Sets flags.recompute when the centre moved; a centre
 // whose square would not be finite is refused.

@@ -32,6 +32,7 @@ std::vector<std::complex<double>> FilmXsAt(const std::vector<int64_t>& numbers);
 struct ShownFrame {
   Settings picture;
   std::complex<double> marker_x;
+  GridSize size{};  // the plot's cells at the recomputation: PLOT_SIZE then
 };
 
 // Replays `journal` through the window's own frame (RunFrame), on the program's globals: the

@@ -59,7 +59,8 @@ std::string WriteNewFile(int fd, const std::string& name, const std::vector<uint
 std::string Save(std::string& name) {
   const ViewPicture view = TakeViewPicture();
   std::vector<uint8_t> png;
-  std::string reason = EncodePng(view.rgb.data(), GRID_SIZE, GRID_SIZE, view.text, png);
+  std::string reason =
+      EncodePng(view.rgb.data(), PLOT_SIZE.width, PLOT_SIZE.height, view.text, png);
   if (!reason.empty()) return reason;
   const int fd = CreateNewFile(name, reason);
   if (fd < 0) return reason;

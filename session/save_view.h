@@ -16,8 +16,9 @@ std::string SavedViewName(int n);
 // "saved view-0001.png: series-render --from view-0001.png --output view-0001-again.png\n".
 std::string SavedViewLine(const std::string& name);
 
-// Writes the plot as the window shows it now (PlotToRgb with the marker) with the settings' chunks
-// of series-render (SettingsText of a 400 x 400 picture with the marker, and the radius) into the
+// Writes the plot as the window shows it now (TakeViewPicture: with the marker, at its size) with
+// the settings' chunks of series-render (SettingsText of a PLOT_SIZE picture with the marker, and
+// the radius) into the
 // first of view-0001.png .. view-9999.png that does not exist yet, syncs the file and the folder,
 // then prints SavedViewLine. A failure says why on standard error ("series-explorer: cannot save
 // the view: ...") and removes what it had created; a view saved whole whose line cannot be

@@ -5,6 +5,9 @@
 
 void ApplyStartView(const StartView& view) {
   ApplySettings(view.settings);
+  // Explorer mode's plot is its window's but for the panel; the plain window's is GRID_SIZE.
+  PLOT_SIZE =
+      view.explore ? GridSize{view.window.width - PANEL_WIDTH, view.window.height} : GridSize{};
   if (view.keys.empty()) {
     if (view.drift_given) POLYNOM_K_SPEED = view.drift;
     return;

@@ -9,11 +9,12 @@
 #include "settings/settings_text.h"
 
 struct ViewPicture {
-  std::vector<uint8_t> rgb;       // PLOT_RGB_SIZE bytes, PlotToRgb with the marker
-  std::vector<SettingText> text;  // SettingsText of a GRID_SIZE picture with the marker, and the
+  std::vector<uint8_t> rgb;       // 3 * W * H bytes for the PLOT_SIZE plot, with the marker
+  std::vector<SettingText> text;  // SettingsText of a PLOT_SIZE picture with the marker, and the
                                   // radius
 };
 
-// The plot as the window shows it now and its settings. Allocates: a user's action, never part
-// of a recomputation or a drawing.
+// The plot as the window shows it now and its settings: explorer mode's plot (session/
+// explorer_plot.h) once it has been claimed, else the plain window's (PlotToRgb). Allocates: a
+// user's action, never part of a recomputation or a drawing.
 ViewPicture TakeViewPicture();

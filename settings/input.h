@@ -12,13 +12,16 @@ enum class InputKind {
   kMove,         // the pointer moved to (column, row)
   kReleaseLeft,  // the left button released at (column, row)
   kPick,         // the right button pressed at (column, row)
+  kResize,       // explorer mode's window took (column, row) = (W, H) pixels, within the bounds of
+                 // app/state.h: the plot is W - PANEL_WIDTH by H cells from then on
 };
 
 struct Input {
   InputKind kind = InputKind::kKey;
   int key = 0;     // kKey: the SDL 1.2 key symbol, 0..MAX_INPUT_KEY
-  int column = 0;  // the mouse's: the window's pixel from the left, 0..MAX_INPUT_COORDINATE
-  int row = 0;     // from the top, 0..MAX_INPUT_COORDINATE
+  int column = 0;  // the mouse's: the window's pixel from the left, 0..MAX_INPUT_COORDINATE;
+                   // kResize: the window's width
+  int row = 0;     // from the top, 0..MAX_INPUT_COORDINATE; kResize: the window's height
 
   bool operator==(const Input&) const = default;
 };

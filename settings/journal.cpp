@@ -26,6 +26,7 @@ constexpr MouseWord kMouseWords[] = {
     {InputKind::kWheelIn, "wheel-in"},    {InputKind::kWheelOut, "wheel-out"},
     {InputKind::kPressLeft, "press"},     {InputKind::kMove, "move"},
     {InputKind::kReleaseLeft, "release"}, {InputKind::kPick, "pick"},
+    {InputKind::kResize, "resize"},
 };
 
 // A whole number from 0 to `high` in plain decimal digits as the window writes it, without a
@@ -76,6 +77,13 @@ std::string ReadInputWord(std::string_view word, Input& input) {
       return "input " + std::string(name) + ": expected COLUMN,ROW, whole numbers from 0 to " +
              std::to_string(MAX_INPUT_COORDINATE);
     }
+    if (read.kind == InputKind::kResize &&
+        (read.column < MIN_WINDOW_WIDTH || read.column > MAX_WINDOW_WIDTH ||
+         read.row < MIN_WINDOW_HEIGHT || read.row > MAX_WINDOW_HEIGHT)) {
+      return "input resize: expected WIDTH,HEIGHT, from " + std::to_string(MIN_WINDOW_WIDTH) +
+             " to " + std::to_string(MAX_WINDOW_WIDTH) + " by " +
+             std::to_string(MIN_WINDOW_HEIGHT) + " to " + std::to_string(MAX_WINDOW_HEIGHT);
+    }
     input = read;
     return "";
   }
@@ -105,6 +113,7 @@ struct JournalReading {
   std::vector<SettingText> settings;
   bool keys_seen = false;
   bool explore_seen = false;
+  bool window_seen = false;
   bool in_frames = false;
 };
 
@@ -133,6 +142,12 @@ std::string ReadHeaderLine(std::string_view line, JournalReading& r) {
     const std::string bad = ReadKeyNames(t.value, j.keys);
     if (bad.empty()) return "";
     return "keys: " + QuotedValue(bad) + " is not a key; expected names of " + KEY_NAME_LIST;
+  }
+  if (t.name == "window") {
+    if (r.window_seen) return "window appears twice";
+    r.window_seen = true;
+    const std::string wanted = ReadWindowValue(t.value, j.window);
+    return wanted.empty() ? "" : "window: cannot use " + QuotedValue(t.value) + ": " + wanted;
   }
   if (t.name == "explore") {
     r.explore_seen = true;
@@ -237,6 +252,8 @@ std::string JournalHeader(const StartView& view) {
   text += "\n";
   if (view.drift_given) text += "drift=" + PairText(view.drift) + "\n";
   text += std::string("explore=") + (view.explore ? "1" : "0") + "\n";
+  // The window's size at start, which only explorer mode's window lets change.
+  if (view.explore) text += "window=" + DimensionsText(view.window) + "\n";
   return text + "frames\n";
 }
 

@@ -7,11 +7,13 @@
 //   keys=a Up                              the --keys the window pressed first (names), or none
 //   drift=0.01,0                           --drift, when it was given
 //   explore=1                              1 in explorer mode, 0 otherwise
+//   window=1000x700                        explorer mode's window at start, in pixels
 //   frames                                 the header ends
 //   12 a Up #9 wheel-in:200,150            frame 12 handled the keys a, Up and symbol 9 (Tab),
 //   13 press:10,20 move:30,40 release:30,40 then a wheel step at column 200, row 150; a drag
-//   14 pick:100,100 close #27              a right click, the window's close, Escape (27)
-//   end 14                                 the last frame the window showed
+//   14 pick:100,100 f resize:1920,1080     a right click, f, and the size the window took
+//   15 close #27                           the window's close, Escape (27)
+//   end 15                                 the last frame the window showed
 //
 // Frames are numbered from 0, the first frame the window shows; the frame lines come in
 // increasing order. Keys go by the names of --keys where they have one and by "#" and their

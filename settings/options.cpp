@@ -38,6 +38,7 @@ enum OptionId {
   kSize,
   kPart,
   kThreads,
+  kWindowSize,
   kMarker,
   kPalette,
   kOutput,
@@ -94,9 +95,15 @@ constexpr OptionEntry kOptions[] = {
     {"part", '\0', "PART", kPart, true, true,
      "which part of P is ranked: re (default), im, abs (|P|) or arg\n"
      "(arg P, from -pi to pi: a phase portrait)"},
-    {"threads", '\0', "K", kThreads, false, true,
+    {"threads", '\0', "K", kThreads, true, true,
      "compute on K threads, 1 to {MAX_THREADS} (default: one per processor);\n"
-     "with --frames, K worker processes of one thread each"},
+     "with --frames, K worker processes of one thread each",
+     "with --explore: compute on K threads, 1 to {MAX_THREADS} (default:\n"
+     "one per processor; the plain window computes on one)"},
+    {"window", '\0', "WxH", kWindowSize, true, false,
+     "with --explore: open a window of W by H pixels (default 600x400),\n"
+     "the plot filling all but the panel's 200 columns; the window\n"
+     "may then be resized, and f makes it full screen"},
     {"marker", '\0', nullptr, kMarker, false, true, "draw the parameter marker as the window does"},
     {"palette", '\0', "NAME", kPalette, false, true,
      "the colour map of the ranks: window (the window's, default),\n"
@@ -286,6 +293,7 @@ std::string Apply(OptionId id, const std::string& option, const std::string& val
     case kSize: return Checked(option, value, ReadSizeValue(value, o.size));
     case kPart: return Checked(option, value, ReadPartValue(value, o.view.settings.part));
     case kThreads: return Checked(option, value, ReadWholeValue(value, 1, MAX_THREADS, o.threads));
+    case kWindowSize: return Checked(option, value, ReadWindowValue(value, o.view.window));
     case kOutput:
       if (value.empty())
         return Refused(option, value, "expected a file name, or - for standard output");
@@ -558,6 +566,16 @@ ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, P
   // Only a centre can push an edge past the largest double: the half-size alone stays below it.
   if (error.empty()) error = CheckSquare(reading);
   ProgramOptions& o = reading.options;
+  if (program == Program::kWindow && error.empty() && !o.view.explore) {
+    // The plain window is 600 by 400 pixels on one thread, whatever else is asked.
+    for (const OptionId id : {kWindowSize, kThreads}) {
+      if ((reading.given & (1ul << id)) != 0) {
+        error = std::string("option --") + (id == kWindowSize ? "window" : "threads") +
+                " needs --explore";
+        break;
+      }
+    }
+  }
   if (program == Program::kRenderer) {
     if (error.empty() && !o.help && !o.version && !o.print_settings && !o.print_command &&
         o.output.empty()) {

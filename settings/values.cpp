@@ -168,6 +168,20 @@ std::string ReadSizeValue(const std::string& text, GridSize& out) {
   return "";
 }
 
+std::string ReadWindowValue(const std::string& text, GridSize& out) {
+  const std::size_t by = text.find('x');
+  GridSize read;
+  if (by == std::string::npos ||
+      !ReadInt(text.substr(0, by), MIN_WINDOW_WIDTH, MAX_WINDOW_WIDTH, read.width) ||
+      !ReadInt(text.substr(by + 1), MIN_WINDOW_HEIGHT, MAX_WINDOW_HEIGHT, read.height)) {
+    return "expected WxH pixels, W from " + std::to_string(MIN_WINDOW_WIDTH) + " to " +
+           std::to_string(MAX_WINDOW_WIDTH) + " and H from " + std::to_string(MIN_WINDOW_HEIGHT) +
+           " to " + std::to_string(MAX_WINDOW_HEIGHT);
+  }
+  out = read;
+  return "";
+}
+
 std::string SizeText(GridSize size) {
   if (size.width == size.height) return std::to_string(size.width);
   return DimensionsText(size);

@@ -38,6 +38,9 @@ std::string ReadHalfSizeValue(const std::string& text, double& out);
 std::string ReadSizeValue(const std::string& text, GridSize& out);
 // Cells W by H as ReadSizeValue reads them back: "N" where W = H = N, else "WxH".
 std::string SizeText(GridSize size);
+// Explorer mode's window: WxH pixels, W from MIN_WINDOW_WIDTH to MAX_WINDOW_WIDTH and H from
+// MIN_WINDOW_HEIGHT to MAX_WINDOW_HEIGHT.
+std::string ReadWindowValue(const std::string& text, GridSize& out);
 // Cells W by H as messages name them: "WxH", also where W = H.
 std::string DimensionsText(GridSize size);
 // re, im, abs or arg.

@@ -55,6 +55,7 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   view.drift_given = true;
   view.drift = {0.001, 0.0};
   view.explore = true;
+  view.window = {1000, 700};
   JournalWriter writer;
   ASSERT_EQ(OpenJournal(path, view, writer), "");
   const std::vector<Input> first = {{InputKind::kKey, SDLK_a, 0, 0},
@@ -64,7 +65,8 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   const std::vector<Input> second = {
       {InputKind::kPressLeft, 0, 10, 20},   {InputKind::kMove, 0, 599, 0},
       {InputKind::kReleaseLeft, 0, 30, 40}, {InputKind::kPick, 0, 399, 399},
-      {InputKind::kClose, 0, 0, 0},         {InputKind::kKey, SDLK_ESCAPE, 0, 0}};
+      {InputKind::kResize, 0, 1920, 1080},  {InputKind::kClose, 0, 0, 0},
+      {InputKind::kKey, SDLK_ESCAPE, 0, 0}};
   EndJournalFrame(writer, false);  // frame 0: no input, no line
   for (const Input& input : first) RecordInput(writer, input);
   EndJournalFrame(writer, false);  // frame 1
@@ -78,17 +80,21 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   EndJournalFrame(writer, true);  // frame 4, the last
 
   const std::string text = FileText(path);
-  EXPECT_NE(text.find("\nkeys=d Up\ndrift=0.001,0\nexplore=1\nframes\n1 a #9 wheel-in:200,150 "
+  EXPECT_NE(text.find("\nkeys=d Up\ndrift=0.001,0\nexplore=1\nwindow=1000x700\nframes\n1 a #9 "
+                      "wheel-in:200,150 "
                       "wheel-out:0,65535\n3 move:0,65535 move:1,65534 "),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("\n4 press:10,20 move:599,0 release:30,40 pick:399,399 close #27\nend 4\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("\n4 press:10,20 move:599,0 release:30,40 pick:399,399 resize:1920,1080 close "
+                "#27\nend 4\n"),
+      std::string::npos)
       << text;
   Journal journal;
   ASSERT_EQ(ReadJournal(text, journal), "");
   EXPECT_EQ(journal.view.settings, view.settings);
   EXPECT_EQ(journal.view.keys, view.keys);
+  EXPECT_EQ(journal.view.window, view.window);
   EXPECT_TRUE(journal.view.drift_given);
   EXPECT_EQ(journal.view.drift, view.drift);
   EXPECT_TRUE(journal.view.explore);
@@ -285,6 +291,11 @@ TEST(JournalTest, DamagedAndForeignJournalsNameTheirLine) {
        "line 2: explore: cannot use 'yes': expected 1 or 0: 'explore=yes'"},
       {"series-explorer journal 1\nexplore=1\nexplore=1\n",
        "line 3: explore appears twice: 'explore=1'"},
+      {"series-explorer journal 1\nwindow=600x400\nwindow=600x400\n",
+       "line 3: window appears twice: 'window=600x400'"},
+      {"series-explorer journal 1\nwindow=100x100\n",
+       "line 2: window: cannot use '100x100': expected WxH pixels, W from 216 to 8392 and H from "
+       "300 to 8192: 'window=100x100'"},
       {"series-explorer journal 1\ndrift=0,nan\n",
        "line 2: drift: cannot use '0,nan': expected RE,IM, two finite numbers: 'drift=0,nan'"},
       {head + "3\n", "line " + n + ": expected a frame and its inputs: '3'"},
@@ -312,6 +323,13 @@ TEST(JournalTest, DamagedAndForeignJournalsNameTheirLine) {
                                       ": input move: expected COLUMN,ROW, whole numbers from 0 "
                                       "to 65535: '3 move:65536,0'"},
       {head + "3 drag:1,1\n", "line " + n + ": unknown input 'drag:1,1': '3 drag:1,1'"},
+      // A resize is the window's size, which holds the plot and the panel.
+      {head + "3 resize:215,400\n", "line " + n +
+                                        ": input resize: expected WIDTH,HEIGHT, from 216 to 8392 "
+                                        "by 300 to 8192: '3 resize:215,400'"},
+      {head + "3 resize:600,8193\n", "line " + n +
+                                         ": input resize: expected WIDTH,HEIGHT, from 216 to "
+                                         "8392 by 300 to 8192: '3 resize:600,8193'"},
       {head + "3 a\nend 2\n", "line " + m + ": frame 2 does not follow frame 3: 'end 2'"},
       // A damaged end after frame 0 is no end 0.
       {head + "0 a\nend 1x7\n",

@@ -752,8 +752,26 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
       {{"--output", "f"}, "option '--output'" + belongs},
       {{"-o", "f"}, "option '-o'" + belongs},
       {{"-ho", "f"}, "option '-o'" + belongs},
-      {{"--threads", "2"}, "option '--threads'" + belongs},
-      {{"--th", "2"}, "option '--th' (--threads)" + belongs},
+      // The plain window is 600 by 400 on one thread: these need explorer mode.
+      {{"--threads", "2"}, "option --threads needs --explore"},
+      {{"--th", "2"}, "option --threads needs --explore"},
+      {{"--window", "800x600"}, "option --window needs --explore"},
+      {{"--explore", "--view", "x=1&exact", "--window", "800x600"},
+       "option --window needs --explore"},
+      {{"--explore", "--threads", "0"},
+       "option --threads: cannot use '0': expected a whole number from 1 to 1024"},
+      {{"--explore", "--window", "800"},
+       "option --window: cannot use '800': expected WxH pixels, W from 216 to 8392 and H from "
+       "300 to 8192"},
+      {{"--explore", "--window", "215x400"},
+       "option --window: cannot use '215x400': expected WxH pixels, W from 216 to 8392 and H "
+       "from 300 to 8192"},
+      {{"--explore", "--window", "600x299"},
+       "option --window: cannot use '600x299': expected WxH pixels, W from 216 to 8392 and H "
+       "from 300 to 8192"},
+      {{"--explore", "--window", "8393x400"},
+       "option --window: cannot use '8393x400': expected WxH pixels, W from 216 to 8392 and H "
+       "from 300 to 8192"},
       {{"--marker"}, "option '--marker'" + belongs},
       {{"--frames", "3"}, "option '--frames'" + belongs},
       {{"--fra", "3"}, "option '--fra' (--frames or --frame)" + belongs},
@@ -798,8 +816,8 @@ TEST(ParseOptionsTest, EachProgramsHelpListsItsOptions) {
     EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
   }
   for (const char* option :
-       {"--size N", "--threads K", "--marker", "--frames K", "--print-settings", "--print-command",
-        "--timings", "--quiet", "--palette NAME", "--output FILE"}) {
+       {"--size N", "--marker", "--frames K", "--print-settings", "--print-command", "--timings",
+        "--quiet", "--palette NAME", "--output FILE"}) {
     EXPECT_EQ(window.find(std::string("  ") + option), std::string::npos) << option;
     EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
   }

@@ -317,7 +317,8 @@ class StartOptionsTest(WindowCase):
             (["--output", "x.png"], f"option '--output' {belongs}"),
             (["-o", "x.png"], f"option '-o' {belongs}"),
             (["--frames", "3"], f"option '--frames' {belongs}"),
-            (["--threads", "2"], f"option '--threads' {belongs}"),
+            (["--threads", "2"], "option --threads needs --explore"),
+            (["--window", "800x600"], "option --window needs --explore"),
             (["--marker"], f"option '--marker' {belongs}"),
             (["--print-settings"], f"option '--print-settings' {belongs}"),
             (["--m"], f"option '--m' (--marker) {belongs}"),
@@ -371,7 +372,7 @@ class StartOptionsTest(WindowCase):
         self.assertTrue(result.stdout.startswith(b"Usage: series-explorer [OPTION]...\n"))
         for option in (b"--center Z", b"--part PART", b"--keys NAMES", b"--from PICTURE"):
             self.assertIn(option, result.stdout)
-        for option in (b"--size", b"--output FILE", b"--frames", b"--threads"):
+        for option in (b"--size", b"--output FILE", b"--frames"):
             self.assertNotIn(b"  " + option, result.stdout)
         result = subprocess.run([PROGRAM, "--version"], capture_output=True, env=env)
         self.assertEqual(result.returncode, 0, result.stderr)

@@ -1,0 +1,57 @@
+#include "session/explorer_plot.h"
+
+#include "base/check.h"
+#include "base/thread_pool.h"
+#include "picture/picture.h"
+
+namespace {
+
+struct ExplorerPicture {
+  ThreadPool* pool = nullptr;  // started once, by StartExplorerThreads
+  PictureStores stores;        // for `stores.size`
+  long generation = 0;
+};
+
+ExplorerPicture& Explorer() {
+  static ExplorerPicture picture;
+  return picture;
+}
+
+}  // namespace
+
+void StartExplorerThreads(int threads) {
+  SERIES_CHECK(threads >= 1 && Explorer().pool == nullptr);
+  Explorer().pool = StartThreadPool(threads);
+}
+
+Spread ExplorerSpread() {
+  return Explorer().pool == nullptr ? ONE_THREAD : PoolSpread(Explorer().pool);
+}
+
+bool ClaimExplorerPlot(GridSize size) {
+  ExplorerPicture& e = Explorer();
+  // The old stores go first, so that the two never need the memory at once.
+  e.stores = PictureStores{};
+  const int threads = e.pool == nullptr ? 1 : PoolThreads(e.pool);
+  return ClaimPictureStores(size, threads, e.stores);
+}
+
+GridSize ExplorerPlotSize() {
+  return Explorer().stores.size;
+}
+
+void RecomputeExplorerPlot() {
+  ExplorerPicture& e = Explorer();
+  SERIES_CHECK(e.stores.size == PLOT_SIZE);
+  const PictureRequest request = {CurrentSettings(), PLOT_SIZE, false, Palette::kWindow};
+  MakePicture(request, e.stores, {ExplorerSpread(), &WriteStageTime});
+  ++e.generation;
+}
+
+const PictureStores& ExplorerPlot() {
+  return Explorer().stores;
+}
+
+long ExplorerPlotGeneration() {
+  return Explorer().generation;
+}

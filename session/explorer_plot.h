@@ -1,0 +1,38 @@
+// Explorer mode's plot: the picture of the current settings at PLOT_SIZE, made by the stages of
+// every picture (picture/picture.h), so that it is series-render's picture of the same view at
+// the same size, on a pool of threads started once.
+//
+// Invariant: the stores belong to one size, claimed once when the plot takes it (at the start and
+// at each resize); a recomputation or a drawing at that size allocates nothing.
+#pragma once
+
+#include "app/state.h"
+#include "base/spread.h"
+#include "picture/stores.h"
+
+// Starts the threads every recomputation spreads its loops over: `threads` >= 1, 1 for none but
+// the calling one. Once, before the first ClaimExplorerPlot.
+void StartExplorerThreads(int threads);
+
+// The spread of the explorer's threads; ONE_THREAD before they are started.
+Spread ExplorerSpread();
+
+// Claims the stores of a plot of `size` (GridSizeInBounds), giving back the last ones first.
+// False when the memory cannot be had: the stores are then empty, and a plot must be claimed
+// again before the next recomputation.
+bool ClaimExplorerPlot(GridSize size);
+
+// The size the stores were claimed for; 0 by 0 before the first claim.
+GridSize ExplorerPlotSize();
+
+// The picture of CurrentSettings() at PLOT_SIZE without the marker, with the window's timing
+// lines ("Calc grid", "Calc gradient", and "Calc polynom" when the coefficients change). Requires
+// stores claimed for PLOT_SIZE.
+void RecomputeExplorerPlot();
+
+// The stores of the last recomputation: its image ([column][row]) and its RGB rows.
+const PictureStores& ExplorerPlot();
+
+// Recomputations made so far: a drawing maps the image to the screen's pixels again only when
+// this has changed.
+long ExplorerPlotGeneration();
