@@ -1,40 +1,60 @@
-// The on-screen keypad: a button for every key of the window's key table, labelled with the key as
-// the table writes it and named for screen readers by what it does. A button sends its key's
-// browser key code through `send`, which puts it into the program's event queue as the keyboard's
-// keys arrive there, so the program cannot tell the two apart.
+// The on-screen keypad: a button for every key of the window's key table, showing the key as the
+// table writes it beside a few words of what it does, and named for screen readers by what it
+// does in full. A button sends its key's browser key code through `send`, which puts it into the
+// program's event queue as the keyboard's keys arrive there, so the program cannot tell the two
+// apart.
 'use strict';
 
 window.SeriesKeypad = (function () {
-  // [label, key code, what it does]: the key table's order, rows of the keypad.
+  // [key, key code, what the button shows beside it, what it does in words]: the key table's
+  // order, rows of the keypad. The shown words use the panel's names (x, its drift x', M) and stay
+  // short enough for four buttons a row on a phone.
   const kRows = [
-    [['a', 65, 'x left by 0.1'], ['d', 68, 'x right by 0.1'], ['s', 83, 'x down by 0.1i'],
-     ['w', 87, 'x up by 0.1i']],
-    [['\u2190', 37, 'drift of x left by 0.01'], ['\u2192', 39, 'drift of x right by 0.01'],
-     ['\u2193', 40, 'drift of x down by 0.01i'], ['\u2191', 38, 'drift of x up by 0.01i']],
-    [['0', 48, 'twice the terms'], ['9', 57, 'half the terms'], ['[', 219, 'one band fewer'],
-     [']', 221, 'one band more']],
-    [['-', 189, 'zoom out: twice the square'], ['=', 187, 'zoom in: half the square'],
-     ['l', 76, 'bands on or off'], ['b', 66, 'band borders on or off'],
-     ['q', 81, 'reflection into the disc on or off']],
-    [['Esc', 27, 'quit the program']],
+    [['a', 65, 'x \u22120.1', 'x left by 0.1'], ['d', 68, 'x +0.1', 'x right by 0.1'],
+     ['s', 83, 'x \u22120.1i', 'x down by 0.1i'], ['w', 87, 'x +0.1i', 'x up by 0.1i']],
+    [['\u2190', 37, 'x\u2032 \u22120.01', 'drift of x left by 0.01'],
+     ['\u2192', 39, 'x\u2032 +0.01', 'drift of x right by 0.01'],
+     ['\u2193', 40, 'x\u2032 \u22120.01i', 'drift of x down by 0.01i'],
+     ['\u2191', 38, 'x\u2032 +0.01i', 'drift of x up by 0.01i']],
+    [['0', 48, 'M \u00d72', 'twice the terms'], ['9', 57, 'M \u00f72', 'half the terms'],
+     ['[', 219, 'bands \u22121', 'one band fewer'], [']', 221, 'bands +1', 'one band more']],
+    [['-', 189, 'zoom out', 'zoom out: twice the square'],
+     ['=', 187, 'zoom in', 'zoom in: half the square']],
+    [['l', 76, 'bands on/off', 'bands on or off'],
+     ['b', 66, 'borders on/off', 'band borders on or off'],
+     ['q', 81, 'reflect on/off', 'reflection into the disc on or off']],
+    [['Esc', 27, 'end the program', 'quit the program']],
   ];
   // Explorer mode's own keys (p, which saves a file, has nothing to save into here).
-  const kExplorerRow = [['Tab', 9, 'the next part of P'], ['c', 67, 'centre the square at 0']];
+  const kExplorerRow = [['Tab', 9, 'next part', 'the next part of P'],
+                        ['c', 67, 'centre 0', 'centre the square at 0']];
+
+  function element(tag, className, text) {
+    const made = document.createElement(tag);
+    if (className) made.className = className;
+    if (text !== undefined) made.textContent = text;
+    return made;
+  }
+
+  function button(text, className) {
+    const made = element('button', className, text);
+    made.type = 'button';
+    return made;
+  }
 
   // Fills `container` with the keypad's rows; `explore` adds explorer mode's keys.
   function build(container, explore, send) {
     const rows = explore ? kRows.slice(0, -1).concat([kExplorerRow], kRows.slice(-1)) : kRows;
     for (const row of rows) {
-      const line = document.createElement('div');
-      line.className = 'keypad-row';
-      for (const [label, code, does] of row) {
-        const button = document.createElement('button');
-        button.type = 'button';
-        button.textContent = label;
-        button.setAttribute('aria-label', does);
-        button.dataset.keyCode = String(code);
-        button.addEventListener('click', () => send(code));
-        line.appendChild(button);
+      const line = element('div', 'keypad-row');
+      for (const [key, code, shown, does] of row) {
+        const made = button(undefined, 'keypad-key');
+        made.append(element('span', 'key', key), element('span', 'does', shown));
+        made.setAttribute('aria-label', does);
+        made.dataset.key = key;
+        made.dataset.keyCode = String(code);
+        made.addEventListener('click', () => send(code));
+        line.appendChild(made);
       }
       container.appendChild(line);
     }

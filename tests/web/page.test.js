@@ -1,8 +1,8 @@
 // The page around the program: explorer mode by default and its switch, the address's fragment as
-// the start view, the canvas fitted to a phone's viewport, the keypad, and the wheel, drags, a
-// pinch and long presses sent to the program as mouse events. Every plot is held to the desktop's
-// of the same view or session. Needs SERIES_SITE, CORE_IMAGE and SERIES_RENDER, as the browser
-// tests do. Only puppeteer's own input calls drive the page.
+// the start view, the canvas fitted to a phone's viewport, the keypad with its labels, and the
+// wheel, drags, a pinch and long presses sent to the program as mouse events. Every plot is held
+// to the desktop's of the same view or session. Needs SERIES_SITE, CORE_IMAGE and SERIES_RENDER,
+// as the browser tests do. Only puppeteer's own input calls drive the page.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -11,6 +11,20 @@ const h = require('./page_driver.js');
 
 const kLimit = {timeout: 90000};
 const kPhone = {width: 390, height: 844, hasTouch: true};
+
+// What each key of the keypad shows beside it: what the program's command for the key does.
+const kShown = {
+  'a': 'x \u22120.1', 'd': 'x +0.1', 's': 'x \u22120.1i', 'w': 'x +0.1i',
+  '\u2190': 'x\u2032 \u22120.01', '\u2192': 'x\u2032 +0.01', '\u2193': 'x\u2032 \u22120.01i',
+  '\u2191': 'x\u2032 +0.01i', '0': 'M \u00d72', '9': 'M \u00f72', '[': 'bands \u22121',
+  ']': 'bands +1', '-': 'zoom out', '=': 'zoom in', 'l': 'bands on/off', 'b': 'borders on/off',
+  'q': 'reflect on/off', 'Tab': 'next part', 'c': 'centre 0', 'Esc': 'end the program',
+};
+
+// Taps the keypad's button of `key`, as the key table writes it.
+async function tapKey(page, key) {
+  await (await page.$(`#keypad [data-key="${key}"]`)).tap();
+}
 
 let server;
 let browser;
@@ -216,8 +230,8 @@ function panelPixelsNotBackground(explorer, x, y, width, height) {
 }
 
 describe('the page on a phone (390 x 844, touch)', () => {
-  test('fits the viewport: no sideways scrolling, the canvas scaled and crisp, the keypad shown',
-       kLimit, async () => {
+  test('fits the viewport: no sideways scrolling, the canvas scaled and crisp, the keypad shown ' +
+       'with what its keys do', kLimit, async () => {
          let explorer = await open('', kPhone);
          let page = explorer.page;
          // A touch screen shows the keypad from the start. Chromium's emulation of a phone's touch
@@ -245,13 +259,22 @@ describe('the page on a phone (390 x 844, touch)', () => {
                    JSON.stringify(layout));
          assert.equal(layout.rendering, 'pixelated');
 
-         // Every key of the key table, labelled as the table writes it, named by what it does.
-         const buttons = await page.$$eval('#keypad button', (all) => all.map(
-             (b) => ({label: b.textContent, name: b.getAttribute('aria-label')})));
-         assert.deepEqual(buttons.map((b) => b.label).sort(), [
-           '-', '0', '9', '=', '[', ']', 'Esc', 'Tab', 'a', 'b', 'c', 'd', 'l', 'q', 's', 'w',
-           '\u2190', '\u2191', '\u2192', '\u2193'].sort());
-         assert.ok(buttons.every((b) => b.name && b.name.length > 5), JSON.stringify(buttons));
+         // Every key of the key table, as the table writes it, beside what it does, both within
+         // its button, and named for screen readers by what it does.
+         const buttons = await page.$$eval('#keypad .keypad-key', (all) => all.map((b) => {
+           const box = b.getBoundingClientRect();
+           const inside = [...b.children].every((span) => {
+             const r = span.getBoundingClientRect();
+             return r.width > 0 && r.left >= box.left && r.right <= box.right &&
+                    r.top >= box.top && r.bottom <= box.bottom;
+           });
+           return {key: b.querySelector('.key').textContent,
+                   shown: b.querySelector('.does').textContent, inside,
+                   name: b.getAttribute('aria-label')};
+         }));
+         assert.deepEqual(Object.fromEntries(buttons.map((b) => [b.key, b.shown])), kShown);
+         assert.ok(buttons.every((b) => b.inside && b.name && b.name.length > 5),
+                   JSON.stringify(buttons));
 
          // The page wider than its viewport at 600 pixels is the fault this guards against: the
          // same page at a desktop's width shows the canvas 1:1.
@@ -263,11 +286,7 @@ describe('the page on a phone (390 x 844, touch)', () => {
   test('the keypad\'s buttons tapped act as the keys', kLimit, async () => {
     const explorer = await open('#keypad', kPhone);
     const page = explorer.page;
-    const tap = async (label) => {
-      const button = await page.evaluateHandle((text) => [...document.querySelectorAll(
-          '#keypad button')].find((b) => b.textContent === text), label);
-      await button.asElement().tap();
-    };
+    const tap = (key) => tapKey(page, key);
     // The buttons with the SDL key symbols of their keys.
     const taps = [['d', 100], ['=', 61], [']', 93], ['0', 48], ['l', 108], ['q', 113], ['-', 45],
                   ['[', 91], ['s', 115], ['9', 57], ['b', 98], ['w', 119], ['a', 97]];
