@@ -1,6 +1,6 @@
 // The page around the program: the canvas and the keys, the error stream to the console and the
-// page, and what the page says when the program ends. Loaded before the program's own script,
-// which reads its settings from `Module`.
+// page, and what the page says when the program ends, with the offer to start again at the view
+// it ended at. Loaded before the program's own script, which reads its settings from `Module`.
 //
 // The address's fragment chooses the program's arguments: explorer mode (--explore) unless the
 // word "exact" stands in it, and the view it gives (--view, the program's own reader of a view's
@@ -23,6 +23,10 @@
   const lines = [];
   const kExact = 1;
   const kKeypad = 2;
+  const kEscape = 27;
+  // The address of the view when Esc was given, which the program ends at: once it has ended its
+  // state can no longer be asked for.
+  let endAddress = null;
 
   function writeError(line) {
     console.log(line);
@@ -31,16 +35,30 @@
     log.textContent = lines.join('\n');
   }
 
-  function showEnd(text, failed = true) {
+  // Takes the view's address for the start again, the keypad kept when it is shown.
+  function keepEndView() {
+    const address = SeriesPictures.viewAddress(keypad.hidden ? [] : ['keypad']);
+    if (address !== null) endAddress = address;
+  }
+
+  // Says `text` with a button that loads the page again: at `restart`, an address, when given.
+  function showEnd(text, failed = true, restart = null) {
     // What the program said last is why it failed.
     if (failed) log.hidden = false;
     status.textContent = text + ' ';
     const reload = document.createElement('button');
     reload.type = 'button';
-    reload.textContent = 'Reload';
-    reload.addEventListener('click', () => window.location.reload());
+    reload.id = 'restart';
+    reload.textContent = restart ? 'Start again at this view' : 'Reload';
+    reload.addEventListener('click', () => {
+      if (restart) window.history.replaceState(null, '', restart);
+      window.location.reload();
+    });
     status.appendChild(reload);
     document.body.dataset.ended = 'true';
+    // The keys have no program left to reach.
+    for (const button of keypad.querySelectorAll('button')) button.disabled = true;
+    return reload;
   }
 
   function addAction(label, onClick) {
@@ -62,7 +80,10 @@
     addAction(explore ? 'Exact window' : 'Explorer mode', () => {
       window.location.hash = other;
     }).id = 'mode';
-    SeriesKeypad.build(keypad, explore, (code) => Module.sendKey(code));
+    SeriesKeypad.build(keypad, explore, (code) => {
+      if (code === kEscape) keepEndView();
+      Module.sendKey(code);
+    });
     const toggle = addAction('Keypad', () => {
       keypad.hidden = !keypad.hidden;
       toggle.setAttribute('aria-expanded', String(!keypad.hidden));
@@ -103,9 +124,11 @@
 
   // As in the desktop program, holding a key down gives one command: the browser's repeats stop
   // here, before the toolchain's own listener on the canvas sees them. Shift+Tab leaves the
-  // canvas for the buttons, as Tab alone is one of the program's keys.
+  // canvas for the buttons, as Tab alone is one of the program's keys. An Escape takes the view
+  // for the start again.
   window.addEventListener('keydown', (event) => {
     if (event.target !== canvas) return;
+    if (event.key === 'Escape' && !event.repeat) keepEndView();
     if (event.repeat) {
       event.preventDefault();
       event.stopPropagation();
@@ -189,7 +212,7 @@
     },
     onExit: (code) => {
       if (code === 0) {
-        showEnd('The program has ended.', false);
+        showEnd('The program has ended.', false, endAddress).focus();
       } else {
         const last = lines.length > 0 ? lines[lines.length - 1] + ': ' : '';
         showEnd(last + 'the program ended with status ' + code + '.');

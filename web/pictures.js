@@ -2,7 +2,8 @@
 // the PNG series-render --marker makes of the same view (the browser encodes the pixels, the
 // program puts in its settings chunks), "Open picture" (the file chooser, or a PNG dropped on the
 // page) starts the view a picture keeps, and "Link to this view" gives the page's address for the
-// view. Loaded after page.js, whose `Module` it adds to, and before the program's own script.
+// view, which is also the address the page starts again at once the program has ended. Loaded
+// after page.js, whose `Module` it adds to, and before the program's own script.
 //
 // The program's calls are made only from the browser's events, so always while the program
 // sleeps between two frames; none of them sleeps itself (web/pictures.cpp). They are plain calls
@@ -33,7 +34,7 @@
 
   function refuseWhenNotRunning() {
     if (running()) return false;
-    say(document.body.dataset.ended ? 'The program has ended: reload the page first.'
+    say(document.body.dataset.ended ? 'The program has ended: start it again first.'
                                     : 'The program is still loading.');
     return true;
   }
@@ -44,9 +45,10 @@
     return window.location.hash.replace(/^#/, '').split('&').filter((word) => word === 'exact');
   }
 
-  // The page's address with `fragment` (settings as the program writes them) and the kept words.
-  function addressWith(fragment) {
-    const parts = (fragment ? [fragment] : []).concat(keptWords());
+  // The page's address with `fragment` (settings as the program writes them), the kept words and
+  // the words `more`.
+  function addressWith(fragment, more = []) {
+    const parts = (fragment ? [fragment] : []).concat(keptWords(), more);
     const base = window.location.href.replace(/#.*$/, '');
     return parts.length > 0 ? base + '#' + parts.join('&') : base;
   }
@@ -161,9 +163,16 @@
     window.location.reload();
   }
 
+  // The address of the view the program shows now, with the kept words and the words `more`; null
+  // when the program is not running.
+  function viewAddress(more = []) {
+    if (!running()) return null;
+    return addressWith(Module.UTF8ToString(Module._SeriesViewFragment()), more);
+  }
+
   async function linkView() {
     if (refuseWhenNotRunning()) return;
-    const address = addressWith(Module.UTF8ToString(Module._SeriesViewFragment()));
+    const address = viewAddress();
     linkField.value = address;
     linkField.hidden = false;
     try {
@@ -205,6 +214,9 @@
     event.preventDefault();
     openPicture(files[0]);
   });
+
+  // For the page's start again at the view where the program ended.
+  window.SeriesPictures = {viewAddress};
 
   for (const button of buttons) button.disabled = true;
   Module.postRun = [].concat(Module.postRun || [], () => {

@@ -183,28 +183,37 @@ describe(`the explorer in ${h.ENGINE}`, () => {
     assert.deepEqual(explorer.errors, []);
   });
 
-  test('Escape ends the program, and the page says so and offers a reload', kLimit,
-       async () => {
-         const explorer = await open();
-         await settle(explorer, 1);
-         await explorer.press(['Escape']);
-         await explorer.waitFor(() => explorer.page.evaluate(() => document.body.dataset.ended),
-                                'the end of the program');
-         const page = explorer.page;
-         assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '0');
-         assert.match(await page.$eval('#status', (e) => e.textContent), /program has ended/);
-         // Escape recomputes once more, then no frame follows.
-         const ended = await explorer.sample();
-         assert.equal(ended.recomputations, 2);
-         await h.sleep(300);
-         assert.equal((await explorer.sample()).frames, ended.frames);
+  test('Escape ends the program at once, and the page says so and offers to start again at the ' +
+       'view', kLimit, async () => {
+    const explorer = await open();
+    const page = explorer.page;
+    await settle(explorer, 1);
+    await explorer.press(['KeyD']);
+    await settle(explorer, 2);
+    // What "Link to this view" gives.
+    const address = await page.evaluate(() => SeriesPictures.viewAddress());
+    assert.match(address, /#x=.*&exact$/);
+    await explorer.press(['Escape']);
+    await explorer.waitFor(() => page.evaluate(() => document.body.dataset.ended),
+                           'the end of the program');
+    assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '0');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /program has ended/);
+    assert.equal(await page.$eval('#restart', (e) => e.textContent), 'Start again at this view');
+    // Escape recomputes once more, then no frame follows.
+    const ended = await explorer.sample();
+    assert.equal(ended.recomputations, 3);
+    await h.sleep(300);
+    assert.equal((await explorer.sample()).frames, ended.frames);
 
-         await Promise.all([page.waitForNavigation(), page.click('#status button')]);
-         await explorer.waitFor(async () => (await explorer.sample()).recomputations >= 1,
-                                'the program after the reload');
-         assert.match(await page.$eval('#status', (e) => e.textContent), /^Running/);
-         assert.deepEqual(explorer.errors, []);
-       });
+    await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+    await explorer.waitFor(async () => (await explorer.sample()).recomputations >= 1,
+                           'the program after the start again');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /^Running/);
+    assert.equal(await page.evaluate(() => window.location.href), address);
+    await settle(explorer, 1);
+    assertPlotMatches(await explorer.plot(), h.desktopPlotAfterKeys([kSymbol.KeyD]), 'again');
+    assert.deepEqual(explorer.errors, []);
+  });
 
   test('without its font the program says "Error with font" and ends with status 1',
        kLimit, async () => {
