@@ -2,10 +2,12 @@
 // table writes it beside a few words of what it does, and named for screen readers by what it
 // does in full. A button sends its key's browser key code through `send`, which puts it into the
 // program's event queue as the keyboard's keys arrive there, so the program cannot tell the two
-// apart.
+// apart. Esc alone asks first: a large button under a thumb is touched by mistake, and the end
+// stops the program until the page is loaded again.
 'use strict';
 
 window.SeriesKeypad = (function () {
+  const kEscape = 27;
   // [key, key code, what the button shows beside it, what it does in words]: the key table's
   // order, rows of the keypad. The shown words use the panel's names (x, its drift x', M) and stay
   // short enough for four buttons a row on a phone.
@@ -23,7 +25,7 @@ window.SeriesKeypad = (function () {
     [['l', 76, 'bands on/off', 'bands on or off'],
      ['b', 66, 'borders on/off', 'band borders on or off'],
      ['q', 81, 'reflect on/off', 'reflection into the disc on or off']],
-    [['Esc', 27, 'end the program', 'quit the program']],
+    [['Esc', kEscape, 'end the program', 'quit the program']],
   ];
   // Explorer mode's own keys (p, which saves a file, has nothing to save into here).
   const kExplorerRow = [['Tab', 9, 'next part', 'the next part of P'],
@@ -42,6 +44,45 @@ window.SeriesKeypad = (function () {
     return made;
   }
 
+  // The question Esc asks, under its row: End sends Esc, Keep exploring (or Escape while the
+  // question has the focus, as a dialog is left) takes it back. The focus goes to the choice that
+  // loses nothing, and back to Esc when the program goes on.
+  function confirmation(escape, send) {
+    const box = element('div', 'keypad-confirm');
+    box.id = 'end-confirm';
+    box.setAttribute('role', 'alertdialog');
+    box.setAttribute('aria-label', 'End the program?');
+    box.hidden = true;
+    const end = button('End', 'end');
+    const keep = button('Keep exploring', 'keep');
+    box.append(element('span', null, 'End the program?'), end, keep);
+    const close = () => {
+      box.hidden = true;
+      escape.setAttribute('aria-expanded', 'false');
+    };
+    escape.setAttribute('aria-haspopup', 'dialog');
+    escape.setAttribute('aria-expanded', 'false');
+    escape.addEventListener('click', () => {
+      box.hidden = false;
+      escape.setAttribute('aria-expanded', 'true');
+      keep.focus();
+    });
+    keep.addEventListener('click', () => {
+      close();
+      escape.focus();
+    });
+    end.addEventListener('click', () => {
+      close();
+      send(kEscape);
+    });
+    box.addEventListener('keydown', (event) => {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      keep.click();
+    });
+    return box;
+  }
+
   // Fills `container` with the keypad's rows; `explore` adds explorer mode's keys.
   function build(container, explore, send) {
     const rows = explore ? kRows.slice(0, -1).concat([kExplorerRow], kRows.slice(-1)) : kRows;
@@ -53,10 +94,12 @@ window.SeriesKeypad = (function () {
         made.setAttribute('aria-label', does);
         made.dataset.key = key;
         made.dataset.keyCode = String(code);
-        made.addEventListener('click', () => send(code));
+        if (code !== kEscape) made.addEventListener('click', () => send(code));
         line.appendChild(made);
       }
       container.appendChild(line);
+      const escape = line.querySelector(`[data-key-code="${kEscape}"]`);
+      if (escape) container.appendChild(confirmation(escape, send));
     }
   }
 

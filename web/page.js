@@ -58,6 +58,8 @@
     document.body.dataset.ended = 'true';
     // The keys have no program left to reach.
     for (const button of keypad.querySelectorAll('button')) button.disabled = true;
+    const question = document.getElementById('end-confirm');
+    if (question) question.hidden = true;
     return reload;
   }
 
@@ -125,7 +127,8 @@
   // As in the desktop program, holding a key down gives one command: the browser's repeats stop
   // here, before the toolchain's own listener on the canvas sees them. Shift+Tab leaves the
   // canvas for the buttons, as Tab alone is one of the program's keys. An Escape takes the view
-  // for the start again.
+  // for the start again, and ends the program at once, as in the desktop's window: a key pressed
+  // on purpose, unlike a tap near the keypad's other buttons.
   window.addEventListener('keydown', (event) => {
     if (event.target !== canvas) return;
     if (event.key === 'Escape' && !event.repeat) keepEndView();

@@ -1,8 +1,9 @@
 // The page around the program: explorer mode by default and its switch, the address's fragment as
-// the start view, the canvas fitted to a phone's viewport, the keypad with its labels, and the
-// wheel, drags, a pinch and long presses sent to the program as mouse events. Every plot is held
-// to the desktop's of the same view or session. Needs SERIES_SITE, CORE_IMAGE and SERIES_RENDER,
-// as the browser tests do. Only puppeteer's own input calls drive the page.
+// the start view, the canvas fitted to a phone's viewport, the keypad with its labels and its Esc
+// that asks first, the start again at the view the program ended at, and the wheel, drags, a
+// pinch and long presses sent to the program as mouse events. Every plot is held to the desktop's
+// of the same view or session. Needs SERIES_SITE, CORE_IMAGE and SERIES_RENDER, as the browser
+// tests do. Only puppeteer's own input calls drive the page.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -24,6 +25,11 @@ const kShown = {
 // Taps the keypad's button of `key`, as the key table writes it.
 async function tapKey(page, key) {
   await (await page.$(`#keypad [data-key="${key}"]`)).tap();
+}
+
+// The page's width beyond its viewport's, 0 when it cannot scroll sideways.
+function sidewaysOverflow(page) {
+  return page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
 }
 
 let server;
@@ -307,6 +313,54 @@ describe('the page on a phone (390 x 844, touch)', () => {
       await h.settle(explorer, 0);
       assert.ok((await explorer.panel()).includes("x' (arrows): 0.00+0.00i"));
     }
+    assert.deepEqual(explorer.errors, []);
+    await page.close();
+  });
+
+  test('the keypad\'s Esc asks first; End ends the program, and the page starts again at the ' +
+       'view it ended at', kLimit, async () => {
+    const explorer = await open('#keypad&x=-0.7,0.1', kPhone);
+    const page = explorer.page;
+    const ended = () => page.evaluate(() => document.body.dataset.ended === 'true');
+    const asking = () => page.$eval('#end-confirm', (e) => !e.hidden);
+    let recomputations = (await explorer.sample()).recomputations;
+    for (const key of ['d', '0']) {
+      await tapKey(page, key);
+      recomputations = (await h.settle(explorer, recomputations + 1)).recomputations;
+    }
+    await page.click('#link-view');
+    await explorer.waitFor(() => page.$eval('#view-link', (e) => e.value !== ''), 'the link');
+    const link = await page.$eval('#view-link', (e) => e.value);
+
+    // Esc tapped asks, and the program goes on until the question is answered: frames keep
+    // coming while it is asked, once taken back, and once asked again.
+    const goesOn = async (what) => {
+      const frames = await explorer.frames();
+      await explorer.waitFor(async () => (await explorer.frames()) >= frames + 3, what);
+      assert.equal(await ended(), false, what);
+    };
+    for (const [tap, asked] of [['Esc', true], ['Keep exploring', false], ['Esc', true]]) {
+      if (tap === 'Esc') await tapKey(page, 'Esc');
+      else await (await page.$('#end-confirm .keep')).tap();
+      assert.equal(await asking(), asked, tap);
+      assert.ok(await sidewaysOverflow(page) <= 0, `${tap}: the page scrolls sideways`);
+      await goesOn(`frames after ${tap}`);
+    }
+    await (await page.$('#end-confirm .end')).tap();
+    await explorer.waitFor(ended, 'the end of the program');
+    assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '0');
+    assert.equal(await asking(), false);
+    assert.ok(await page.$$eval('#keypad button', (all) => all.every((b) => b.disabled)));
+    assert.equal(await page.$eval('#restart', (e) => e.textContent), 'Start again at this view');
+
+    // The offer loads the page again at the link's view, with its keypad.
+    await Promise.all([page.waitForNavigation(), (await page.$('#restart')).tap()]);
+    await explorer.waitFor(() => page.evaluate(() => document.body.dataset.mode === 'explore')
+                               .catch(() => false), 'the program after the start again');
+    assert.equal(await page.evaluate(() => window.location.hash), new URL(link).hash + '&keypad');
+    assert.equal(await page.$eval('#keypad', (e) => !e.hidden), true);
+    await h.settle(explorer, 1);
+    h.assertPlotMatches(await explorer.plot(), h.desktopRender(['--view', link]), 'started again');
     assert.deepEqual(explorer.errors, []);
     await page.close();
   });
