@@ -629,6 +629,108 @@ class ExplorerTest(WindowCase):
         self.assertEqual(program.wait(), 0)
 
 
+def plot_of(screenshot, width, plot_width, plot_height):
+    """The plot's W by H pixels at the left of a screenshot `width` pixels wide."""
+    row = plot_width * 3
+    return b"".join(screenshot[y * width * 3: y * width * 3 + row] for y in range(plot_height))
+
+
+class ExplorerSizeTest(WindowCase):
+    """Explorer mode's window on a 1920 by 1080 screen: started at a size, resized from outside
+    and made full screen, each plot series-render's picture of the same view at the plot's size,
+    on one thread and on several; the plain window keeps its 600 by 400 pixels."""
+
+    ARGS = ["--x", "-0.5,0.5", "--center", "-0.2,0.1", "--half-size", "1.5"]
+
+    def setUp(self):
+        super().setUp()
+        self.x.close()
+        self.x = XSession(screen="1920x1080")
+
+    def wait_for_size(self, window, width, height, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            g = window.get_geometry()
+            if (g.width, g.height) == (width, height):
+                return
+            time.sleep(0.05)
+        self.fail(f"the window did not become {width}x{height}")
+
+    def assert_plot(self, window, width, height, message):
+        plot_width = width - 200
+        expected = rendered_plot(*self.ARGS, "--size", f"{plot_width}x{height}")
+        deadline = time.monotonic() + 20.0
+        while True:
+            shot = plot_of(self.x.screenshot(window, width, height), width, plot_width, height)
+            if shot == expected or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        self.assertEqual(differing_pixels(shot, expected), 0, message)
+        return expected
+
+    def test_start_size_resize_and_full_screen_are_the_renderers_pictures(self):
+        for threads in ("1", "5"):
+            with self.subTest(threads=threads):
+                journal = os.path.join(self.folder, f"session-{threads}")
+                program = self.start(args=["--explore", "--window", "1000x700", "--threads",
+                                           threads, "--journal", journal, *self.ARGS])
+                window = self.x.find_window(width=1000, height=700)
+                self.assert_plot(window, 1000, 700, "the start size")
+                # Without a window manager the server resizes the window itself, and SDL says so.
+                subprocess.run(["xdotool", "windowsize", str(window.id), "900", "500"],
+                               env=self.x.env(), check=True, stderr=subprocess.DEVNULL)
+                self.wait_for_size(window, 900, 500)
+                self.assert_plot(window, 900, 500, "resized from outside")
+                # Full screen at the desktop's size, drawn wherever SDL puts it: the root shows it.
+                self.x.key(window, "f")
+                root = self.x.x.screen().root
+                self.assert_plot(root, 1920, 1080, "full screen")
+                full = self.x.find_window(width=1920, height=1080)
+                self.x.key(full, "f")
+                window = self.x.find_window(width=900, height=500)
+                last = self.assert_plot(window, 900, 500, "back to the window's size")
+                self.x.key(window, "Escape")
+                self.assertEqual(program.wait(), 0)
+                # The journal knows the sizes: its last frame is the last screen.
+                replay = subprocess.run([RENDER, "--journal", journal, "--output", "-"],
+                                        capture_output=True, check=True)
+                width, height, rgb = png.read_rgb(replay.stdout)
+                self.assertEqual((width, height), (700, 500))
+                self.assertEqual(differing_pixels(rgb, last), 0)
+                with open(journal) as f:
+                    text = f.read()
+                self.assertIn("\nwindow=1000x700\n", text)
+                self.assertIn(" resize:900,500", text)
+                # f has no name of --keys: it goes by its symbol, 102.
+                self.assertIn(" #102 resize:1920,1080", text)
+
+    def test_a_resize_too_small_for_the_panel_takes_the_smallest_window(self):
+        program = self.start(args=["--explore", "--threads", "3", *self.ARGS])
+        window = self.x.find_window()
+        self.assert_plot(window, 600, 400, "the default size")
+        subprocess.run(["xdotool", "windowsize", str(window.id), "100", "100"],
+                       env=self.x.env(), check=True, stderr=subprocess.DEVNULL)
+        self.wait_for_size(window, 216, 300)
+        self.assert_plot(window, 216, 300, "the smallest window")
+        program.wait_for_lines("series-explorer: the window is 216x300", 1)
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+
+    def test_the_plain_window_keeps_its_size_when_resized(self):
+        program = self.start()
+        window = self.x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        subprocess.run(["xdotool", "windowsize", str(window.id), "1000", "700"],
+                       env=self.x.env(), check=True, stderr=subprocess.DEVNULL)
+        self.wait_for_size(window, 1000, 700)
+        # f is no command there; d is, and the plot is still the 400 by 400 one.
+        self.x.key(window, "f", "d")
+        shot = self.settled_screenshot(program, window, 2, expected_plot("d"))
+        self.assertEqual(plot_area(shot), expected_plot("d"))
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+
+
 class JournalTest(WindowCase):
     """A session written by --journal under the X server, and series-render --journal replaying
     it: at frames where the window's screen was grabbed, and at the last frame, the replay's

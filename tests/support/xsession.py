@@ -15,10 +15,10 @@ WIDTH, HEIGHT = 600, 400
 
 
 class XSession:
-    def __init__(self):
+    def __init__(self, screen="800x600"):
         read_fd, write_fd = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen + "x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -44,8 +44,8 @@ class XSession:
         self.programs.append(program)
         return program
 
-    def find_window(self, timeout=10.0):
-        """The program's top-level window: the mapped 600 by 400 child of the root."""
+    def find_window(self, timeout=10.0, width=WIDTH, height=HEIGHT):
+        """The program's top-level window: the mapped child of the root of that size."""
         deadline = time.monotonic() + timeout
         root = self.x.screen().root
         while time.monotonic() < deadline:
@@ -55,15 +55,16 @@ class XSession:
                     mapped = w.get_attributes().map_state == X.IsViewable
                 except Exception:
                     continue
-                if mapped and g.width == WIDTH and g.height == HEIGHT:
+                if mapped and g.width == width and g.height == height:
                     return w
             time.sleep(0.05)
         raise TimeoutError("no window appeared")
 
-    def screenshot(self, window):
-        """The window's pixels as rows of (r, g, b) bytes, 3 * WIDTH bytes a row."""
-        raw = window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF).data
-        rgb = bytearray(WIDTH * HEIGHT * 3)
+    def screenshot(self, window, width=WIDTH, height=HEIGHT):
+        """The window's pixels as rows of (r, g, b) bytes, 3 * width bytes a row (the root
+        window's for a program drawing full screen into a window of its own)."""
+        raw = window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF).data
+        rgb = bytearray(width * height * 3)
         rgb[0::3] = raw[2::4]
         rgb[1::3] = raw[1::4]
         rgb[2::3] = raw[0::4]
