@@ -46,6 +46,7 @@ struct ThreadPool {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 void Help(ThreadPool& pool) {
   long seen = 0;
   for (;;) {
@@ -59,6 +60,7 @@ void Help(ThreadPool& pool) {
     if (--pool.busy == 0) pool.idle.notify_one();
   }
 }
+#endif
 
 void RunOnPool(const Spread& spread, const char*, int count, RangeWork work, void* context) {
   if (count <= 0) return;

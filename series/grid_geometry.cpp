@@ -10,11 +10,11 @@ void FillAxis(AxisRange axis, int N, double* coordinates) {
 }
 
 void FillModuli(const GridGeometry& g, int first, int last, double* modulus) {
-  const int H = g.height;
   SERIES_CHECK(0 <= first && first <= last && last <= g.width);
 #ifdef SERIES_HAVE_WASM_MODULI
   FillModuliSimd(g, first, last, modulus);
 #else
+  const int H = g.height;
   for (int i = first; i < last; ++i) {
     double* column = modulus + static_cast<std::ptrdiff_t>(i) * H;
     for (int j = 0; j < H; ++j) column[j] = CellModulus(g.column[i], g.row[j]);
