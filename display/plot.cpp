@@ -149,9 +149,8 @@ const MappedExplorerPlot& MapExplorerPlot(SDL_Surface* screen, const Color* imag
 
 }  // namespace
 
-void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, long generation,
-                        const Spread& spread) {
-  FillPanel(screen);
+void DrawExplorerPlot(SDL_Surface* screen, const Color* image, GridSize size, long generation,
+                      const Spread& spread) {
   const bool must_lock = SDL_MUSTLOCK(screen);
   if (!must_lock || SDL_LockSurface(screen) == 0) {
     if (screen->format->BytesPerPixel == 4 && screen->w >= size.width && screen->h >= size.height) {
@@ -172,6 +171,12 @@ void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, 
     }
     if (must_lock) SDL_UnlockSurface(screen);
   }
+}
+
+void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, long generation,
+                        const Spread& spread) {
+  FillPanel(screen);
+  DrawExplorerPlot(screen, image, size, generation, spread);
   DrawInfo(screen);
   SDL_Flip(screen);
 }

@@ -13,12 +13,17 @@
 // marker (DrawGrid), panel text (DrawInfo), SDL_Flip. Results of the fill and flip are ignored.
 void DrawScreen(SDL_Surface* screen);
 
-// Explorer mode's whole window, flipped: the panel's background, the plot's W by H `image`
-// ([column][row], the image of recomputation `generation`) with its rows by the surface's pitch
-// and the marker on top (MarkerCells on WindowSquare()), the panel's text beside it, SDL_Flip.
-// The image is mapped to the surface's pixels, its columns spread as `spread` decides, only when
-// the generation, the size or the pixel format changed; a size change claims that memory once.
-// Nothing of the plot is drawn on a surface smaller than it or of another depth than 32 bits.
+// Explorer mode's plot: its W by H `image` ([column][row], the image of recomputation
+// `generation`) with its rows by the surface's pitch and the marker on top (MarkerCells on
+// WindowSquare()), within a lock when the surface needs one. The image is mapped to the surface's
+// pixels, its columns spread as `spread` decides, only when the generation, the size or the pixel
+// format changed; a size change claims that memory once, nothing else allocates. Nothing is drawn
+// on a surface smaller than the plot or of another depth than 32 bits.
+void DrawExplorerPlot(SDL_Surface* screen, const Color* image, GridSize size, long generation,
+                      const Spread& spread);
+
+// Explorer mode's whole window, flipped: the panel's background, DrawExplorerPlot, the panel's
+// text beside it (DrawInfo), SDL_Flip.
 void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, long generation,
                         const Spread& spread);
 

@@ -12,6 +12,7 @@
 #include "fixture.h"
 #include "picture/picture.h"
 #include "series/grid.h"
+#include "session/explorer_plot.h"
 #include "session/journal.h"
 #include "settings/values.h"
 
@@ -140,6 +141,36 @@ TEST_F(AllocationTest, DrawingThePlotAllocatesNothing) {
   EXPECT_EQ(AllocationsDuring([] { DrawGrid(screen); }), 0);  // maps the new image
   EXPECT_EQ(AllocationsDuring([] { DrawGrid(screen); }), 0);  // copies it again
   SDL_Quit();
+}
+
+// Explorer mode's plot at a size of its own, on its threads: claimed once for the size, then
+// every recomputation and every drawing without an allocation, the first mapping excepted.
+TEST_F(AllocationTest, ExplorerPlotAllocatesOnlyWhenItsSizeChanges) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+  static SDL_Surface* screen = nullptr;
+  screen = SDL_SetVideoMode(900, 500, 32, SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_DOUBLEBUF);
+  ASSERT_NE(screen, nullptr);
+  StartExplorerThreads(3);
+  PLOT_SIZE = {700, 500};
+  ASSERT_TRUE(ClaimExplorerPlot(PLOT_SIZE));
+  RecomputeExplorerPlot();  // the first picks the SIMD kernel
+  const auto draw = [] {
+    DrawExplorerPlot(screen, ExplorerPlot().image, PLOT_SIZE, ExplorerPlotGeneration(),
+                     ExplorerSpread());
+  };
+  draw();  // claims the mapped pixels for this size
+  const Settings cases[] = {{.x = {-0.9, 0.0}},
+                            {.x = {-0.5, 0.5}, .M = 400, .bands = false},
+                            {.half_size = 0.3, .centre = {0.62, -0.78}, .part = Part::kArg}};
+  for (const Settings& c : cases) {
+    ApplySettings(c);
+    EXPECT_EQ(AllocationsDuring(RecomputeExplorerPlot), 0) << c.x << " " << c.M;
+    EXPECT_EQ(AllocationsDuring(draw), 0) << c.x << " " << c.M;
+  }
+  EXPECT_EQ(AllocationsDuring(draw), 0);  // copies the same image again
+  SDL_Quit();
+  RestoreStartSettings();
 }
 
 // Once the journal is open, a frame's inputs and its line allocate nothing.

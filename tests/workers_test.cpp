@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/thread_pool.h"
+
 // The sanitizers reserve far more address space than any limit that refuses a thread's stack.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SERIES_TEST_SANITIZED 1
@@ -60,6 +62,38 @@ TEST(WorkersTest, EveryRangeIsDoneOnceOnAnyNumberOfThreads) {
     EXPECT_EQ(tally.Wrong(), 0) << c.threads << " threads, " << c.count;
     EXPECT_LE(tally.threads.size(), static_cast<std::size_t>(c.threads));
   }
+}
+
+// The pool explorer mode keeps: its threads started once and reused by loop after loop, each
+// loop's ranges done once, on the pool's threads and the caller's alone.
+TEST(WorkersTest, APoolDoesEveryRangeOnceLoopAfterLoop) {
+  ThreadPool* pool = StartThreadPool(6);
+  EXPECT_EQ(PoolThreads(pool), 6);
+  std::set<std::thread::id> seen;
+  for (int loop = 0; loop < 200; ++loop) {
+    const int count = 1 + (loop * 37) % 3000;
+    Tally tally(count);
+    auto body = [&tally](int first, int last) {
+      for (int k = first; k < last; ++k) ++tally.done[static_cast<std::size_t>(k)];
+      const std::lock_guard<std::mutex> hold(tally.lock);
+      tally.threads.insert(std::this_thread::get_id());
+    };
+    SpreadLoop(PoolSpread(pool), "test", count, body);
+    ASSERT_EQ(tally.Wrong(), 0) << "loop " << loop << ", " << count;
+    seen.insert(tally.threads.begin(), tally.threads.end());
+  }
+  // No thread is started for a loop: the same few do them all.
+  EXPECT_LE(seen.size(), 6u);
+  ThreadPool* alone = StartThreadPool(1);
+  Tally tally(100);
+  auto body = [&tally](int first, int last) {
+    for (int k = first; k < last; ++k) ++tally.done[static_cast<std::size_t>(k)];
+    const std::lock_guard<std::mutex> hold(tally.lock);
+    tally.threads.insert(std::this_thread::get_id());
+  };
+  SpreadLoop(PoolSpread(alone), "test", 100, body);
+  EXPECT_EQ(tally.Wrong(), 0);
+  EXPECT_EQ(tally.threads, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 // With the address space limited to what the process holds and a little more, no thread's stack
