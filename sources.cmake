@@ -10,6 +10,7 @@ set(SERIES_CORE_SOURCES
   app/frame.cpp
   base/large_pages.cpp
   base/thread_pool.cpp
+  base/data_folders.cpp
   picture/marker.cpp
   series/polynomial.cpp
   series/grid.cpp
@@ -35,11 +36,12 @@ set(SERIES_COMMANDS_SOURCES
   session/replay.cpp
   session/start_view.cpp)
 
-# Drawing into the window: SDL for the pixels, SDL_ttf for the panel's text.
+# Drawing into the window: SDL for the pixels, SDL_ttf for the panel's text, and the font's file.
 set(SERIES_DISPLAY_SOURCES
   display/plot.cpp
   display/info_panel.cpp
-  display/font.cpp)
+  display/font.cpp
+  display/font_search.cpp)
 
 # The settings as text: the values, the key names, the option table and its reader, the frame
 # pattern, the settings' chunks of a PNG and their reading back, the journal's format, the view

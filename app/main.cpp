@@ -14,7 +14,7 @@
 #include "app/state.h"
 #include "base/large_pages.h"
 #include "base/thread_pool.h"
-#include "display/font.h"
+#include "display/font_search.h"
 #include "display/plot.h"
 #include "series/grid.h"
 #include "session/apply_input.h"
@@ -251,7 +251,9 @@ int main(int argc, char** argv) {
     AbandonJournal(journal);
     return 1;
   }
-  font = OpenFont("DejaVuSans.ttf", 14);
+  // A window started with options may be in any folder, which is the user's: its font is looked
+  // for beside the program too.
+  font = FindFont(argc > 1, 14);
   if (font == nullptr) {
     std::fprintf(stderr, "Error with font\n");
     AbandonJournal(journal);

@@ -219,6 +219,7 @@ class WindowTest(WindowCase):
         self.assertEqual(program.wait(), 0)
 
     def test_missing_font(self):
+        # Without options the font beside the program is not read: only the working directory's.
         program = self.start(font=False)
         self.assertEqual(program.wait(), 1)
         self.assertEqual(program.stderr_lines(), ["Error with font\n"])
@@ -229,6 +230,30 @@ class WindowTest(WindowCase):
         program = self.start(font=False)
         self.assertEqual(program.wait(), 1)
         self.assertEqual(program.stderr_lines(), ["Error with font\n"])
+
+    def test_options_find_the_font_beside_the_program(self):
+        """Started with options in a folder without a font that opens, the program reads the one
+        beside itself."""
+        folder_font = os.path.join(self.folder, "DejaVuSans.ttf")
+        cases = [
+            (["--explore"], None),
+            (["--levels", "10"], None),
+            (["--explore"], "not a font\n"),
+        ]
+        for args, font in cases:
+            with self.subTest(args=args, font=font):
+                if os.path.lexists(folder_font):
+                    os.unlink(folder_font)
+                if font is not None:
+                    with open(folder_font, "w") as f:
+                        f.write(font * 100)
+                program = self.start(font=False, args=args)
+                window = self.x.find_window()
+                shot = self.settled_screenshot(program, window, 1, rendered_plot())
+                self.assertEqual(differing_pixels(plot_area(shot), rendered_plot()), 0)
+                self.x.key(window, "Escape")
+                self.assertEqual(program.wait(), 0)
+        self.assertEqual(os.listdir(self.folder), ["DejaVuSans.ttf"])
 
     def test_video_driver_that_cannot_start(self):
         program = self.start(SDL_VIDEODRIVER="no-such-driver")
@@ -863,12 +888,14 @@ class JournalTest(WindowCase):
         with open(kept) as f:
             self.assertEqual(f.read(), "a session of an earlier day\n")
         self.assertFalse(os.path.exists(os.path.join(self.folder, "nowhere")))
-        # A start that fails after the journal was made (here for want of the font) leaves none.
+        # A start that fails after the journal was made (here for want of a video driver) leaves
+        # none.
         fresh = os.path.join(self.folder, "fresh.journal")
         result = subprocess.run([PROGRAM, "--journal", fresh], cwd=self.folder, timeout=30,
-                                capture_output=True, env={**os.environ, "SDL_VIDEODRIVER": "dummy"})
+                                capture_output=True,
+                                env={**os.environ, "SDL_VIDEODRIVER": "no-such-driver"})
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertEqual(result.stderr.decode(), "Error with font\n")
+        self.assertEqual(result.stderr.decode(), "Error in SDL_Init\n")
         self.assertFalse(os.path.exists(fresh))
 
 
