@@ -36,12 +36,14 @@ set(SERIES_COMMANDS_SOURCES
   session/replay.cpp
   session/start_view.cpp)
 
-# Drawing into the window: SDL for the pixels, SDL_ttf for the panel's text, and the font's file.
+# Drawing into the window: SDL for the pixels, SDL_ttf for the panel's text, the font's file and
+# the explorer's icon (libspng), which the page has not.
 set(SERIES_DISPLAY_SOURCES
   display/plot.cpp
   display/info_panel.cpp
   display/font.cpp
-  display/font_search.cpp)
+  display/font_search.cpp
+  display/window_icon.cpp)
 
 # The settings as text: the values, the key names, the option table and its reader, the frame
 # pattern, the settings' chunks of a PNG and their reading back, the journal's format, the view

@@ -26,6 +26,7 @@
 #include "session/start_view.h"
 
 #ifndef __EMSCRIPTEN__
+#include "display/window_icon.h"
 #include "session/save_view.h"
 #endif
 
@@ -265,6 +266,10 @@ int main(int argc, char** argv) {
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (info != nullptr) window.desktop = {info->current_w, info->current_h};
   }
+#ifndef __EMSCRIPTEN__
+  // The page's tab has the page's icon.
+  if (start.view.explore) SetWindowIcon();
+#endif
   // The plain window is the program's 600 by 400 pixels; explorer mode's may be resized.
   const GridSize opened = window.explore ? start.view.window : GridSize{600, 400};
   SDL_Surface* screen = SDL_SetVideoMode(opened.width, opened.height, 32,

@@ -252,6 +252,9 @@ class InstallTest(Installed):
         start = subprocess.run([RENDER, "--size", "256", "--output", "-"], capture_output=True,
                                check=True).stdout
         self.assertEqual(rgb, png.read_rgb(start)[2])
+        # The explorer's window finds the same one in its data folder.
+        with open(self.installed("share", "series-explorer", "series-explorer.png"), "rb") as f:
+            self.assertEqual(f.read(), data)
         with open(self.installed("share", "applications", "series-explorer.desktop")) as f:
             entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
         self.assertEqual(entry["Icon"], "series-explorer")

@@ -11,12 +11,15 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import png  # noqa: E402
+from Xlib import X, Xutil  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 PROGRAM = os.environ["SERIES_EXPLORER"]
 CORE_IMAGE = os.environ["CORE_IMAGE"]
 RENDER = os.environ["SERIES_RENDER"]
 FONT = os.environ["SERIES_FONT"]
+# Beside the program, as the font is.
+ICON = os.path.join(os.path.dirname(PROGRAM), "series-explorer.png")
 
 # SDL 1.2 key symbols, for the helper that computes the expected plot.
 SDLK = {"d": 100, "w": 119, "q": 113, "l": 108}
@@ -231,29 +234,61 @@ class WindowTest(WindowCase):
         self.assertEqual(program.wait(), 1)
         self.assertEqual(program.stderr_lines(), ["Error with font\n"])
 
-    def test_options_find_the_font_beside_the_program(self):
+    def shown_icon(self, program):
+        """The icon of the program's window once it shows the start view, as (width, height, RGB
+        rows), or None; then the program ended by Escape."""
+        window = self.x.find_window()
+        shot = self.settled_screenshot(program, window, 1, rendered_plot())
+        self.assertEqual(differing_pixels(plot_area(shot), rendered_plot()), 0)
+        hints = window.get_wm_hints()
+        icon = None
+        if hints.flags & Xutil.IconPixmapHint:
+            pixmap = hints.icon_pixmap
+            size = pixmap.get_geometry()
+            raw = pixmap.get_image(0, 0, size.width, size.height, X.ZPixmap, 0xFFFFFFFF).data
+            rgb = bytearray(size.width * size.height * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = raw[2::4], raw[1::4], raw[0::4]
+            icon = (size.width, size.height, bytes(rgb))
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+        return icon
+
+    def test_options_find_the_font_beside_the_program_and_explorer_mode_its_icon(self):
         """Started with options in a folder without a font that opens, the program reads the one
-        beside itself."""
+        beside itself; explorer mode's window has the icon beside the program, exactly, and every
+        other window none."""
+        with open(ICON, "rb") as f:
+            icon = png.read_rgb(f.read())
         folder_font = os.path.join(self.folder, "DejaVuSans.ttf")
         cases = [
-            (["--explore"], None),
-            (["--levels", "10"], None),
-            (["--explore"], "not a font\n"),
+            (["--explore"], None, icon),
+            (["--levels", "10"], None, None),
+            (["--explore"], "not a font\n", icon),
+            ([], FONT, None),
         ]
-        for args, font in cases:
+        for args, font, shown in cases:
             with self.subTest(args=args, font=font):
                 if os.path.lexists(folder_font):
                     os.unlink(folder_font)
-                if font is not None:
+                if font == FONT:
+                    shutil.copy(FONT, folder_font)
+                elif font is not None:
                     with open(folder_font, "w") as f:
                         f.write(font * 100)
-                program = self.start(font=False, args=args)
-                window = self.x.find_window()
-                shot = self.settled_screenshot(program, window, 1, rendered_plot())
-                self.assertEqual(differing_pixels(plot_area(shot), rendered_plot()), 0)
-                self.x.key(window, "Escape")
-                self.assertEqual(program.wait(), 0)
+                self.assertEqual(self.shown_icon(self.start(font=False, args=args)), shown)
         self.assertEqual(os.listdir(self.folder), ["DejaVuSans.ttf"])
+        # A copy of the program with no icon beside it, then with one that is not a PNG:
+        # explorer mode's window opens without one.
+        beside = os.path.join(self.folder, "copy")
+        os.mkdir(beside)
+        copy = shutil.copy(PROGRAM, beside)
+        for damaged in (False, True):
+            with self.subTest(damaged_icon=damaged):
+                if damaged:
+                    with open(os.path.join(beside, "series-explorer.png"), "wb") as f:
+                        f.write(b"\x89PNG\r\n\x1a\n" + b"not a picture\n" * 50)
+                program = self.x.start([copy, "--explore"], self.folder)
+                self.assertIsNone(self.shown_icon(program))
 
     def test_video_driver_that_cannot_start(self):
         program = self.start(SDL_VIDEODRIVER="no-such-driver")
