@@ -1,6 +1,7 @@
-"""An installed copy: the launcher starts the program from any folder and says when there is no
-display, the desktop entry runs it and shows the icon, series-render comes along, the manifests list
-every file and the folders the install made, and the uninstall leaves the prefix as it found it."""
+"""An installed copy: the launcher starts the program from any folder, with options in the caller's,
+and says when there is no display, the desktop entry runs it and shows the icon, series-render
+comes along, the manifests list every file and the folders the install made, and the uninstall
+leaves the prefix as it found it."""
 
 import contextlib
 import fcntl
@@ -17,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import png  # noqa: E402
-from xsession import Program  # noqa: E402
+from xsession import Program, XSession  # noqa: E402
 
 BUILD = os.environ["SERIES_BUILD_DIR"]
 RENDER = os.environ["SERIES_RENDER"]
@@ -25,6 +26,9 @@ SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
 # A prefix with a space and the characters that the desktop entry's quoting must escape.
 PREFIX_NAME = 'series install $HOME "q" `x` 100%'
+# A user who owns neither the prefix nor anything in it.
+NOBODY_ID = 65534
+NOBODY = ["setpriv", f"--reuid={NOBODY_ID}", f"--regid={NOBODY_ID}", "--clear-groups"]
 
 
 def unquote_exec(value):
@@ -155,6 +159,50 @@ class InstallTest(Installed):
         font = self.installed("share", "series-explorer", "DejaVuSans.ttf")
         self.assertTrue(os.path.islink(font))
         self.assertTrue(os.path.isfile(font))
+
+    def test_launcher_with_options_runs_in_the_callers_folder(self):
+        """Run by a user who does not own the prefix, from the user's folder: --from reads the
+        user's picture, --journal and p write there, and the data folder is left as it was."""
+        os.chmod(self.parent, 0o755)
+        home = tempfile.mkdtemp(prefix="series-user-")
+        self.addCleanup(shutil.rmtree, home, True)
+        subprocess.run([RENDER, "--x", "-0.4,0.3", "--half-size", "0.8", "--output", "view.png"],
+                       cwd=home, check=True, capture_output=True)
+        os.chown(home, NOBODY_ID, NOBODY_ID)
+        data = self.installed("share", "series-explorer")
+        before = tree(data)
+        x = XSession()
+        self.addCleanup(x.close)
+        out_path = os.path.join(self.parent, "stdout.txt")
+        with open(out_path, "w") as out:
+            program = x.start([*NOBODY, self.installed("bin", "series-explorer"), "--explore",
+                               "--from", "view.png", "--journal", "session.journal"], home,
+                              stdout=out)
+        window = x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        x.key(window, "p")
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            with open(out_path) as f:
+                said = f.read()
+            if said.endswith("\n"):
+                break
+            time.sleep(0.05)
+        x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0, program.stderr_lines())
+        self.assertEqual(said, "saved view-0001.png: series-render --from view-0001.png --output "
+                               "view-0001-again.png\n")
+        self.assertEqual(sorted(os.listdir(home)),
+                         ["session.journal", "view-0001.png", "view.png"])
+        for name in ("session.journal", "view-0001.png"):
+            self.assertEqual(os.stat(os.path.join(home, name)).st_uid, NOBODY_ID)
+        # The saved view is the picture's view, with the marker, as the window showed it.
+        with open(os.path.join(home, "view-0001.png"), "rb") as f:
+            saved = png.read_rgb(f.read())[2]
+        again = subprocess.run([RENDER, "--from", os.path.join(home, "view.png"), "--marker",
+                                "--output", "-"], capture_output=True, check=True).stdout
+        self.assertEqual(saved, png.read_rgb(again)[2])
+        self.assertEqual(tree(data), before)
 
     def test_launcher_without_a_display_says_so_and_starts_nothing(self):
         number = missing_display_number()
