@@ -1,7 +1,7 @@
 """An installed copy: the launcher starts the program from any folder, with options in the caller's,
-and says when there is no display, the desktop entry runs it and shows the icon, series-render
-comes along, the manifests list every file and the folders the install made, and the uninstall
-leaves the prefix as it found it."""
+and says when there is no display, the desktop entry runs explorer mode or the exact window and
+shows the icon, series-render comes along, the manifests list every file and the folders the
+install made, and the uninstall leaves the prefix as it found it."""
 
 import contextlib
 import fcntl
@@ -84,6 +84,20 @@ def install(prefix):
                    stdout=subprocess.DEVNULL)
     with open(os.path.join(BUILD, "install_manifest.txt")) as f:
         return f.read().splitlines()
+
+
+def desktop_groups(path):
+    """The desktop entry's groups, each a dictionary of its keys."""
+    groups, current = {}, None
+    with open(path) as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("[") and line.endswith("]"):
+                current = groups.setdefault(line[1:-1], {})
+            elif "=" in line and not line.startswith("#"):
+                key, value = line.split("=", 1)
+                current[key] = value
+    return groups
 
 
 def tree(root):
@@ -265,10 +279,14 @@ class InstallTest(Installed):
         path = self.installed("share", "applications", "series-explorer.desktop")
         check = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
         self.assertEqual((check.returncode, check.stdout + check.stderr), (0, ""))
-        with open(path) as f:
-            entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        groups = desktop_groups(path)
+        self.assertEqual(list(groups), ["Desktop Entry", "Desktop Action exact"])
+        entry, exact = groups["Desktop Entry"], groups["Desktop Action exact"]
         launcher = self.installed("bin", "series-explorer")
-        self.assertEqual(unquote_exec(entry["Exec"]), [launcher])
+        self.assertEqual(unquote_exec(entry["Exec"]), [launcher, "--explore"])
+        self.assertEqual(entry["Actions"], "exact;")
+        self.assertEqual(exact["Name"], "Exact window")
+        self.assertEqual(unquote_exec(exact["Exec"]), [launcher])
         self.assertTrue(os.access(launcher, os.X_OK))
 
     def test_series_render_is_installed(self):
@@ -303,8 +321,8 @@ class InstallTest(Installed):
         # The explorer's window finds the same one in its data folder.
         with open(self.installed("share", "series-explorer", "series-explorer.png"), "rb") as f:
             self.assertEqual(f.read(), data)
-        with open(self.installed("share", "applications", "series-explorer.desktop")) as f:
-            entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        entry = desktop_groups(self.installed("share", "applications",
+                                              "series-explorer.desktop"))["Desktop Entry"]
         self.assertEqual(entry["Icon"], "series-explorer")
 
     def test_uninstall_leaves_what_was_there_before(self):
