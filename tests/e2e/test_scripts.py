@@ -1,5 +1,6 @@
 """The repository's commands as a new user meets them: script/run without a display stops before
-it installs or builds anything, script/web's packages leave out the browser tests' npm
+it installs or builds anything, and with arguments passes them on to the program in the caller's
+folder, script/web's packages leave out the browser tests' npm
 packages, which only the tests need, and the scripts' builds work in any order without undoing
 or rebuilding each other's work.
 
@@ -61,6 +62,48 @@ class RunWithoutDisplayTest(unittest.TestCase):
         self.assertNotEqual(result.returncode, 1)
         self.assertIn("script/bootstrap", result.stderr)
         self.assertNotIn("no display", result.stderr)
+
+
+class RunArgumentsTest(unittest.TestCase):
+    """script/run's start of the program, with stand-ins for the bootstrap, cmake and the
+    program, which records its folder and arguments."""
+
+    def setUp(self):
+        self.root = copy_tree(["script/run", "dist/display_check.sh"])
+        self.addCleanup(shutil.rmtree, self.root, True)
+        self.bin = os.path.join(self.root, "bin")
+        self.record = os.path.join(self.root, "record")
+        stand_ins = {
+            "script/bootstrap": "exit 0\n",
+            "bin/cmake": "exit 0\n",
+            "build-run/series-explorer":
+                f'{{ pwd -P; for a in "$@"; do printf "%s\\n" "$a"; done; }} > "{self.record}"\n',
+        }
+        for name, body in stand_ins.items():
+            path = os.path.join(self.root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write("#!/bin/sh\n" + body)
+            os.chmod(path, 0o755)
+        self.caller = tempfile.mkdtemp(prefix="series-caller-")
+        self.addCleanup(shutil.rmtree, self.caller, True)
+
+    def test_arguments_reach_the_program_in_the_callers_folder(self):
+        env = env_without_display(None, SDL_VIDEODRIVER="dummy",
+                                  PATH=self.bin + os.pathsep + os.environ["PATH"])
+        cases = [
+            ([], os.path.join(self.root, "build-run")),
+            (["--explore", "--from", "my view.png", ""], self.caller),
+        ]
+        for args, folder in cases:
+            with self.subTest(args=args):
+                result = subprocess.run(["bash", os.path.join(self.root, "script", "run"), *args],
+                                        cwd=self.caller, env=env, capture_output=True, text=True,
+                                        timeout=20)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(self.record) as f:
+                    self.assertEqual(f.read().split("\n")[:-1],
+                                     [os.path.realpath(folder), *args])
 
 
 class BootstrapGroupsTest(unittest.TestCase):
