@@ -8,6 +8,7 @@
 
 #include "base/thread_pool.h"
 #include "picture/picture.h"
+#include "series/grid.h"
 
 namespace {
 
@@ -37,8 +38,35 @@ void Recompute(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(kPlot.width) * kPlot.height;
 }
 
+// The grid stage alone (the coefficients, the geometry's moduli and the grid), the share of the
+// recomputation that grows with M.
+void Grid(benchmark::State& state) {
+  const int M = static_cast<int>(state.range(0));
+  const int threads = state.range(1) == 0 ? ProcessorCount() : static_cast<int>(state.range(1));
+  static ThreadPool* pool = StartThreadPool(ProcessorCount());
+  const Spread spread = threads == 1 ? ONE_THREAD : PoolSpread(pool);
+  PictureStores stores;
+  if (!ClaimPictureStores(kPlot, threads, stores)) {
+    state.SkipWithError("no memory for the plot");
+    return;
+  }
+  Settings settings{.x = {-0.5, 0.5}, .M = M};
+  const double cell = 2.0 * settings.half_size / kPlot.height;
+  for (auto _ : state) {
+    settings.centre += cell;
+    GridStage(settings, stores.geometry, stores.values, spread, &NoTiming);
+    benchmark::DoNotOptimize(stores.values);
+  }
+  state.counters["threads"] = threads == 1 ? 1 : PoolThreads(pool);
+}
+
 // M 50 (a drag's frames) and 400, one thread beside every core, in turn.
 BENCHMARK(Recompute)
+    ->ArgsProduct({{50, 400}, {1, 0}})
+    ->ArgNames({"M", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Grid)
     ->ArgsProduct({{50, 400}, {1, 0}})
     ->ArgNames({"M", "threads"})
     ->Unit(benchmark::kMillisecond)
