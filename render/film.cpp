@@ -146,7 +146,7 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
     std::string reason = MakeLastFolder(name);
     FrameOutcome outcome = FrameOutcome::kNoFolder;
     if (reason.empty()) {
-      reason = WritePng(name, stores.rgb, N.width, N.height, text);
+      reason = WritePng(name, stores.rgb, request.size.width, request.size.height, text);
       outcome = reason.empty() ? FrameOutcome::kWritten : FrameOutcome::kNotWritten;
     }
     const bool reported = Report(reports, f, outcome, reason);

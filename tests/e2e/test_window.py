@@ -3,6 +3,7 @@
 import os
 import shutil
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
@@ -343,6 +344,22 @@ class StartOptionsTest(WindowCase):
                 shot, expected = self.shown(args)
                 self.assertEqual(differing_pixels(plot_area(shot), expected), 0)
                 self.assertEqual(self.view_lines_drawn(shot), view_lines)
+
+    def test_a_wide_picture_shows_the_square_of_its_half_size(self):
+        # The plain window's plot is the shorter side's span about the picture's centre.
+        for size in ("640x320", "200x500"):
+            with self.subTest(size=size):
+                picture = os.path.join(self.folder, f"{size}.png")
+                subprocess.run([RENDER, "--x", "-0.6,0.4", "--center", "0.3,-0.2", "--half-size",
+                                "0.8", "--size", size, "--output", picture],
+                               check=True, capture_output=True)
+                program = self.start(args=["--from", picture])
+                window = self.x.find_window()
+                expected = rendered_plot("--from", picture, "--size", "400")
+                shot = self.settled_screenshot(program, window, 1, expected)
+                self.assertEqual(differing_pixels(plot_area(shot), expected), 0)
+                self.x.key(window, "Escape")
+                self.assertEqual(program.wait(), 0)
 
     def test_a_links_view_is_the_renderers_picture_of_its_settings(self):
         program = self.start(args=["--view", "x=-0.6,0.4&center=0.3,-0.2&half-size=8e-1&part=abs"
@@ -757,6 +774,17 @@ class ExplorerSizeTest(WindowCase):
                 width, height, rgb = png.read_rgb(replay.stdout)
                 self.assertEqual((width, height), (700, 500))
                 self.assertEqual(differing_pixels(rgb, last), 0)
+                # Frame by frame, each at the size the window showed it then.
+                film = os.path.join(self.folder, f"film-{threads}")
+                subprocess.run([RENDER, "--journal", journal, "--frames", "all", "--output",
+                                os.path.join(film, "f%03d.png")], check=True, capture_output=True)
+                sizes = []
+                for name in sorted(os.listdir(film)):
+                    with open(os.path.join(film, name), "rb") as f:
+                        size = struct.unpack(">II", f.read(24)[16:24])  # the header's
+                    if not sizes or sizes[-1] != size:
+                        sizes.append(size)
+                self.assertEqual(sizes, [(800, 700), (700, 500), (1720, 1080), (700, 500)])
                 with open(journal) as f:
                     text = f.read()
                 self.assertIn("\nwindow=1000x700\n", text)
