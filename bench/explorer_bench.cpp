@@ -16,48 +16,47 @@ constexpr GridSize kPlot{1720, 1080};
 
 void NoTiming(const char*, std::clock_t) {}
 
-void Recompute(benchmark::State& state) {
-  const int M = static_cast<int>(state.range(0));
-  const int threads = state.range(1) == 0 ? ProcessorCount() : static_cast<int>(state.range(1));
-  // One pool for every case, started once as the window starts it.
+// The pool every case shares, started once as the window starts it.
+ThreadPool* Pool() {
   static ThreadPool* pool = StartThreadPool(ProcessorCount());
-  const Spread spread = threads == 1 ? ONE_THREAD : PoolSpread(pool);
+  return pool;
+}
+
+// Times `stage` on the plot's stores, one thread (range 1 is 1) or the pool (0), the centre moved
+// by a cell before each call.
+template <class Stage>
+void TimeStage(benchmark::State& state, Stage stage) {
+  const int threads = state.range(1) == 0 ? PoolThreads(Pool()) : 1;
+  const Spread spread = threads == 1 ? ONE_THREAD : PoolSpread(Pool());
   PictureStores stores;
   if (!ClaimPictureStores(kPlot, threads, stores)) {
     state.SkipWithError("no memory for the plot");
     return;
   }
-  PictureRequest request{{.x = {-0.5, 0.5}, .M = M}, kPlot, false, Palette::kWindow};
+  PictureRequest request{
+      {.x = {-0.5, 0.5}, .M = static_cast<int>(state.range(0))}, kPlot, false, Palette::kWindow};
   const double cell = 2.0 * request.settings.half_size / kPlot.height;
   for (auto _ : state) {
     request.settings.centre += cell;
-    MakePicture(request, stores, {spread, &NoTiming});
-    benchmark::DoNotOptimize(stores.rgb);
+    stage(request, stores, spread);
+    benchmark::DoNotOptimize(stores.values);
   }
-  state.counters["threads"] = threads == 1 ? 1 : PoolThreads(pool);
+  state.counters["threads"] = threads;
   state.counters["cells"] = static_cast<double>(kPlot.width) * kPlot.height;
+}
+
+void Recompute(benchmark::State& state) {
+  TimeStage(state, [](const PictureRequest& r, PictureStores& s, const Spread& spread) {
+    MakePicture(r, s, {spread, &NoTiming});
+  });
 }
 
 // The grid stage alone (the coefficients, the geometry's moduli and the grid), the share of the
 // recomputation that grows with M.
 void Grid(benchmark::State& state) {
-  const int M = static_cast<int>(state.range(0));
-  const int threads = state.range(1) == 0 ? ProcessorCount() : static_cast<int>(state.range(1));
-  static ThreadPool* pool = StartThreadPool(ProcessorCount());
-  const Spread spread = threads == 1 ? ONE_THREAD : PoolSpread(pool);
-  PictureStores stores;
-  if (!ClaimPictureStores(kPlot, threads, stores)) {
-    state.SkipWithError("no memory for the plot");
-    return;
-  }
-  Settings settings{.x = {-0.5, 0.5}, .M = M};
-  const double cell = 2.0 * settings.half_size / kPlot.height;
-  for (auto _ : state) {
-    settings.centre += cell;
-    GridStage(settings, stores.geometry, stores.values, spread, &NoTiming);
-    benchmark::DoNotOptimize(stores.values);
-  }
-  state.counters["threads"] = threads == 1 ? 1 : PoolThreads(pool);
+  TimeStage(state, [](const PictureRequest& r, PictureStores& s, const Spread& spread) {
+    GridStage(r.settings, s.geometry, s.values, spread, &NoTiming);
+  });
 }
 
 // M 50 (a drag's frames) and 400, one thread beside every core, in turn.
