@@ -71,6 +71,16 @@ class WindowCase(unittest.TestCase):
             shutil.copy(FONT, os.path.join(self.folder, "DejaVuSans.ttf"))
         return self.x.start([PROGRAM, *args], self.folder, **env)
 
+    def saved_lines(self, path, count, timeout=10.0):
+        """The lines of the file `path` (a program's standard output) once it has `count`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            with open(path) as f:
+                lines = f.readlines()
+            if len(lines) >= count or time.monotonic() > deadline:
+                return lines
+            time.sleep(0.05)
+
     def settled_screenshot(self, program, window, recomputations, expected=None, timeout=5.0):
         """A screenshot taken once the given number of recomputations is done and drawn; with
         `expected`, the first whose plot area shows it (a loaded machine may draw late)."""
@@ -610,15 +620,6 @@ class ExplorerTest(WindowCase):
         self.x.key(window, "Escape")
         self.assertEqual(program.wait(), 0)
 
-    def saved_lines(self, path, count, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            with open(path) as f:
-                lines = f.readlines()
-            if len(lines) >= count or time.monotonic() > deadline:
-                return lines
-            time.sleep(0.05)
-
     def test_p_saves_the_view_under_a_new_name(self):
         taken = os.path.join(self.folder, "view-0001.png")
         with open(taken, "w") as f:
@@ -793,7 +794,9 @@ class ExplorerSizeTest(WindowCase):
                 self.assertIn(" #102 resize:1920,1080", text)
 
     def test_a_resize_too_small_for_the_panel_takes_the_smallest_window(self):
-        program = self.start(args=["--explore", "--threads", "3", *self.ARGS])
+        out_path = os.path.join(self.folder, "stdout.txt")
+        with open(out_path, "w") as out:
+            program = self.start(args=["--explore", "--threads", "3", *self.ARGS], stdout=out)
         window = self.x.find_window()
         self.assert_plot(window, 600, 400, "the default size")
         subprocess.run(["xdotool", "windowsize", str(window.id), "100", "100"],
@@ -801,6 +804,18 @@ class ExplorerSizeTest(WindowCase):
         self.wait_for_size(window, 216, 300)
         self.assert_plot(window, 216, 300, "the smallest window")
         program.wait_for_lines("series-explorer: the window is 216x300", 1)
+        # p saves the plot at its size, as the screen shows it, marker and all.
+        shown = self.assert_plot(window, 216, 300, "before the save")
+        self.x.key(window, "p")
+        self.assertEqual(len(self.saved_lines(out_path, 1)), 1)
+        saved = os.path.join(self.folder, "view-0001.png")
+        with open(saved, "rb") as f:
+            width, height, rgb = png.read_rgb(f.read())
+        self.assertEqual((width, height), (16, 300))
+        self.assertEqual(differing_pixels(rgb, shown), 0)
+        again = subprocess.run([RENDER, "--from", saved, "--output", "-"], capture_output=True,
+                               check=True)
+        self.assertEqual(png.read_rgb(again.stdout)[2], rgb)
         self.x.key(window, "Escape")
         self.assertEqual(program.wait(), 0)
 
