@@ -99,3 +99,9 @@ void HandleExplorerKey(int key, bool& save) {
     default: break;
   }
 }
+
+void PressNamedKey(int key, LoopFlags& flags) {
+  HandleKey(key, flags);
+  bool save = false;
+  HandleExplorerKey(key, save);
+}

@@ -21,3 +21,8 @@ void HandleKey(int key, LoopFlags& flags);
 // (Re, Im, |P|, arg, Re again), c brings the centre back to 0, and p sets `save` for the frame loop
 // to save the view once it is drawn. Other keys change nothing here.
 void HandleExplorerKey(int key, bool& save);
+
+// A key of --keys or of a journal's keys line, as explorer mode's window presses it: HandleKey,
+// then HandleExplorerKey. The plain window's --keys holds none of explorer mode's keys (the
+// options refuse them), so there it is HandleKey alone; no named key saves a view.
+void PressNamedKey(int key, LoopFlags& flags);

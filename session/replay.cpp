@@ -14,7 +14,7 @@ void ReplayKeys(const std::vector<int>& keys) {
   for (const int key : keys) {
     LoopFlags flags = {true, false};
     DriftParameter();
-    HandleKey(key, flags);
+    PressNamedKey(key, flags);
   }
 }
 

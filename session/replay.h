@@ -11,8 +11,8 @@
 
 // Replays SDL 1.2 key symbols as the window's frame loop handles them, one key a frame: each
 // frame first drifts x by the velocity (DriftParameter, the real part and then the imaginary
-// part) and then handles its key (HandleKey). The flags of the loop are not kept: the picture is
-// computed once, afterwards, by the caller.
+// part) and then handles its key as explorer mode does (PressNamedKey). The flags of the loop are
+// not kept: the picture is computed once, afterwards, by the caller.
 void ReplayKeys(const std::vector<int>& keys);
 
 // The x of each of the `count` frames that follow (count >= 1), as the window would show them

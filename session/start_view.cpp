@@ -17,7 +17,7 @@ void ApplyStartView(const StartView& view) {
 
 void PressStartKey(StartView& view, LoopFlags& flags) {
   if (view.keys.empty()) return;
-  HandleKey(view.keys.back(), flags);
+  PressNamedKey(view.keys.back(), flags);
   // Keeps the vector's room: the frame loop gives nothing back and claims nothing.
   view.keys.clear();
   if (view.drift_given) POLYNOM_K_SPEED = view.drift;

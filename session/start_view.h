@@ -27,8 +27,8 @@ struct WindowStart {
 // arguments leaves the start settings as they are.
 void ApplyStartView(const StartView& view);
 
-// In the first frame, after its drift and before its events: the last key (HandleKey, which sets
-// flags.recompute), then the drift; nothing when no key is left to press.
+// In the first frame, after its drift and before its events: the last key (PressNamedKey, which
+// sets flags.recompute), then the drift; nothing when no key is left to press.
 void PressStartKey(StartView& view, LoopFlags& flags);
 
 // The whole view at once, as the picture of the window's first frame shows it: ApplyStartView,

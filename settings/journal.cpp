@@ -1,5 +1,6 @@
 #include "settings/journal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -125,6 +126,11 @@ std::string ReadHeaderLine(std::string_view line, JournalReading& r) {
     if (!error.empty()) return error;
     r.journal.view.settings = read.settings;
     r.in_frames = true;
+    // The plain window's --keys refuses them, so none of its journals holds them.
+    const std::vector<int>& keys = r.journal.view.keys;
+    if (!r.journal.view.explore && std::any_of(keys.begin(), keys.end(), IsExplorerKey)) {
+      return "keys: Tab, c and k need explore=1";
+    }
     return "";
   }
   const std::size_t equals = line.find('=');

@@ -18,12 +18,12 @@ constexpr KeyEntry kKeyNames[] = {
     {"0", SDLK_0},         {"9", SDLK_9},      {"[", SDLK_LEFTBRACKET}, {"]", SDLK_RIGHTBRACKET},
     {"-", SDLK_MINUS},     {"=", SDLK_EQUALS}, {"b", SDLK_b},           {"l", SDLK_l},
     {"q", SDLK_q},         {"Up", SDLK_UP},    {"Down", SDLK_DOWN},     {"Left", SDLK_LEFT},
-    {"Right", SDLK_RIGHT},
+    {"Right", SDLK_RIGHT}, {"Tab", SDLK_TAB},  {"c", SDLK_c},           {"k", SDLK_k},
 };
 
 }  // namespace
 
-const char* const KEY_NAME_LIST = "a d w s 0 9 [ ] - = b l q Up Down Left Right";
+const char* const KEY_NAME_LIST = "a d w s 0 9 [ ] - = b l q Up Down Left Right Tab c k";
 
 std::string ReadKeyNames(const std::string& text, std::vector<int>& keys) {
   std::vector<int> read;
@@ -45,6 +45,10 @@ std::string ReadKeyNames(const std::string& text, std::vector<int>& keys) {
   }
   keys = std::move(read);
   return "";
+}
+
+bool IsExplorerKey(int key) {
+  return key == SDLK_TAB || key == SDLK_c || key == SDLK_k;
 }
 
 const char* KeyName(int key) {

@@ -113,12 +113,12 @@ constexpr OptionEntry kOptions[] = {
      "with --frames, the timing lines of every frame, each naming it"},
     {"quiet", 'q', nullptr, kQuiet, false, true, "no timing lines and no progress bar"},
     {"keys", '\0', "NAMES", kKeys, true, true,
-     "then press these keys as the window would, one a frame, each\n"
+     "then press these keys as explorer mode would, one a frame, each\n"
      "frame drifting x first; the names, separated by spaces:\n"
      "{KEY_NAMES}",
      "press these keys first, one a frame, each frame drifting x\n"
      "first; the frame of the last is the first one shown. The\n"
-     "names, separated by spaces:\n"
+     "names, separated by spaces (Tab, c and k with --explore):\n"
      "{KEY_NAMES}"},
     {"drift", '\0', "Z", kDrift, true, true,
      "the velocity of x once the keys are pressed, in place of theirs"},
@@ -574,6 +574,10 @@ ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, P
                 " needs --explore";
         break;
       }
+    }
+    // Its keys have no command for these.
+    if (error.empty() && std::any_of(o.view.keys.begin(), o.view.keys.end(), IsExplorerKey)) {
+      error = "option --keys: Tab, c and k need --explore";
     }
   }
   if (program == Program::kRenderer) {

@@ -80,7 +80,7 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   EndJournalFrame(writer, true);  // frame 4, the last
 
   const std::string text = FileText(path);
-  EXPECT_NE(text.find("\nkeys=d Up\ndrift=0.001,0\nexplore=1\nwindow=1000x700\nframes\n1 a #9 "
+  EXPECT_NE(text.find("\nkeys=d Up\ndrift=0.001,0\nexplore=1\nwindow=1000x700\nframes\n1 a Tab "
                       "wheel-in:200,150 "
                       "wheel-out:0,65535\n3 move:0,65535 move:1,65534 "),
             std::string::npos)
@@ -286,7 +286,14 @@ TEST(JournalTest, DamagedAndForeignJournalsNameTheirLine) {
       {"series-explorer journal 1\nhello\n", "line 2: expected NAME=VALUE or frames: 'hello'"},
       {"series-explorer journal 1\nkeys=d Escape\n",
        "line 2: keys: 'Escape' is not a key; expected names of a d w s 0 9 [ ] - = b l q Up Down "
-       "Left Right: 'keys=d Escape'"},
+       "Left Right Tab c k: 'keys=d Escape'"},
+      // The plain window's --keys has none of explorer mode's keys.
+      {[] {
+         StartView plain;
+         plain.keys = {SDLK_d, SDLK_c};
+         return JournalHeader(plain);
+       }(),
+       "line " + std::to_string(HeadLines()) + ": keys: Tab, c and k need explore=1: 'frames'"},
       {"series-explorer journal 1\nexplore=yes\n",
        "line 2: explore: cannot use 'yes': expected 1 or 0: 'explore=yes'"},
       {"series-explorer journal 1\nexplore=1\nexplore=1\n",

@@ -232,6 +232,9 @@ TEST(ParseOptionsTest, KeysFramesDriftFromAndPrintSettings) {
   EXPECT_EQ(Parse({"--keys", "d", "--keys", "Up", "-o", "f"}).options.view.keys,
             std::vector<int>{273});
   EXPECT_TRUE(Parse({"--keys", "", "-o", "f"}).options.view.keys.empty());
+  // Explorer mode's keys, which the renderer presses as explorer mode does.
+  EXPECT_EQ(Parse({"--keys", "Tab c k", "-o", "f"}).options.view.keys,
+            (std::vector<int>{9, 99, 107}));
   EXPECT_EQ(Parse({"--frames=2", "-o", "100%%-%d.png"}).options.pattern.prefix, "100%-");
   EXPECT_EQ(Parse({"-o", "f%d%s.png"}).error, "");
   EXPECT_EQ(Parse({"--from", "-", "-o", "-"}).options.from, "-");
@@ -428,19 +431,19 @@ TEST(ParseOptionsTest, EachMistakeHasItsOwnMessage) {
       {{"-ho", ""}, "option -o: cannot use '': expected a file name, or - for standard output"},
       {{"-o", "f", "--keys", "d x"},
        "option --keys: cannot use 'd x': 'x' is not a key; expected key names separated by "
-       "spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"},
+       "spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right Tab c k"},
       {{"-o", "f", "--keys", "up"},
        "option --keys: cannot use 'up': 'up' is not a key; expected key names separated by "
-       "spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"},
+       "spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right Tab c k"},
       {{"-o", "f", "--keys=Escape"},
        "option --keys: cannot use 'Escape': 'Escape' is not a key; expected key names separated "
-       "by spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"},
+       "by spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right Tab c k"},
       {{"-o", "f", "--keys", "d Escape"},
        "option --keys: cannot use 'd Escape': 'Escape' is not a key; expected key names "
-       "separated by spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"},
+       "separated by spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right Tab c k"},
       {{"-o", "f", "--keys", "d,d"},
        "option --keys: cannot use 'd,d': 'd,d' is not a key; expected key names separated by "
-       "spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"},
+       "spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right Tab c k"},
       {{"-o", "f", "--keys"}, "option '--keys' needs a value"},
       {{"-o", "f%d", "--frames", "0"},
        "option --frames: cannot use '0': expected a whole number from 1 to 100000"},
@@ -709,6 +712,8 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
   EXPECT_EQ(o.view.settings.centre, std::complex<double>(0.62, -0.78));
   EXPECT_EQ(o.view.settings.part, Part::kArg);
   EXPECT_EQ(o.view.keys, (std::vector<int>{100, 273}));
+  EXPECT_EQ(Parse({"--explore", "--keys", "c Tab k"}, Program::kWindow).options.view.keys,
+            (std::vector<int>{99, 9, 107}));
   EXPECT_TRUE(o.view.drift_given);
   EXPECT_EQ(o.view.drift, std::complex<double>(0.01, 0.0));
   EXPECT_EQ(o.from, "old.png");
@@ -758,6 +763,9 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
       {{"--window", "800x600"}, "option --window needs --explore"},
       {{"--explore", "--view", "x=1&exact", "--window", "800x600"},
        "option --window needs --explore"},
+      {{"--keys", "d Tab"}, "option --keys: Tab, c and k need --explore"},
+      {{"--explore", "--keys", "k", "--view", "exact"},
+       "option --keys: Tab, c and k need --explore"},
       {{"--explore", "--threads", "0"},
        "option --threads: cannot use '0': expected a whole number from 1 to 1024"},
       {{"--explore", "--window", "800"},

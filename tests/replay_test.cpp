@@ -38,7 +38,7 @@ TEST(KeyNamesTest, TheKeyTablesNamesAndNothingElse) {
   const std::vector<int> table = {
       SDLK_a,     SDLK_d,      SDLK_w, SDLK_s, SDLK_0, SDLK_9,  SDLK_LEFTBRACKET, SDLK_RIGHTBRACKET,
       SDLK_MINUS, SDLK_EQUALS, SDLK_b, SDLK_l, SDLK_q, SDLK_UP, SDLK_DOWN,        SDLK_LEFT,
-      SDLK_RIGHT};
+      SDLK_RIGHT, SDLK_TAB,    SDLK_c, SDLK_k};
   EXPECT_EQ(keys, table);
   ASSERT_EQ(ReadKeyNames("  d   Right ", keys), "");
   EXPECT_EQ(keys, (std::vector<int>{SDLK_d, SDLK_RIGHT}));
@@ -87,7 +87,9 @@ TEST_F(ReplayTest, AnyKeysGiveTheWindowsSettingsBitForBit) {
     RestoreStartSettings();
     StartView view;
     KeyFrames frames;
+    // Explorer mode's window, which has a command for every named key.
     FrameRun window_run;
+    window_run.explorer.on = true;
     window_run.view = &view;
     const FrameSteps steps = {&PressTheFramesKey, &CountRecomputation, &EndNothing, &frames};
     for (int key : keys) {
@@ -174,7 +176,8 @@ TEST_F(ReplayTest, StartViewPressesTheKeysAsTheReplayDoes) {
     bool drift_given;
   } cases[] = {{"", false},           {"", true},
                {"d", false},          {"Right Left d", true},
-               {"Up d - = w", false}, {"Right Right 0 [ a", true}};
+               {"Up d - = w", false}, {"Right Right 0 [ a", true},
+               {"Tab c Tab k", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     StartView view;

@@ -456,6 +456,15 @@ class PictureSizeTest(unittest.TestCase):
             with self.subTest(link=link):
                 self.assertEqual(self.render("link.png", "--view", link), by_options)
 
+    def test_explorer_mode_s_keys_are_pressed_as_explorer_mode_presses_them(self):
+        # Tab cycles the part, c centres the square at 0.
+        for keys, options in (("Tab", ["--part", "im"]),
+                              ("Tab Tab c Tab", ["--part", "arg", "--center", "0,0"])):
+            with self.subTest(keys=keys):
+                self.assertEqual(
+                    self.render("keys.png", "--size", "64", "--center", "0.3,0.1", "--keys", keys),
+                    self.render("options.png", "--size", "64", "--center", "0.3,0.1", *options))
+
     def test_the_window_s_size_is_the_default(self):
         self.assertEqual(self.render("a.png", "--size", "400", "--center", "0,0", "--part", "re"),
                          self.render("b.png"))

@@ -416,7 +416,8 @@ class StartOptionsTest(WindowCase):
              "1e+305, must be finite"),
             (["--keys", "Escape"],
              "option --keys: cannot use 'Escape': 'Escape' is not a key; expected key names "
-             "separated by spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right"),
+             "separated by spaces: a d w s 0 9 [ ] - = b l q Up Down Left Right Tab c k"),
+            (["--keys", "d c"], "option --keys: Tab, c and k need --explore"),
             (["--part", "real"], "option --part: cannot use 'real': expected re, im, abs or arg"),
             (["--h"], "option '--h' is ambiguous: it could be --half-size or --help"),
             (["--explore=1"], "option '--explore' takes no value"),
@@ -894,7 +895,7 @@ class JournalTest(WindowCase):
         self.move(window, 300, 80)
         self.pointer("click", "3")
         self.x.key(window, "Tab")
-        grabbed.append(self.settled_frame(window, path, "#9"))
+        grabbed.append(self.settled_frame(window, path, "Tab"))
         # A drift on both axes for a dozen frames (each of them a recomputation), however long
         # they take, then stopped again.
         drifting = sum(line.startswith("Calc gradient") for line in program.stderr_lines()) + 12
@@ -903,7 +904,7 @@ class JournalTest(WindowCase):
         self.x.key(window, "Left", "Down")
         grabbed.append(self.settled_frame(window, path, "Down"))
         self.x.key(window, "Tab")
-        last = self.settled_frame(window, path, "#9")
+        last = self.settled_frame(window, path, "Tab")
         self.x.key(window, "Escape")
         self.assertEqual(program.wait(), 0)
 
