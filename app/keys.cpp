@@ -49,6 +49,16 @@ void StepImag(std::complex<double>& z, double step) {
   z.imag(z.imag() + step);
 }
 
+Palette NextPalette(Palette palette) {
+  switch (palette) {
+    case Palette::kWindow: return Palette::kCyclic;
+    case Palette::kCyclic: return Palette::kViridis;
+    case Palette::kViridis: return Palette::kGrey;
+    case Palette::kGrey: return Palette::kWindow;
+  }
+  return Palette::kWindow;
+}
+
 Part NextPart(Part part) {
   switch (part) {
     case Part::kRe: return Part::kIm;
@@ -95,6 +105,7 @@ void HandleExplorerKey(int key, bool& save) {
     case SDLK_TAB: PART = NextPart(PART); break;
     // Any half-size the keys leave gives finite edges about 0.
     case SDLK_c: CENTRE = {0.0, 0.0}; break;
+    case SDLK_k: PALETTE = NextPalette(PALETTE); break;
     case SDLK_p: save = true; break;
     default: break;
   }

@@ -18,8 +18,9 @@ struct LoopFlags {
 void HandleKey(int key, LoopFlags& flags);
 
 // The keys explorer mode adds, after HandleKey has taken the same key: Tab cycles the part of P
-// (Re, Im, |P|, arg, Re again), c brings the centre back to 0, and p sets `save` for the frame loop
-// to save the view once it is drawn. Other keys change nothing here.
+// (Re, Im, |P|, arg, Re again), c brings the centre back to 0, k cycles the colour map (window,
+// cyclic, viridis, grey, window again), and p sets `save` for the frame loop to save the view once
+// it is drawn. Other keys change nothing here.
 void HandleExplorerKey(int key, bool& save);
 
 // A key of --keys or of a journal's keys line, as explorer mode's window presses it: HandleKey,

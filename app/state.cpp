@@ -21,6 +21,7 @@ constinit double MAX = START_SETTINGS.half_size;
 constinit std::complex<double> CENTRE = START_SETTINGS.centre;
 constinit Part PART = START_SETTINGS.part;
 constinit GridSize PLOT_SIZE{};
+constinit Palette PALETTE = Palette::kWindow;
 
 const Color bg_color(0, 43, 54);
 const Color fg_color(253, 246, 227);
@@ -66,6 +67,7 @@ Settings CurrentSettings() {
 void RestoreStartSettings() {
   ApplySettings(START_SETTINGS);
   PLOT_SIZE = GridSize{};
+  PALETTE = Palette::kWindow;
   fpscounter = FpsCounter{};
 }
 

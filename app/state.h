@@ -87,6 +87,15 @@ enum class Part {
   kArg,  // arg P = atan2(Im P, Re P), in [-pi, pi]: the bands become a phase portrait's lines
 };
 
+// The colour maps a picture's ranks are painted with (colouring/palette.h), in the order explorer
+// mode's k cycles them.
+enum class Palette {
+  kWindow,   // the window's ramp from yellow to dark red (RampColor); the plain window's only map
+  kCyclic,   // twilight: its two ends meet, so that -pi and pi of --part arg get one colour
+  kViridis,  // perceptually uniform, from dark violet to yellow
+  kGrey,     // from white to dark grey
+};
+
 // The largest half-size of the plotted square, 2^1014: the window's x2pixel forms
 // (x - MIN) * GRID_SIZE, finite up to there, and a picture saved at any half-size the keys and the
 // wheel reach must read back, so they stop here even where a smaller picture would allow more.
@@ -140,6 +149,9 @@ struct StartView {
   // Explorer mode's window at start, in pixels: the plot (PLOT_SIZE) and the panel's
   // PANEL_WIDTH columns at its right; --window, a journal's "window" line.
   GridSize window{600, 400};
+  // The colour map before the keys: --palette or a --from picture's in explorer mode and the
+  // renderer, a journal's palette line; always Palette::kWindow in the plain window.
+  Palette palette = Palette::kWindow;
 };
 
 // SDL_ttf's font handle, declared as SDL_ttf declares it, so that the state needs no SDL header.
@@ -184,6 +196,10 @@ extern std::complex<double> CENTRE;
 // Which part of P the plot ranks; Re P unless a start option chose another; ApplySettings and the
 // explorer's Tab.
 extern Part PART;
+// The colour map of the plot's ranks; Palette::kWindow unless explorer mode's start (--palette, a
+// --from picture) or its k chose another; written by ApplyStartView and the explorer's k. The
+// plain window's plot is always the window's map.
+extern Palette PALETTE;
 // The plot's cells, W columns by H rows: GRID_SIZE by GRID_SIZE but in explorer mode, where each
 // side is MIN_GRID_SIZE..MAX_GRID_SIZE and follows the window's size; written by the explorer's
 // resize input (ApplyInput) and by RestoreStartSettings.
@@ -211,9 +227,9 @@ void ApplySettings(const Settings& s);
 // The settings as the globals hold them now; half_size is MAX (MIN is always -MAX).
 Settings CurrentSettings();
 
-// Applies START_SETTINGS and puts the frame stamps back to their start, for the programs that run
-// many sessions in one process: the tests and the fuzzer. The radius, the coefficient table and
-// the image are left as they are; the next recomputation renews them.
+// Applies START_SETTINGS, and puts PLOT_SIZE, PALETTE and the frame stamps back to their start, for
+// the programs that run many sessions in one process: the tests and the fuzzer. The radius, the
+// coefficient table and the image are left as they are; the next recomputation renews them.
 void RestoreStartSettings();
 
 // One axis of a plotted square: the coordinates of its low and high edge.

@@ -29,7 +29,7 @@ Film MakeFilm(int M, int frames, int workers) {
   ReplayKeys(keys);
   Film film;
   film.first.settings = CurrentSettings();
-  film.frames = DriftFrames(film.first.settings, film.first.size, FilmXs(frames));
+  film.frames = DriftFrames(film.first, FilmXs(frames));
   film.numbers = FrameNumbers(0, frames, 1);
   ReadFramePattern(folder + "/f%05d.png", film.pattern);
   film.workers = workers;

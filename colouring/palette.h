@@ -4,12 +4,7 @@
 
 #include "app/state.h"
 
-enum class Palette {
-  kWindow,   // the window's ramp from yellow to dark red (RampColor); the window's only map
-  kCyclic,   // twilight: its two ends meet, so that -pi and pi of --part arg get one colour
-  kViridis,  // perceptually uniform, from dark violet to yellow
-  kGrey,     // from white to dark grey
-};
+// The maps themselves (enum class Palette) are in app/state.h, which holds explorer mode's.
 
 // The colour at t in [0, 1] of `palette`, with a = 0. kWindow is RampColor(t) exactly.
 Color PaletteColor(Palette palette, double t);

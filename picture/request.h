@@ -11,7 +11,7 @@ struct PictureRequest {
                                        // centre, part; the velocity is only kept in a PNG's chunks
   GridSize size{};                     // W by H, each MIN_GRID_SIZE..MAX_GRID_SIZE
   bool marker = false;
-  Palette palette = Palette::kWindow;  // the colour map of the ranks; the window has only its own
+  Palette palette = Palette::kWindow;  // the colour map of the ranks; the plain window's is its own
 
   bool operator==(const PictureRequest&) const = default;
 };

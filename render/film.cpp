@@ -132,6 +132,7 @@ bool Report(int reports, int64_t frame, FrameOutcome outcome, const std::string&
     PictureRequest request = film.first;
     request.settings = shown.picture;
     request.size = shown.size;
+    request.palette = shown.palette;
     // A journal's frames follow the window's size: each new size is claimed once, as it comes.
     if (stores.size != shown.size && !ClaimPictureStores(shown.size, 1, stores)) {
       Report(reports, -1, FrameOutcome::kNoMemory, ByteCount(PictureBytes(shown.size, 1)));
@@ -378,14 +379,14 @@ std::string NotWritten(const Film& film, const std::vector<bool>& written) {
 
 }  // namespace
 
-std::vector<ShownFrame> DriftFrames(const Settings& first, GridSize size,
+std::vector<ShownFrame> DriftFrames(const PictureRequest& first,
                                     const std::vector<std::complex<double>>& xs) {
   std::vector<ShownFrame> frames;
   frames.reserve(xs.size());
   for (const std::complex<double> x : xs) {
-    Settings settings = first;
+    Settings settings = first.settings;
     settings.x = x;
-    frames.push_back({settings, x, size});
+    frames.push_back({settings, x, first.size, first.palette});
   }
   return frames;
 }

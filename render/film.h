@@ -27,9 +27,9 @@ struct Film {
   bool timings = false;            // each frame's timing lines, begun by "frame F: "
 };
 
-// The frames of a drift from `first` at `size`: frame f is `first` with x = xs[f] (FilmXs), the
-// marker there.
-std::vector<ShownFrame> DriftFrames(const Settings& first, GridSize size,
+// The frames of a drift from `first`, at its size in its colour map: frame f is its settings with
+// x = xs[f] (FilmXs), the marker there.
+std::vector<ShownFrame> DriftFrames(const PictureRequest& first,
                                     const std::vector<std::complex<double>>& xs);
 
 // How a film ended: `failure` empty when every frame was written.

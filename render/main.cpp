@@ -169,7 +169,7 @@ int MakeDriftFilm(const ProgramOptions& o, const PictureRequest& first) {
                     std::to_string(numbers[f]));
     }
   }
-  film.frames = DriftFrames(first.settings, first.size, xs);
+  film.frames = DriftFrames(first, xs);
   return MakeFilm(o, film);
 }
 
@@ -309,7 +309,7 @@ int ReplaySession(const ProgramOptions& o) {
     if (!o.output.empty()) line += " --output " + ShellQuoted(o.output);
     return Print(line + "\n");
   }
-  const PictureRequest request = {shown[0].picture, shown[0].size, true};
+  const PictureRequest request = {shown[0].picture, shown[0].size, true, shown[0].palette};
   if (!film) return MakeOnePicture(o, request, shown[0]);
   // The memory a worker needs is its largest frame's.
   PictureRequest largest = request;
@@ -360,7 +360,7 @@ int main(int argc, char** argv) {
   // The picture of the window's first frame of the same options.
   ApplyWholeStartView(o.view);
   if (!IsFinite(POLYNOM_K)) return Refuse("the drift carries x past the largest double");
-  const PictureRequest request = {CurrentSettings(), o.size, o.marker, o.palette};
+  const PictureRequest request = {CurrentSettings(), o.size, o.marker, PALETTE};
   // The keys scale the square about its centre, and may carry its edges past the largest double
   // where the centre is far out.
   if (!IsFiniteSquare(ViewSquare(request.settings, request.size))) {
@@ -370,5 +370,5 @@ int main(int argc, char** argv) {
   if (o.print_settings) return Print(SettingsLines(SettingsText(request)));
   if (o.print_command) return Print(RenderCommand(request, o));
   if (o.frames > 0) return MakeDriftFilm(o, request);
-  return MakeOnePicture(o, request, {request.settings, request.settings.x});
+  return MakeOnePicture(o, request, {request.settings, request.settings.x, o.size, PALETTE});
 }

@@ -43,7 +43,7 @@ GridSize ExplorerPlotSize() {
 void RecomputeExplorerPlot() {
   ExplorerPicture& e = Explorer();
   SERIES_CHECK(e.stores.size == PLOT_SIZE);
-  const PictureRequest request = {CurrentSettings(), PLOT_SIZE, false, Palette::kWindow};
+  const PictureRequest request = {CurrentSettings(), PLOT_SIZE, false, PALETTE};
   MakePicture(request, e.stores, {ExplorerSpread(), &WriteStageTime});
   ++e.generation;
 }

@@ -25,9 +25,9 @@ bool ClaimExplorerPlot(GridSize size);
 // The size the stores were claimed for; 0 by 0 before the first claim.
 GridSize ExplorerPlotSize();
 
-// The picture of CurrentSettings() at PLOT_SIZE without the marker, with the window's timing
-// lines ("Calc grid", "Calc gradient", and "Calc polynom" when the coefficients change). Requires
-// stores claimed for PLOT_SIZE.
+// The picture of CurrentSettings() at PLOT_SIZE in PALETTE without the marker, with the window's
+// timing lines ("Calc grid", "Calc gradient", and "Calc polynom" when the coefficients change).
+// Requires stores claimed for PLOT_SIZE.
 void RecomputeExplorerPlot();
 
 // The stores of the last recomputation: its image ([column][row]) and its RGB rows.

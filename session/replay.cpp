@@ -42,10 +42,11 @@ namespace {
 // last recomputation, and what the frames from `first` on showed.
 struct Replay {
   const Journal* journal;
-  long frame = 0;             // the frame being run
-  std::size_t next_line = 0;  // the journal's next line of inputs
-  Settings computed;          // the settings of the last recomputation
-  GridSize computed_size{};   // and the plot's size then
+  long frame = 0;                               // the frame being run
+  std::size_t next_line = 0;                    // the journal's next line of inputs
+  Settings computed;                            // the settings of the last recomputation
+  GridSize computed_size{};                     // and the plot's size then
+  Palette computed_palette = Palette::kWindow;  // and its colour map
   long first;
   std::vector<ShownFrame> shown;
 };
@@ -63,6 +64,7 @@ void JournalInputs(void* context, FrameRun& run) {
 void RecordRecomputation(void* context) {
   static_cast<Replay*>(context)->computed = CurrentSettings();
   static_cast<Replay*>(context)->computed_size = PLOT_SIZE;
+  static_cast<Replay*>(context)->computed_palette = PALETTE;
 }
 
 // The views p saved were saved by the window; a replay does not save them again.
@@ -70,7 +72,8 @@ void RecordShownFrame(void* context, FrameRun& run) {
   Replay& replay = *static_cast<Replay*>(context);
   run.explorer.save = false;
   if (replay.frame >= replay.first) {
-    replay.shown.push_back({replay.computed, POLYNOM_K, replay.computed_size});
+    replay.shown.push_back(
+        {replay.computed, POLYNOM_K, replay.computed_size, replay.computed_palette});
   }
 }
 
@@ -79,7 +82,7 @@ void RecordShownFrame(void* context, FrameRun& run) {
 std::vector<ShownFrame> ReplayJournal(const Journal& journal, int first, int count) {
   StartView view = journal.view;
   ApplyStartView(view);
-  Replay replay = {&journal, 0, 0, CurrentSettings(), PLOT_SIZE, first, {}};
+  Replay replay = {&journal, 0, 0, CurrentSettings(), PLOT_SIZE, PALETTE, first, {}};
   FrameRun run;
   run.explorer.on = view.explore;
   run.view = &view;

@@ -32,7 +32,8 @@ std::vector<std::complex<double>> FilmXsAt(const std::vector<int64_t>& numbers);
 struct ShownFrame {
   Settings picture;
   std::complex<double> marker_x;
-  GridSize size{};  // the plot's cells at the recomputation: PLOT_SIZE then
+  GridSize size{};                     // the plot's cells at the recomputation: PLOT_SIZE then
+  Palette palette = Palette::kWindow;  // and its colour map, PALETTE then
 };
 
 // Replays `journal` through the window's own frame (RunFrame), on the program's globals: the

@@ -5,6 +5,7 @@
 
 void ApplyStartView(const StartView& view) {
   ApplySettings(view.settings);
+  PALETTE = view.palette;
   // Explorer mode's plot is its window's but for the panel; the plain window's is GRID_SIZE.
   PLOT_SIZE =
       view.explore ? GridSize{view.window.width - PANEL_WIDTH, view.window.height} : GridSize{};

@@ -21,9 +21,9 @@ struct WindowStart {
   int threads = 0;      // --threads with --explore: 1..MAX_THREADS, or 0 for one per processor
 };
 
-// Before the first recomputation: ApplySettings(view.settings) and PLOT_SIZE (explorer mode's
-// window less the panel, else GRID_SIZE by GRID_SIZE), then every key but the last as
-// the frames before the first one shown (ReplayKeys); with no key, the drift. A view made without
+// Before the first recomputation: ApplySettings(view.settings), PALETTE and PLOT_SIZE (explorer
+// mode's window less the panel, else GRID_SIZE by GRID_SIZE), then every key but the last as the
+// frames before the first one shown (ReplayKeys); with no key, the drift. A view made without
 // arguments leaves the start settings as they are.
 void ApplyStartView(const StartView& view);
 

@@ -17,7 +17,7 @@ ViewPicture TakeViewPicture() {
     view.rgb.resize(PLOT_RGB_SIZE);
     PlotToRgb(true, view.rgb.data());
   }
-  const PictureRequest request = {CurrentSettings(), PLOT_SIZE, true};
+  const PictureRequest request = {CurrentSettings(), PLOT_SIZE, true, PALETTE};
   view.text = SettingsText(request);
   view.text.push_back(RadiusText(POLYNOM_R));
   return view;

@@ -10,8 +10,8 @@
 
 struct ViewPicture {
   std::vector<uint8_t> rgb;       // 3 * W * H bytes for the PLOT_SIZE plot, with the marker
-  std::vector<SettingText> text;  // SettingsText of a PLOT_SIZE picture with the marker, and the
-                                  // radius
+  std::vector<SettingText> text;  // SettingsText of a PLOT_SIZE picture in PALETTE with the
+                                  // marker, and the radius
 };
 
 // The plot as the window shows it now and its settings: explorer mode's plot (session/

@@ -125,11 +125,15 @@ std::string ReadHeaderLine(std::string_view line, JournalReading& r) {
     const std::string error = ReadSettingsText(r.settings, read);
     if (!error.empty()) return error;
     r.journal.view.settings = read.settings;
+    r.journal.view.palette = read.palette;
     r.in_frames = true;
-    // The plain window's --keys refuses them, so none of its journals holds them.
+    // The plain window refuses them, so none of its journals holds them.
     const std::vector<int>& keys = r.journal.view.keys;
     if (!r.journal.view.explore && std::any_of(keys.begin(), keys.end(), IsExplorerKey)) {
       return "keys: Tab, c and k need explore=1";
+    }
+    if (!r.journal.view.explore && read.palette != Palette::kWindow) {
+      return "palette: " + std::string(PaletteText(read.palette)) + " needs explore=1";
     }
     return "";
   }
@@ -245,7 +249,9 @@ int JournalWord(const Input& input, char* out) {
 
 std::string JournalHeader(const StartView& view) {
   std::string text = std::string(JOURNAL_FIRST_LINE) + "\n";
-  const PictureRequest request = {view.settings, GRID_SIZE, true};
+  // The palette line is the start view's colour map in explorer mode, and the window's otherwise.
+  const PictureRequest request = {view.settings, GRID_SIZE, true,
+                                  view.explore ? view.palette : Palette::kWindow};
   text += SettingsLines(SettingsText(request));
   text += "keys=";
   for (std::size_t k = 0; k < view.keys.size(); ++k) {

@@ -105,10 +105,13 @@ constexpr OptionEntry kOptions[] = {
      "the plot filling all but the panel's 200 columns; the window\n"
      "may then be resized, and f makes it full screen"},
     {"marker", '\0', nullptr, kMarker, false, true, "draw the parameter marker as the window does"},
-    {"palette", '\0', "NAME", kPalette, false, true,
+    {"palette", '\0', "NAME", kPalette, true, true,
      "the colour map of the ranks: window (the window's, default),\n"
      "cyclic (its ends meet: for --part arg), viridis (perceptually\n"
-     "uniform) or grey"},
+     "uniform) or grey",
+     "with --explore: the colour map of the ranks, window (default),\n"
+     "cyclic (its ends meet: for --part arg), viridis (perceptually\n"
+     "uniform) or grey; k cycles them"},
     {"timings", '\0', nullptr, kTimings, false, true,
      "with --frames, the timing lines of every frame, each naming it"},
     {"quiet", 'q', nullptr, kQuiet, false, true, "no timing lines and no progress bar"},
@@ -143,7 +146,8 @@ constexpr OptionEntry kOptions[] = {
     {"explore", '\0', nullptr, kExplore, true, false,
      "explorer mode: the wheel zooms about the pointer, a drag with the\n"
      "left button pans, a right click sets x, Tab cycles the part,\n"
-     "c centres the square at 0, p saves the view as a PNG"},
+     "c centres the square at 0, k cycles the colour map, p saves the\n"
+     "view as a PNG"},
     {"view", '\0', "VIEW", kView, true, true,
      "the view of a link of the page, whole or its fragment alone:\n"
      "settings as --print-settings names them, joined by &, such as\n"
@@ -170,6 +174,14 @@ constexpr OptionEntry kOptions[] = {
     {"help", 'h', nullptr, kHelp, true, true, "show this help and exit"},
     {"version", '\0', nullptr, kVersion, true, true, "show the version and exit"},
 };
+
+// The long name of option `id`, its first spelling.
+const char* OptionName(OptionId id) {
+  for (const OptionEntry& entry : kOptions) {
+    if (entry.id == id) return entry.name;
+  }
+  return "";
+}
 
 bool Takes(const OptionEntry& entry, Program program) {
   return program == Program::kWindow ? entry.window : entry.renderer;
@@ -528,16 +540,12 @@ std::string CheckJournalOptions(const Reading& reading) {
     return "";
   }
   constexpr OptionId kViewOptions[] = {
-      kX,    kTerms, kLevels, kNoBands, kNoBorder, kNoReflect, kHalfSize,      kCenter,
-      kSize, kPart,  kMarker, kKeys,    kDrift,    kFrom,      kPrintSettings, kView};
+      kX,    kTerms,  kLevels, kNoBands, kNoBorder, kNoReflect,     kHalfSize, kCenter, kSize,
+      kPart, kMarker, kKeys,   kDrift,   kFrom,     kPrintSettings, kView,     kPalette};
   for (const OptionId id : kViewOptions) {
     if ((reading.given & (1UL << id)) == 0) continue;
-    for (const OptionEntry& entry : kOptions) {
-      if (entry.id == id) {
-        return std::string("option --") + entry.name +
-               " cannot be used with --journal, which gives the view of every frame";
-      }
-    }
+    return std::string("option --") + OptionName(id) +
+           " cannot be used with --journal, which gives the view of every frame";
   }
   return "";
 }
@@ -567,11 +575,11 @@ ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, P
   if (error.empty()) error = CheckSquare(reading);
   ProgramOptions& o = reading.options;
   if (program == Program::kWindow && error.empty() && !o.view.explore) {
-    // The plain window is 600 by 400 pixels on one thread, whatever else is asked.
-    for (const OptionId id : {kWindowSize, kThreads}) {
+    // The plain window is 600 by 400 pixels on one thread in its own colours, whatever else is
+    // asked.
+    for (const OptionId id : {kWindowSize, kThreads, kPalette}) {
       if ((reading.given & (1ul << id)) != 0) {
-        error = std::string("option --") + (id == kWindowSize ? "window" : "threads") +
-                " needs --explore";
+        error = std::string("option --") + OptionName(id) + " needs --explore";
         break;
       }
     }
@@ -580,6 +588,9 @@ ParsedOptions ParseOptions(int argc, char** argv, const ProgramOptions& start, P
       error = "option --keys: Tab, c and k need --explore";
     }
   }
+  // The colour map the start keys begin from: a --from picture's shows in its own but in the
+  // plain window.
+  o.view.palette = program == Program::kWindow && !o.view.explore ? Palette::kWindow : o.palette;
   if (program == Program::kRenderer) {
     if (error.empty() && !o.help && !o.version && !o.print_settings && !o.print_command &&
         o.output.empty()) {

@@ -29,8 +29,10 @@ struct ProgramOptions {
   int threads = 0;  // 1..MAX_THREADS, or 0 for one per processor the program may run on; with
                     // --frames, the number of worker processes
   bool marker = false;
-  Palette palette = Palette::kWindow;  // --palette
-  std::string output;                  // a file name, or "-" for standard output; required
+  // --palette, or a --from picture's; view.palette is this but in the plain window, which shows
+  // only its own map.
+  Palette palette = Palette::kWindow;
+  std::string output;  // a file name, or "-" for standard output; required
   bool help = false;
   bool version = false;
   int frames = 0;  // --frames: how many, 1.., or 0 for a single picture

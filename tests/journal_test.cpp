@@ -56,12 +56,14 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   view.drift = {0.001, 0.0};
   view.explore = true;
   view.window = {1000, 700};
+  view.palette = Palette::kViridis;
   JournalWriter writer;
   ASSERT_EQ(OpenJournal(path, view, writer), "");
   const std::vector<Input> first = {{InputKind::kKey, SDLK_a, 0, 0},
                                     {InputKind::kKey, SDLK_TAB, 0, 0},
                                     {InputKind::kWheelIn, 0, 200, 150},
-                                    {InputKind::kWheelOut, 0, 0, 65535}};
+                                    {InputKind::kWheelOut, 0, 0, 65535},
+                                    {InputKind::kKey, SDLK_k, 0, 0}};
   const std::vector<Input> second = {
       {InputKind::kPressLeft, 0, 10, 20},   {InputKind::kMove, 0, 599, 0},
       {InputKind::kReleaseLeft, 0, 30, 40}, {InputKind::kPick, 0, 399, 399},
@@ -82,7 +84,7 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   const std::string text = FileText(path);
   EXPECT_NE(text.find("\nkeys=d Up\ndrift=0.001,0\nexplore=1\nwindow=1000x700\nframes\n1 a Tab "
                       "wheel-in:200,150 "
-                      "wheel-out:0,65535\n3 move:0,65535 move:1,65534 "),
+                      "wheel-out:0,65535 k\n3 move:0,65535 move:1,65534 "),
             std::string::npos)
       << text;
   EXPECT_NE(
@@ -98,6 +100,9 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   EXPECT_TRUE(journal.view.drift_given);
   EXPECT_EQ(journal.view.drift, view.drift);
   EXPECT_TRUE(journal.view.explore);
+  // The start's colour map is the palette line.
+  EXPECT_NE(text.find("\npalette=viridis\n"), std::string::npos) << text;
+  EXPECT_EQ(journal.view.palette, Palette::kViridis);
   ASSERT_EQ(journal.frames.size(), 3u);
   EXPECT_EQ(journal.frames[0].frame, 1);
   EXPECT_EQ(journal.frames[0].inputs, first);
@@ -294,6 +299,15 @@ TEST(JournalTest, DamagedAndForeignJournalsNameTheirLine) {
          return JournalHeader(plain);
        }(),
        "line " + std::to_string(HeadLines()) + ": keys: Tab, c and k need explore=1: 'frames'"},
+      // Nor a colour map but the window's.
+      {[] {
+         StartView plain;
+         plain.explore = true;
+         plain.palette = Palette::kGrey;
+         const std::string text = JournalHeader(plain);
+         return text.substr(0, text.find("explore=1")) + "explore=0\nframes\n";
+       }(),
+       "line " + std::to_string(HeadLines()) + ": palette: grey needs explore=1: 'frames'"},
       {"series-explorer journal 1\nexplore=yes\n",
        "line 2: explore: cannot use 'yes': expected 1 or 0: 'explore=yes'"},
       {"series-explorer journal 1\nexplore=1\nexplore=1\n",
@@ -405,6 +419,20 @@ TEST_F(JournalReplayTest, TheMouseCountsInExplorerModeOnly) {
     EXPECT_EQ(shown[0].picture.x == START_SETTINGS.x, !explore);
     EXPECT_EQ(shown[0].picture.part, explore ? Part::kIm : Part::kRe);
   }
+}
+
+// The frames show the start's colour map, then each k's, from the recomputation it asks for on.
+TEST_F(JournalReplayTest, TheColourMapIsTheStartsThenEachKs) {
+  StartView view;
+  view.explore = true;
+  view.palette = Palette::kGrey;
+  view.keys = {SDLK_k};
+  Journal journal;
+  ASSERT_EQ(ReadJournal(JournalHeader(view) + "2 k\n3 k a\n", journal), "");
+  const std::vector<ShownFrame> shown = ReplayJournal(journal, 0, 4);
+  ASSERT_EQ(shown.size(), 4u);
+  const Palette maps[] = {Palette::kWindow, Palette::kWindow, Palette::kCyclic, Palette::kViridis};
+  for (std::size_t f = 0; f < shown.size(); ++f) EXPECT_EQ(shown[f].palette, maps[f]) << f;
 }
 
 // The start keys: all but the last before the first frame, the last in it, then --drift.

@@ -245,10 +245,19 @@ TEST_F(MouseTest, TheExplorersKeys) {
   EXPECT_EQ(CENTRE, std::complex<double>(0.0, 0.0));
   EXPECT_EQ(MAX, 0.3);
   EXPECT_FALSE(save);
+  const Palette maps[] = {Palette::kCyclic, Palette::kViridis, Palette::kGrey, Palette::kWindow,
+                          Palette::kCyclic};
+  for (Palette palette : maps) {
+    const Settings before = CurrentSettings();
+    HandleExplorerKey(SDLK_k, save);
+    EXPECT_EQ(PALETTE, palette);
+    EXPECT_TRUE(CurrentSettings() == before);
+  }
   for (int key : {SDLK_a, SDLK_q, SDLK_ESCAPE, SDLK_SPACE, SDLK_MINUS}) {
     const Settings before = CurrentSettings();
     HandleExplorerKey(key, save);
     EXPECT_TRUE(CurrentSettings() == before) << key;
+    EXPECT_EQ(PALETTE, Palette::kCyclic) << key;
   }
   EXPECT_FALSE(save);
   HandleExplorerKey(SDLK_p, save);

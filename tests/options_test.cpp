@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "settings/key_names.h"
@@ -673,6 +674,7 @@ TEST(ParseOptionsTest, JournalReplayOptions) {
       {{"--journal", "j", "--size", "800", "-o", "f"}, "option --size" + view},
       {{"--journal", "j", "--marker", "-o", "f"}, "option --marker" + view},
       {{"--journal", "j", "--from", "p.png", "-o", "f"}, "option --from" + view},
+      {{"--journal", "j", "--palette", "grey", "-o", "f"}, "option --palette" + view},
       {{"--journal", "j", "--print-settings"}, "option --print-settings" + view},
       {{"--journal", "j"}, "option --output is required"},
       {{"--journal=", "-o", "f"}, "option --journal: cannot use '': expected a file name"},
@@ -699,7 +701,7 @@ TEST(ParseOptionsTest, JournalReplayOptions) {
 TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
   const ParsedOptions view =
       Parse({"--x",          "0.5,-1", "--te", "7",      "--levels=3", "--no-bands", "--no-border",
-             "--no-reflect", "--ha",   "0.25", "--c",    "0.62,-0.78", "--p",        "arg",
+             "--no-reflect", "--ha",   "0.25", "--c",    "0.62,-0.78", "--par",      "arg",
              "--keys",       "d Up",   "--d",  "0.01,0", "--f",        "old.png"},
             Program::kWindow);
   ASSERT_EQ(view.error, "");
@@ -714,6 +716,28 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
   EXPECT_EQ(o.view.keys, (std::vector<int>{100, 273}));
   EXPECT_EQ(Parse({"--explore", "--keys", "c Tab k"}, Program::kWindow).options.view.keys,
             (std::vector<int>{99, 9, 107}));
+  // Explorer mode starts in the colour map of --palette or of a --from picture (the start here),
+  // the plain window in its own; the renderer's start view is in its picture's.
+  ProgramOptions cyclic;
+  cyclic.palette = Palette::kCyclic;
+  for (const auto& [words, program, palette] :
+       {std::tuple{std::vector<std::string>{"--explore", "--palette", "grey"}, Program::kWindow,
+                   Palette::kGrey},
+        {{"--explore"}, Program::kWindow, Palette::kCyclic},
+        {{}, Program::kWindow, Palette::kWindow},
+        {{"--explore", "--view", "exact"}, Program::kWindow, Palette::kWindow},
+        {{"-o", "f"}, Program::kRenderer, Palette::kCyclic},
+        {{"-o", "f", "--palette", "viridis"}, Program::kRenderer, Palette::kViridis}}) {
+    SCOPED_TRACE(Joined(words));
+    std::vector<std::string> storage = {"series-explorer"};
+    storage.insert(storage.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& word : storage) argv.push_back(word.data());
+    const ParsedOptions parsed =
+        ParseOptions(static_cast<int>(argv.size()), argv.data(), cyclic, program);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.view.palette, palette);
+  }
   EXPECT_TRUE(o.view.drift_given);
   EXPECT_EQ(o.view.drift, std::complex<double>(0.01, 0.0));
   EXPECT_EQ(o.from, "old.png");
@@ -789,8 +813,9 @@ TEST(ParseOptionsTest, TheWindowTakesTheViewOptionsOnly) {
       {{"--pr"}, "option '--pr' (--print-settings or --print-command)" + belongs},
       {{"--print-command"}, "option '--print-command'" + belongs},
       {{"-q"}, "option '-q'" + belongs},
-      {{"--palette", "grey"}, "option '--palette'" + belongs},
-      {{"--pal", "grey"}, "option '--pal' (--palette)" + belongs},
+      {{"--palette", "grey"}, "option --palette needs --explore"},
+      {{"--pal", "grey"}, "option --palette needs --explore"},
+      {{"--p", "arg"}, "option '--p' is ambiguous: it could be --part or --palette"},
       {{"-hq"}, "option '-q'" + belongs},
       {{"--quiet"}, "option '--quiet'" + belongs},
       {{"--ti"}, "option '--ti' (--timings)" + belongs},
@@ -819,13 +844,12 @@ TEST(ParseOptionsTest, EachProgramsHelpListsItsOptions) {
   for (const char* option :
        {"--x Z", "--terms M", "--levels L", "--no-bands", "--no-border", "--no-reflect",
         "--half-size H", "--center Z", "--part PART", "--keys NAMES", "--drift Z", "--from PICTURE",
-        "--help", "--version"}) {
+        "--palette NAME", "--help", "--version"}) {
     EXPECT_NE(window.find(std::string("  ") + option), std::string::npos) << option;
     EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
   }
-  for (const char* option :
-       {"--size N", "--marker", "--frames K", "--print-settings", "--print-command", "--timings",
-        "--quiet", "--palette NAME", "--output FILE"}) {
+  for (const char* option : {"--size N", "--marker", "--frames K", "--print-settings",
+                             "--print-command", "--timings", "--quiet", "--output FILE"}) {
     EXPECT_EQ(window.find(std::string("  ") + option), std::string::npos) << option;
     EXPECT_NE(renderer.find(std::string("  ") + option), std::string::npos) << option;
   }

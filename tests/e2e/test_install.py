@@ -459,7 +459,8 @@ class ManualTest(Installed):
             ("series-render", ["plain"], []),
             ("series-render", ["-"], sorted(
                 set(self.help_options("series-render")) | {"--centre", "-o", "-h", "-q"})),
-            ("series-explorer", ["--p"], ["--part"]),
+            ("series-explorer", ["--p"], ["--part", "--palette"]),
+            ("series-explorer", ["--palette", "v"], ["viridis"]),
             ("series-explorer", ["--si"], []),
             ("series-explorer", ["--keys", "Ri"], ["Right"]),
             ("series-explorer", ["--part", "i"], ["im"]),

@@ -457,9 +457,10 @@ class PictureSizeTest(unittest.TestCase):
                 self.assertEqual(self.render("link.png", "--view", link), by_options)
 
     def test_explorer_mode_s_keys_are_pressed_as_explorer_mode_presses_them(self):
-        # Tab cycles the part, c centres the square at 0.
+        # Tab cycles the part, c centres the square at 0, k cycles the colour map.
         for keys, options in (("Tab", ["--part", "im"]),
-                              ("Tab Tab c Tab", ["--part", "arg", "--center", "0,0"])):
+                              ("Tab Tab c Tab", ["--part", "arg", "--center", "0,0"]),
+                              ("k k Tab", ["--part", "im", "--palette", "viridis"])):
             with self.subTest(keys=keys):
                 self.assertEqual(
                     self.render("keys.png", "--size", "64", "--center", "0.3,0.1", "--keys", keys),

@@ -160,14 +160,14 @@ class WindowTest(WindowCase):
         self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 1)
         self.assertEqual(plot_area(self.x.screenshot(window)), plot_area(shot))
         # Nor do the explorer's keys: they recompute, as every key does, and change nothing.
-        for count, key in enumerate(("Tab", "c", "p"), start=2):
+        for count, key in enumerate(("Tab", "c", "p", "k"), start=2):
             self.x.key(window, key)
             shot = self.settled_screenshot(program, window, count)
         self.assertTrue(plot_area(shot) == expected_plot())
         # The server hands the program its events in order, so by the keys' recomputations the
         # pointer's events have been handled too, however late: one recomputation a key, and
         # none of theirs.
-        self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 4)
+        self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 5)
         self.assertEqual(sorted(os.listdir(self.folder)), ["DejaVuSans.ttf"])
 
     def test_escape_recomputes_once_more_and_ends_with_status_0(self):
@@ -485,11 +485,12 @@ class ExplorerView:
     """The explorer's view as the window works it out, with the same double operations, so that
     the renderer can be asked for the same picture to the last bit."""
 
-    def __init__(self, centre, half_size, x=(-1.0, 0.0), part="re"):
+    def __init__(self, centre, half_size, x=(-1.0, 0.0), part="re", palette="window"):
         self.centre = list(centre)
         self.h = half_size
         self.x = x
         self.part = part
+        self.palette = palette
 
     def axis(self, k):
         return self.centre[k] - self.h, self.centre[k] + self.h
@@ -511,7 +512,8 @@ class ExplorerView:
 
     def args(self):
         return ["--center", f"{self.centre[0]!r},{self.centre[1]!r}", "--half-size", repr(self.h),
-                "--x", f"{self.x[0]!r},{self.x[1]!r}", "--part", self.part]
+                "--x", f"{self.x[0]!r},{self.x[1]!r}", "--part", self.part,
+                "--palette", self.palette]
 
 
 class ExplorerTest(WindowCase):
@@ -691,6 +693,37 @@ class ExplorerTest(WindowCase):
         self.assertEqual(png.read_rgb(again)[2], pixels)
         self.x.key(window, "Escape")
         self.assertEqual(program.wait(), 0)
+
+    def test_k_cycles_the_colour_maps_which_a_saved_view_keeps(self):
+        out_path = os.path.join(self.folder, "stdout.txt")
+        with open(out_path, "w") as out:
+            program = self.start(args=[*self.START, "--part", "arg"], stdout=out)
+        window = self.x.find_window()
+        view = ExplorerView((0.62, -0.78), 0.3, part="arg")
+        for palette in ("cyclic", "viridis", "grey", "window", "cyclic"):
+            self.x.key(window, "k")
+            view.palette = palette
+            shot = self.assert_shows(window, view)
+        self.x.key(window, "p")
+        self.assertEqual(len(self.saved_lines(out_path, 1)), 1)
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+        saved = os.path.join(self.folder, "view-0001.png")
+        with open(saved, "rb") as f:
+            self.assertEqual(differing_pixels(png.read_rgb(f.read())[2], plot_area(shot)), 0)
+        settings = subprocess.run([RENDER, "--from", saved, "--print-settings"], check=True,
+                                  capture_output=True, text=True).stdout
+        self.assertIn("palette=cyclic\n", settings)
+        # Explorer mode starts from the picture in its colours, the plain window in its own.
+        for args, palette in ((["--explore"], "cyclic"), ([], "window")):
+            with self.subTest(args=args):
+                program = self.start(args=[*args, "--from", saved])
+                window = self.x.find_window()
+                expected = rendered_plot("--from", saved, "--palette", palette)
+                shot = wait_for_plot(self.x, window, expected)
+                self.assertEqual(differing_pixels(plot_area(shot), expected), 0)
+                self.x.key(window, "Escape")
+                self.assertEqual(program.wait(), 0)
 
     def test_a_save_that_fails_is_said_and_the_window_goes_on(self):
         # The working directory removed under the running window: no name can be made in it.
@@ -904,7 +937,9 @@ class JournalTest(WindowCase):
         self.x.key(window, "Left", "Down")
         grabbed.append(self.settled_frame(window, path, "Down"))
         self.x.key(window, "Tab")
-        last = self.settled_frame(window, path, "Tab")
+        grabbed.append(self.settled_frame(window, path, "Tab"))
+        self.x.key(window, "k")
+        last = self.settled_frame(window, path, "k")
         self.x.key(window, "Escape")
         self.assertEqual(program.wait(), 0)
 
