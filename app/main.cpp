@@ -46,7 +46,8 @@ bool OpenStandardDescriptors() {
 
 // An event as the frame loop's input: key-downs and the close always, the mouse's only in
 // explorer mode (the wheel's steps, which SDL reports each as a press and a release of its
-// button, by the press). False for every other event, which is ignored.
+// button, by the press; a left press with Shift held, which only the keyboard's state tells, as a
+// box's). False for every other event, which is ignored.
 bool ToInput(const SDL_Event& event, bool explore, Input& input) {
   if (event.type == SDL_KEYDOWN) {
     input = {InputKind::kKey, event.key.keysym.sym, 0, 0};
@@ -68,7 +69,9 @@ bool ToInput(const SDL_Event& event, bool explore, Input& input) {
     case SDL_BUTTON_WHEELUP: input.kind = InputKind::kWheelIn; return down;
     case SDL_BUTTON_WHEELDOWN: input.kind = InputKind::kWheelOut; return down;
     case SDL_BUTTON_LEFT:
-      input.kind = down ? InputKind::kPressLeft : InputKind::kReleaseLeft;
+      input.kind = !down                              ? InputKind::kReleaseLeft
+                   : (SDL_GetModState() & KMOD_SHIFT) ? InputKind::kPressBox
+                                                      : InputKind::kPressLeft;
       return true;
     case SDL_BUTTON_RIGHT: input.kind = InputKind::kPick; return down;
     default: return false;
@@ -203,8 +206,12 @@ void ShowFrame(void* context, FrameRun& run) {
   Window& window = *static_cast<Window*>(context);
   SaveAskedView(run.explorer);
   if (window.explore) {
+    const Drag& drag = run.explorer.drag;
+    const BoxCells cells = BoxCellsOf(drag);
+    const PlotBox box = {drag.held && drag.box, cells.column0, cells.row0, cells.column1,
+                         cells.row1};
     DrawExplorerScreen(window.screen, ExplorerPlot().image, PLOT_SIZE, ExplorerPlotGeneration(),
-                       ExplorerSpread());
+                       ExplorerSpread(), box);
   } else {
     DrawScreen(window.screen);
   }

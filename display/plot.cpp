@@ -1,5 +1,6 @@
 #include "display/plot.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -147,10 +148,43 @@ const MappedExplorerPlot& MapExplorerPlot(SDL_Surface* screen, const Color* imag
   return plot;
 }
 
+// The cells of the rectangle from (c0, r0) to (c1, r1), c0 <= c1 and r0 <= r1, along its edges,
+// each written once, in `pixel`.
+void DrawRectangle(SDL_Surface* screen, int c0, int r0, int c1, int r1, Uint32 pixel) {
+  const auto set = [screen, pixel](int x, int y) {
+    Uint8* row =
+        static_cast<Uint8*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch;
+    reinterpret_cast<Uint32*>(row)[x] = pixel;
+  };
+  for (int x = c0; x <= c1; ++x) {
+    set(x, r0);
+    if (r1 > r0) set(x, r1);
+  }
+  for (int y = r0 + 1; y < r1; ++y) {
+    set(c0, y);
+    if (c1 > c0) set(c1, y);
+  }
+}
+
+// The box within the plot of `size`, which the surface holds.
+void DrawBox(SDL_Surface* screen, const PlotBox& box, GridSize size) {
+  const auto column = [size](int v) { return std::clamp(v, 0, size.width - 1); };
+  const auto row = [size](int v) { return std::clamp(v, 0, size.height - 1); };
+  const int c0 = column(std::min(box.column0, box.column1));
+  const int c1 = column(std::max(box.column0, box.column1));
+  const int r0 = row(std::min(box.row0, box.row1));
+  const int r1 = row(std::max(box.row0, box.row1));
+  DrawRectangle(screen, c0, r0, c1, r1,
+                SDL_MapRGB(screen->format, fg_color.r, fg_color.g, fg_color.b));
+  if (c1 - c0 < 2 || r1 - r0 < 2) return;
+  DrawRectangle(screen, c0 + 1, r0 + 1, c1 - 1, r1 - 1,
+                SDL_MapRGB(screen->format, bg_color.r, bg_color.g, bg_color.b));
+}
+
 }  // namespace
 
 void DrawExplorerPlot(SDL_Surface* screen, const Color* image, GridSize size, long generation,
-                      const Spread& spread) {
+                      const Spread& spread, const PlotBox& box) {
   const bool must_lock = SDL_MUSTLOCK(screen);
   if (!must_lock || SDL_LockSurface(screen) == 0) {
     if (screen->format->BytesPerPixel == 4 && screen->w >= size.width && screen->h >= size.height) {
@@ -168,15 +202,16 @@ void DrawExplorerPlot(SDL_Surface* screen, const Color* image, GridSize size, lo
                                      static_cast<std::ptrdiff_t>(y) * screen->pitch;
                         reinterpret_cast<Uint32*>(row)[x] = marker;
                       });
+      if (box.shown) DrawBox(screen, box, size);
     }
     if (must_lock) SDL_UnlockSurface(screen);
   }
 }
 
 void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, long generation,
-                        const Spread& spread) {
+                        const Spread& spread, const PlotBox& box) {
   FillPanel(screen);
-  DrawExplorerPlot(screen, image, size, generation, spread);
+  DrawExplorerPlot(screen, image, size, generation, spread, box);
   DrawInfo(screen);
   SDL_Flip(screen);
 }

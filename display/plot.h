@@ -13,19 +13,31 @@
 // marker (DrawGrid), panel text (DrawInfo), SDL_Flip. Results of the fill and flip are ignored.
 void DrawScreen(SDL_Surface* screen);
 
+// A box drawn over explorer mode's plot: the cells from (column0, row0) to (column1, row1), corners
+// included and in any order, each within the plot; nothing when `shown` is false.
+struct PlotBox {
+  bool shown = false;
+  int column0 = 0;
+  int row0 = 0;
+  int column1 = 0;
+  int row1 = 0;
+};
+
 // Explorer mode's plot: its W by H `image` ([column][row], the image of recomputation
-// `generation`) with its rows by the surface's pitch and the marker on top (MarkerCells on
-// WindowSquare()), within a lock when the surface needs one. The image is mapped to the surface's
-// pixels, its columns spread as `spread` decides, only when the generation, the size or the pixel
-// format changed; a size change claims that memory once, nothing else allocates. Nothing is drawn
-// on a surface smaller than the plot or of another depth than 32 bits.
+// `generation`) with its rows by the surface's pitch, the marker on top (MarkerCells on
+// WindowSquare()) and the box's outline over them (its edge cells in fg_color, the ring inside
+// them in bg_color, so that it shows on every colour map), within a lock when the surface needs
+// one. The image is mapped to the surface's pixels, its columns spread as `spread` decides, only
+// when the generation, the size or the pixel format changed; a size change claims that memory
+// once, nothing else allocates. Nothing is drawn on a surface smaller than the plot or of another
+// depth than 32 bits.
 void DrawExplorerPlot(SDL_Surface* screen, const Color* image, GridSize size, long generation,
-                      const Spread& spread);
+                      const Spread& spread, const PlotBox& box);
 
 // Explorer mode's whole window, flipped: the panel's background, DrawExplorerPlot, the panel's
 // text beside it (DrawInfo), SDL_Flip.
 void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, long generation,
-                        const Spread& spread);
+                        const Spread& spread, const PlotBox& box);
 
 // Fills the panel's background: columns PLOT_SIZE.width (400) to the right edge, all rows, in
 // bg_color.

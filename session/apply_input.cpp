@@ -40,7 +40,8 @@ void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags) {
       break;
     case InputKind::kPressLeft: PressLeft(explorer.drag, input.column, input.row); break;
     case InputKind::kMove: MovePointer(explorer.drag, input.column, input.row); break;
-    case InputKind::kReleaseLeft: ReleaseLeft(explorer.drag, input.column, input.row); break;
+    case InputKind::kReleaseLeft: ReleaseLeft(explorer.drag, input.column, input.row, flags); break;
+    case InputKind::kPressBox: PressBox(explorer.drag, input.column, input.row); break;
     case InputKind::kPick: PickParameter(input.column, input.row, flags); break;
     case InputKind::kResize: ResizePlot({input.column, input.row}, flags); break;
   }

@@ -26,7 +26,8 @@ bool InputMatters(const Input& input, const Explorer& explorer);
 
 // Applies one input as the window's event loop does: a key to the commands (and in explorer mode
 // to the explorer's keys), the close to flags.running, and in explorer mode the wheel (TurnWheel),
-// the left button's drag (PressLeft, MovePointer, ReleaseLeft) and the right button
+// the left button's drag (PressLeft, MovePointer, ReleaseLeft), its box (PressBox) and the right
+// button
 // (PickParameter), and the window's resize (ResizePlot).
 void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags);
 

@@ -1,6 +1,7 @@
 #include "session/mouse.h"
 
-#include "app/state.h"
+#include <algorithm>
+
 #include "base/check.h"
 #include "picture/marker.h"
 
@@ -27,6 +28,19 @@ bool SetView(std::complex<double> centre, double half_size) {
 // Where in its cell's width the centre of cell i lies along an axis of N cells: (i + 0.5) / N.
 double CellFraction(int i, int N) {
   return (static_cast<double>(i) + 0.5) / static_cast<double>(N);
+}
+
+// The box's cells on one axis of N cells, a and b clamped to it: the box's edges on `axis`, and
+// its share of the axis' cells.
+struct BoxSide {
+  AxisRange edges;
+  double share;
+};
+BoxSide SideOf(AxisRange axis, int N, int a, int b) {
+  const int first = std::clamp(std::min(a, b), 0, N - 1);
+  const int end = std::clamp(std::max(a, b), 0, N - 1) + 1;
+  return {{AxisCoordinate(axis, N, first), AxisCoordinate(axis, N, end)},
+          static_cast<double>(end - first) / static_cast<double>(N)};
 }
 
 }  // namespace
@@ -61,6 +75,11 @@ void PressLeft(Drag& drag, int column, int row) {
   drag.row = row;
 }
 
+void PressBox(Drag& drag, int column, int row) {
+  PressLeft(drag, column, row);
+  drag.box = drag.held;
+}
+
 void MovePointer(Drag& drag, int column, int row) {
   if (!drag.held) return;
   drag.column = column;
@@ -68,14 +87,59 @@ void MovePointer(Drag& drag, int column, int row) {
   drag.pending = true;
 }
 
-void ReleaseLeft(Drag& drag, int column, int row) {
+void ReleaseLeft(Drag& drag, int column, int row, LoopFlags& flags) {
   MovePointer(drag, column, row);
+  const bool box = drag.held && drag.box;
   drag.held = false;
+  drag.box = false;
+  if (!box) return;
+  drag.pending = false;
+  const Settings view = BoxView(CurrentSettings(), PLOT_SIZE, BoxCellsOf(drag));
+  if (HalfSizeInBounds(view.half_size) && SetView(view.centre, view.half_size)) {
+    flags.recompute = true;
+  }
+}
+
+BoxCells BoxCellsOf(const Drag& drag) {
+  const auto clamp = [](int v, int n) { return std::clamp(v, 0, n - 1); };
+  return {clamp(drag.anchor_column, PLOT_SIZE.width), clamp(drag.anchor_row, PLOT_SIZE.height),
+          clamp(drag.column, PLOT_SIZE.width), clamp(drag.row, PLOT_SIZE.height)};
+}
+
+Settings BoxView(const Settings& s, GridSize size, const BoxCells& cells) {
+  const Square q = ViewSquare(s, size);
+  const BoxSide column = SideOf(q.column, size.width, cells.column0, cells.column1);
+  const BoxSide row = SideOf(q.row, size.height, cells.row0, cells.row1);
+  const AxisRange& columns = column.edges;
+  const AxisRange& rows = row.edges;
+  Settings view = s;
+  // Low plus half the span, which stays finite where low plus high might not.
+  view.centre = {columns.low + 0.5 * (columns.high - columns.low),
+                 rows.low + 0.5 * (rows.high - rows.low)};
+  // The new view's cells are the old ones times the box's larger share, on either axis, so that
+  // the box fills the view along that axis; on a square plot its longer side fills it.
+  view.half_size = s.half_size * std::max(column.share, row.share);
+  const auto holds = [&] {
+    const Square v = ViewSquare(view, size);
+    return v.column.low <= columns.low && v.column.high >= columns.high && v.row.low <= rows.low &&
+           v.row.high >= rows.high;
+  };
+  // The centre and the edges each round once, so the box may stick out by an ulp or so; where the
+  // cells are finer than the doubles about the centre it may stick out by up to a half-size. The
+  // step doubles from the half-size's own rounding, so a few steps mend the first and at most
+  // about 53 (the half-size then twice as large) the second.
+  double step = view.half_size * 0x1p-53;
+  for (int k = 0; k < 64 && !holds(); ++k) {
+    view.half_size += step;
+    step *= 2.0;
+  }
+  return view;
 }
 
 void PanToPointer(Drag& drag, LoopFlags& flags) {
   if (!drag.pending) return;
   drag.pending = false;
+  if (drag.box) return;
   // 2 * half is MAX - MIN exactly on the square's sides, as MIN is -MAX.
   const ViewHalves half = ViewHalvesOf(MAX, PLOT_SIZE);
   const double column_cell = (2.0 * half.column) / static_cast<double>(PLOT_SIZE.width);
@@ -91,7 +155,7 @@ void PanToPointer(Drag& drag, LoopFlags& flags) {
 void TurnWheel(Drag& drag, int column, int row, bool in, LoopFlags& flags) {
   PanToPointer(drag, flags);
   WheelZoom(column, row, in, flags);
-  if (!drag.held) return;
+  if (!drag.held || drag.box) return;
   drag.anchor_column = drag.column;
   drag.anchor_row = drag.row;
   drag.anchor_centre = CENTRE;

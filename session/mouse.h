@@ -1,6 +1,7 @@
 // The explorer's mouse gestures on the plot, in the plot's pixels (column from the left, row from
-// the top): the wheel's zoom about the pointer, the left button's drag, the right button's choice
-// of x. Plain arithmetic on the program state; the frame loop hands it SDL's events.
+// the top): the wheel's zoom about the pointer, the left button's drag, with Shift its box, the
+// right button's choice of x. Plain arithmetic on the program state; the frame loop hands it SDL's
+// events.
 //
 // Invariant: the square keeps the bounds of the keys Minus and Equals and finite edges; a gesture
 // that would break them changes nothing.
@@ -9,6 +10,7 @@
 #include <complex>
 
 #include "app/keys.h"
+#include "app/state.h"
 
 // Whether (column, row) lies on the plot, columns 0..PLOT_SIZE.width-1 and rows
 // 0..PLOT_SIZE.height-1; gestures begin only there.
@@ -25,6 +27,7 @@ void WheelZoom(int column, int row, bool in, LoopFlags& flags);
 struct Drag {
   bool held = false;     // the button is down, the drag having begun on the plot
   bool pending = false;  // the pointer moved since the last PanToPointer
+  bool box = false;      // begun with Shift held: the drag draws a box and pans nothing
   int anchor_column = 0;
   int anchor_row = 0;
   std::complex<double> anchor_centre{0.0, 0.0};
@@ -39,19 +42,42 @@ void PressLeft(Drag& drag, int column, int row);
 // PanToPointer. Nothing without a drag.
 void MovePointer(Drag& drag, int column, int row);
 
-// The left button released at (column, row): the last move, and the drag ends.
-void ReleaseLeft(Drag& drag, int column, int row);
+// The left button pressed with Shift held at (column, row): a box drag begins there when it is on
+// the plot, from the anchor's cell to the pointer's.
+void PressBox(Drag& drag, int column, int row);
 
-// Once a frame, so that a drag recomputes at most once a frame: the centre becomes the anchor's
-// less the pointer's travel in cells times the cell's width (the axis' span over its cells), on
-// both axes,
-// so the picture follows the pointer and where it ends depends only on where the pointer is, not
-// on how its motion was cut into events. Sets flags.recompute when the centre moved; a centre
-// whose square would not be finite is refused.
+// The left button released at (column, row): the last move, and the drag ends. A box drag's
+// release takes the view BoxView gives for its box (setting flags.recompute), unless its
+// half-size would leave the keys' bounds (HalfSizeInBounds) or its edges the doubles.
+void ReleaseLeft(Drag& drag, int column, int row, LoopFlags& flags);
+
+// The cells a box drag covers, corners included: from the anchor's cell to the pointer's, each
+// clamped to the plot (the pointer may leave it), in any order.
+struct BoxCells {
+  int column0;
+  int row0;
+  int column1;
+  int row1;
+};
+BoxCells BoxCellsOf(const Drag& drag);
+
+// The view of `s` that the box `cells` of a plot of `size` zooms to: centred on the box (its
+// cells clamped to the plot, from the low edge of the first to the high edge of the last), at the
+// least half-size h whose view on the same plot (ViewSquare) holds the whole box. That is the old
+// half-size times the larger of the box's shares of the plot's columns and of its rows, raised by
+// the few roundings that would leave an edge of the box outside. h may lie outside
+// HalfSizeInBounds; the other settings are those of `s`.
+Settings BoxView(const Settings& s, GridSize size, const BoxCells& cells);
+
+// Once a frame, so that a drag recomputes at most once a frame (a box drag pans nothing): the
+// centre becomes the anchor's less the pointer's travel in cells times the cell's width (the
+// axis' span over its cells), on both axes, so the picture follows the pointer and where it ends
+// depends only on where the pointer is, not on how its motion was cut into events. Sets
+// flags.recompute when the centre moved; a centre whose square would not be finite is refused.
 void PanToPointer(Drag& drag, LoopFlags& flags);
 
 // A wheel step as the window takes it: a drag's pending pan first, then WheelZoom, and a drag
-// held on goes on from the new view under the pointer.
+// held on goes on from the new view under the pointer (a box keeps its cells).
 void TurnWheel(Drag& drag, int column, int row, bool in, LoopFlags& flags);
 
 // The right button at (column, row): x becomes the parameter whose marker stands on that cell

@@ -14,6 +14,7 @@ enum class InputKind {
   kPick,         // the right button pressed at (column, row)
   kResize,       // explorer mode's window took (column, row) = (W, H) pixels, within the bounds of
                  // app/state.h: the plot is W - PANEL_WIDTH by H cells from then on
+  kPressBox,     // the left button pressed at (column, row) with Shift held: a box drag
 };
 
 struct Input {

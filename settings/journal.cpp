@@ -27,7 +27,7 @@ constexpr MouseWord kMouseWords[] = {
     {InputKind::kWheelIn, "wheel-in"},    {InputKind::kWheelOut, "wheel-out"},
     {InputKind::kPressLeft, "press"},     {InputKind::kMove, "move"},
     {InputKind::kReleaseLeft, "release"}, {InputKind::kPick, "pick"},
-    {InputKind::kResize, "resize"},
+    {InputKind::kResize, "resize"},       {InputKind::kPressBox, "box"},
 };
 
 // A whole number from 0 to `high` in plain decimal digits as the window writes it, without a

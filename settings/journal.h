@@ -12,6 +12,7 @@
 //   12 a Up #9 wheel-in:200,150            frame 12 handled the keys a, Up and symbol 9 (Tab),
 //   13 press:10,20 move:30,40 release:30,40 then a wheel step at column 200, row 150; a drag
 //   14 pick:100,100 f resize:1920,1080     a right click, f, and the size the window took
+//   16 box:10,20 move:90,60 release:90,60  a box drawn with Shift held, and its zoom
 //   15 close #27                           the window's close, Escape (27)
 //   end 15                                 the last frame the window showed
 //
@@ -56,7 +57,7 @@ struct Journal {
 };
 
 // One input as a journal's word: "a", "#27", "close", "wheel-in:200,150", "wheel-out:C,R",
-// "press:C,R", "move:C,R", "release:C,R", "pick:C,R". Written into `out` (at least
+// "press:C,R", "move:C,R", "release:C,R", "pick:C,R", "box:C,R". Written into `out` (at least
 // JOURNAL_WORD_SIZE bytes), NUL-terminated, without allocating; returns its length. Requires
 // InputInBounds(input).
 constexpr int JOURNAL_WORD_SIZE = 32;

@@ -145,9 +145,9 @@ constexpr OptionEntry kOptions[] = {
      "(- for standard input); the other options then change them"},
     {"explore", '\0', nullptr, kExplore, true, false,
      "explorer mode: the wheel zooms about the pointer, a drag with the\n"
-     "left button pans, a right click sets x, Tab cycles the part,\n"
-     "c centres the square at 0, k cycles the colour map, p saves the\n"
-     "view as a PNG"},
+     "left button pans (begun with Shift, it zooms to the box it draws),\n"
+     "a right click sets x, Tab cycles the part, c centres the square\n"
+     "at 0, k cycles the colour map, p saves the view as a PNG"},
     {"view", '\0', "VIEW", kView, true, true,
      "the view of a link of the page, whole or its fragment alone:\n"
      "settings as --print-settings names them, joined by &, such as\n"

@@ -157,7 +157,7 @@ TEST_F(AllocationTest, ExplorerPlotAllocatesOnlyWhenItsSizeChanges) {
   RecomputeExplorerPlot();  // the first picks the SIMD kernel
   const auto draw = [] {
     DrawExplorerPlot(screen, ExplorerPlot().image, PLOT_SIZE, ExplorerPlotGeneration(),
-                     ExplorerSpread());
+                     ExplorerSpread(), PlotBox{});
   };
   draw();  // claims the mapped pixels for this size
   const Settings cases[] = {{.x = {-0.9, 0.0}},

@@ -59,11 +59,10 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   view.palette = Palette::kViridis;
   JournalWriter writer;
   ASSERT_EQ(OpenJournal(path, view, writer), "");
-  const std::vector<Input> first = {{InputKind::kKey, SDLK_a, 0, 0},
-                                    {InputKind::kKey, SDLK_TAB, 0, 0},
-                                    {InputKind::kWheelIn, 0, 200, 150},
-                                    {InputKind::kWheelOut, 0, 0, 65535},
-                                    {InputKind::kKey, SDLK_k, 0, 0}};
+  const std::vector<Input> first = {
+      {InputKind::kKey, SDLK_a, 0, 0},    {InputKind::kKey, SDLK_TAB, 0, 0},
+      {InputKind::kWheelIn, 0, 200, 150}, {InputKind::kWheelOut, 0, 0, 65535},
+      {InputKind::kKey, SDLK_k, 0, 0},    {InputKind::kPressBox, 0, 5, 6}};
   const std::vector<Input> second = {
       {InputKind::kPressLeft, 0, 10, 20},   {InputKind::kMove, 0, 599, 0},
       {InputKind::kReleaseLeft, 0, 30, 40}, {InputKind::kPick, 0, 399, 399},
@@ -84,7 +83,7 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   const std::string text = FileText(path);
   EXPECT_NE(text.find("\nkeys=d Up\ndrift=0.001,0\nexplore=1\nwindow=1000x700\nframes\n1 a Tab "
                       "wheel-in:200,150 "
-                      "wheel-out:0,65535 k\n3 move:0,65535 move:1,65534 "),
+                      "wheel-out:0,65535 k box:5,6\n3 move:0,65535 move:1,65534 "),
             std::string::npos)
       << text;
   EXPECT_NE(

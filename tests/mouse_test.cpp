@@ -143,7 +143,9 @@ TEST_F(MouseTest, ADragMovesThePictureWithThePointerOncePerFrame) {
       if (k + 1 < c.moves.size()) {
         MovePointer(drag, m.column, m.row);
       } else {
-        ReleaseLeft(drag, m.column, m.row);
+        LoopFlags released = Idle();
+        ReleaseLeft(drag, m.column, m.row, released);
+        EXPECT_FALSE(released.recompute);
       }
       if (c.frames > 1 || k + 1 == c.moves.size()) {
         LoopFlags flags = Idle();
@@ -177,8 +179,8 @@ TEST_F(MouseTest, AWheelStepDuringADragGoesOnFromTheNewView) {
   EXPECT_EQ(CENTRE.real(), point + (0.5 - 140.5 / 400) * 2.0);
   const std::complex<double> zoomed = CENTRE;
   // Cells are now 0.005 wide; 20 more cells move the centre by 0.1.
-  ReleaseLeft(drag, 160, 100);
   flags = Idle();
+  ReleaseLeft(drag, 160, 100, flags);
   PanToPointer(drag, flags);
   EXPECT_DOUBLE_EQ(CENTRE.real(), zoomed.real() - 20 * 0.005);
   EXPECT_EQ(CENTRE.imag(), zoomed.imag());
@@ -190,17 +192,112 @@ TEST_F(MouseTest, ADragThatWouldLeaveTheFiniteSquaresIsRefused) {
   SetView({1.7975e308, 0.0}, std::ldexp(1.0, 1010));
   Drag drag;
   PressLeft(drag, 399, 0);
-  ReleaseLeft(drag, 0, 0);
   LoopFlags flags = Idle();
+  ReleaseLeft(drag, 0, 0, flags);
   PanToPointer(drag, flags);
   EXPECT_FALSE(flags.recompute);
   EXPECT_EQ(CENTRE, std::complex<double>(1.7975e308, 0.0));
   // Back the other way it moves.
   PressLeft(drag, 0, 0);
-  ReleaseLeft(drag, 399, 0);
+  ReleaseLeft(drag, 399, 0, flags);
   PanToPointer(drag, flags);
   EXPECT_TRUE(flags.recompute);
   EXPECT_LT(CENTRE.real(), 1.7975e308);
+}
+
+// A box zooms to the least view about its centre that holds it: its larger share of the plot's
+// columns or of its rows fills the view, on square plots and on others.
+TEST_F(MouseTest, ABoxZoomsToTheLeastViewThatHoldsIt) {
+  const struct {
+    GridSize size;
+    std::complex<double> centre;  // of the view before, of half-size 2
+    BoxCells cells;
+    double half_size;  // after
+    std::complex<double> box_centre;
+  } cases[] = {
+      // The start's cells are 0.01 wide: 100 by 50 cells are a quarter of the columns.
+      {400, {0.0, 0.0}, {100, 100, 199, 149}, 0.5, {-0.5, -0.75}},
+      // Corners in any order; here the rows' share is the larger.
+      {400, {0.0, 0.0}, {199, 149, 150, 50}, 0.5, {-0.25, -1.0}},
+      // A corner off the plot counts as the cell at its edge.
+      {400, {0.0, 0.0}, {-5, 500, 99, 200}, 1.0, {-1.5, 1.0}},
+      {400,
+       {0.25, -1.0},
+       {17, 17, 17, 17},
+       2.0 / 400,
+       {0.25 - 2 + 17.5 * 0.01, -1 - 2 + 17.5 * 0.01}},
+      // 600 by 400: h on the rows, 1.5 h on the columns; half the columns decide.
+      {GridSize{600, 400}, {0.0, 0.0}, {0, 0, 299, 99}, 1.0, {-1.5, -1.5}},
+      // The rows' half decides.
+      {GridSize{600, 400}, {0.0, 0.0}, {0, 200, 59, 399}, 1.0, {-2.7, 1.0}},
+      // 300 by 500: h on the columns, the rows' cells as wide.
+      {GridSize{300, 500},
+       {0.0, 0.0},
+       {150, 0, 299, 99},
+       1.0,
+       {1.0, -2.0 * 500 / 300 + 50 * 4.0 / 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.size.width << "x" << c.size.height << " cells " << c.cells.column0 << ","
+                 << c.cells.row0 << " " << c.cells.column1 << "," << c.cells.row1);
+    const Settings before = {.half_size = 2.0, .centre = c.centre, .part = Part::kAbs};
+    const Settings after = BoxView(before, c.size, c.cells);
+    EXPECT_NEAR(after.half_size, c.half_size, 1e-15);
+    EXPECT_NEAR(after.centre.real(), c.box_centre.real(), 1e-15);
+    EXPECT_NEAR(after.centre.imag(), c.box_centre.imag(), 1e-15);
+    EXPECT_EQ(after.part, Part::kAbs);
+    // It holds the box, and a view a little smaller would not.
+    const Square q = ViewSquare(before, c.size);
+    const int W = c.size.width;
+    const int H = c.size.height;
+    const double left =
+        AxisCoordinate(q.column, W, std::max(std::min(c.cells.column0, c.cells.column1), 0));
+    const double right = AxisCoordinate(
+        q.column, W, std::min(std::max(c.cells.column0, c.cells.column1), W - 1) + 1);
+    const double top = AxisCoordinate(q.row, H, std::max(std::min(c.cells.row0, c.cells.row1), 0));
+    const double bottom =
+        AxisCoordinate(q.row, H, std::min(std::max(c.cells.row0, c.cells.row1), H - 1) + 1);
+    const auto holds = [&](double h) {
+      Settings s = after;
+      s.half_size = h;
+      const Square v = ViewSquare(s, c.size);
+      return v.column.low <= left && v.column.high >= right && v.row.low <= top &&
+             v.row.high >= bottom;
+    };
+    EXPECT_TRUE(holds(after.half_size));
+    EXPECT_FALSE(holds(after.half_size * (1 - 0x1p-40)));
+  }
+}
+
+// A drag begun with Shift pans nothing; its release takes the box's view, within the keys'
+// bounds only, and a press off the plot begins no box.
+TEST_F(MouseTest, ABoxDragZoomsOnItsRelease) {
+  Drag drag;
+  PressBox(drag, 100, 100);
+  EXPECT_TRUE(drag.held && drag.box);
+  MovePointer(drag, 150, 300);
+  LoopFlags flags = Idle();
+  PanToPointer(drag, flags);
+  EXPECT_FALSE(flags.recompute);
+  EXPECT_EQ(CENTRE, std::complex<double>(0.0, 0.0));
+  ReleaseLeft(drag, 199, 199, flags);
+  EXPECT_TRUE(flags.recompute);
+  EXPECT_FALSE(drag.held || drag.box);
+  EXPECT_EQ(MAX, 0.5);
+  EXPECT_EQ(MIN, -0.5);
+  EXPECT_EQ(CENTRE, std::complex<double>(-0.5, -0.5));
+  flags = Idle();
+  PanToPointer(drag, flags);
+  EXPECT_FALSE(flags.recompute);
+  // At the smallest half-size a box of one cell would go below it: refused.
+  SetView({0.0, 0.0}, 0x1p-1020);
+  PressBox(drag, 10, 10);
+  ReleaseLeft(drag, 10, 10, flags);
+  EXPECT_FALSE(flags.recompute);
+  EXPECT_EQ(MAX, 0x1p-1020);
+  PressBox(drag, 400, 10);
+  EXPECT_FALSE(drag.held || drag.box);
 }
 
 TEST_F(MouseTest, ARightClickPutsTheMarkerUnderThePointer) {

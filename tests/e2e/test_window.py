@@ -140,8 +140,9 @@ class WindowTest(WindowCase):
         self.assertEqual(differing_pixels(plot_area(shot), replayed), 0)
 
     def test_mouse_is_ignored(self):
-        """Without options the mouse does nothing: no recomputation, the same screen; no view is
-        saved, and the window has no caption."""
+        """Without options the mouse does nothing, with Shift held or not: no recomputation but
+        Shift's own (a key as any other), the same screen; no view is saved, and the window has no
+        caption."""
         program = self.start()
         window = self.x.find_window()
         self.assertFalse(window.get_wm_name())
@@ -154,20 +155,26 @@ class WindowTest(WindowCase):
                        ["click", "--window", str(window.id), "5"],
                        ["mousedown", "--window", str(window.id), "1"],
                        ["mousemove", "--window", str(window.id), "300", "250"],
-                       ["mouseup", "--window", str(window.id), "1"]):
+                       ["mouseup", "--window", str(window.id), "1"],
+                       ["keydown", "shift"],
+                       ["mousedown", "1"],
+                       ["mousemove", "--window", str(window.id), "200", "150"],
+                       ["mouseup", "1"],
+                       ["keyup", "shift"]):
             subprocess.run(["xdotool", *action], env=env, check=True, stderr=subprocess.DEVNULL)
+        program.wait_for_lines("Calc grid", 2)
         time.sleep(0.5)
-        self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 1)
+        self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 2)
         self.assertEqual(plot_area(self.x.screenshot(window)), plot_area(shot))
         # Nor do the explorer's keys: they recompute, as every key does, and change nothing.
-        for count, key in enumerate(("Tab", "c", "p", "k"), start=2):
+        for count, key in enumerate(("Tab", "c", "p", "k"), start=3):
             self.x.key(window, key)
             shot = self.settled_screenshot(program, window, count)
         self.assertTrue(plot_area(shot) == expected_plot())
         # The server hands the program its events in order, so by the keys' recomputations the
         # pointer's events have been handled too, however late: one recomputation a key, and
         # none of theirs.
-        self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 5)
+        self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 6)
         self.assertEqual(sorted(os.listdir(self.folder)), ["DejaVuSans.ttf"])
 
     def test_escape_recomputes_once_more_and_ends_with_status_0(self):
@@ -506,6 +513,25 @@ class ExplorerView:
     def drag(self, dx, dy):
         cell = (self.h - -self.h) / PLOT
         self.centre = [self.centre[0] - float(dx) * cell, self.centre[1] - float(dy) * cell]
+
+    def box(self, c0, r0, c1, r1):
+        """A box from cell (c0, r0) to (c1, r1): the least view about its centre that holds it."""
+        clamp = lambda v: min(max(v, 0), PLOT - 1)  # noqa: E731
+        cells = (sorted((clamp(c0), clamp(c1))), sorted((clamp(r0), clamp(r1))))
+        edges = []
+        for k, (first, last) in enumerate(cells):
+            low, high = self.axis(k)
+            edges.append((low + (first / PLOT) * (high - low),
+                          low + ((last + 1) / PLOT) * (high - low)))
+        self.centre = [low + 0.5 * (high - low) for low, high in edges]
+        h = self.h * max((last + 1 - first) / PLOT for first, last in cells)
+        step = h * 2.0 ** -53
+        for _ in range(64):
+            if all(c - h <= low and c + h >= high for c, (low, high) in zip(self.centre, edges)):
+                break
+            h += step
+            step *= 2.0
+        self.h = h
 
     def right_click(self, column, row):
         self.x = (cell_centre(*self.axis(0), column), -cell_centre(*self.axis(1), row))
@@ -876,6 +902,7 @@ class JournalTest(WindowCase):
     START = ExplorerTest.START
     pointer = ExplorerTest.pointer
     move = ExplorerTest.move
+    assert_shows = ExplorerTest.assert_shows
 
     def journal_lines(self, path):
         with open(path) as f:
@@ -969,6 +996,49 @@ class JournalTest(WindowCase):
                          [f"f{first + k:06d}.png" for k in range(3)])
         with open(os.path.join(film, f"f{grabbed[0][0]:06d}.png"), "rb") as f:
             self.assertEqual(differing_pixels(png.read_rgb(f.read())[2], grabbed[0][1]), 0)
+
+    def wait_for_word(self, path, word, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while word not in " ".join(self.journal_lines(path)).split():
+            self.assertLess(time.monotonic(), deadline, f"no {word} in the journal")
+            time.sleep(0.05)
+
+    def test_a_drag_begun_with_shift_draws_a_box_and_zooms_to_it(self):
+        path = os.path.join(self.folder, "session.journal")
+        program = self.start(args=[*self.START, "--journal", path])
+        window = self.x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        self.move(window, 120, 90)
+        self.pointer("keydown", "shift")
+        # Shift is a key as any other, and its recomputation says the window has seen it: the
+        # press reads the keyboard's state as it stands when the press is handled.
+        program.wait_for_lines("Calc gradient", 2)
+        self.pointer("mousedown", "1")
+        self.wait_for_word(path, "box:120,90")
+        self.move(window, 300, 160)
+        # The outline over the plot: its edge cells in the panel's text colour, a ring of its
+        # background inside them.
+        fg, bg = bytes([253, 246, 227]), bytes([0, 43, 54])
+        deadline = time.monotonic() + 10.0
+        while True:
+            shot = self.x.screenshot(window)
+            pixel = lambda c, r: shot[(r * 600 + c) * 3:(r * 600 + c) * 3 + 3]  # noqa: E731
+            if (pixel(120, 90), pixel(300, 160), pixel(200, 160), pixel(121, 91)) == (fg, fg, fg, bg):
+                break
+            self.assertLess(time.monotonic(), deadline, "no box drawn")
+            time.sleep(0.05)
+        self.pointer("mouseup", "1")
+        self.pointer("keyup", "shift")
+        view = ExplorerView((0.62, -0.78), 0.3)
+        view.box(120, 90, 300, 160)
+        # 181 of the 400 columns: no power of two.
+        self.assertAlmostEqual(view.h, 0.3 * 181 / 400)
+        shot = self.assert_shows(window, view)
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual(differing_pixels(self.replayed(path), plot_area(shot)), 0)
+        words = " ".join(self.journal_lines(path)).split()
+        self.assertIn("release:300,160", words)
 
     def test_an_unwritable_journal_opens_no_window(self):
         path = os.path.join(self.folder, "missing", "session.journal")
