@@ -47,8 +47,9 @@ bool OpenStandardDescriptors() {
 // An event as the frame loop's input: key-downs and the close always, the mouse's only in
 // explorer mode (the wheel's steps, which SDL reports each as a press and a release of its
 // button, by the press; a left press with Shift held, which only the keyboard's state tells, as a
-// box's). False for every other event, which is ignored.
-bool ToInput(const SDL_Event& event, bool explore, Input& input) {
+// box's; with the pointer `held`, its motion as relative). False for every other event, which is
+// ignored.
+bool ToInput(const SDL_Event& event, bool explore, bool held, Input& input) {
   if (event.type == SDL_KEYDOWN) {
     input = {InputKind::kKey, event.key.keysym.sym, 0, 0};
     return true;
@@ -59,7 +60,8 @@ bool ToInput(const SDL_Event& event, bool explore, Input& input) {
   }
   if (!explore) return false;
   if (event.type == SDL_MOUSEMOTION) {
-    input = {InputKind::kMove, 0, event.motion.x, event.motion.y};
+    input = held ? Input{InputKind::kPan, 0, event.motion.xrel, event.motion.yrel}
+                 : Input{InputKind::kMove, 0, event.motion.x, event.motion.y};
     return true;
   }
   if (event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP) return false;
@@ -88,6 +90,7 @@ struct Window {
   GridSize desktop{0, 0};
   GridSize windowed{600, 400};
   bool full_screen = false;
+  bool holding = false;  // a drag holds the pointer: hidden, grabbed, its motion relative
 };
 
 #ifdef __EMSCRIPTEN__
@@ -160,9 +163,31 @@ void ToggleFullScreen(Window& window, FrameRun& run) {
 #endif
 }
 
+// While the left button drags the plot (not a box), the pointer is hidden and held by the window,
+// which the video library then reports by relative motion: a drag goes on past the window's edge.
+// The page's pointer stays as it is.
+void HoldPointerWhileDragging(Window& window, const Drag& drag) {
+#ifdef __EMSCRIPTEN__
+  static_cast<void>(window);
+  static_cast<void>(drag);
+#else
+  const bool hold = drag.held && !drag.box;
+  if (hold == window.holding) return;
+  window.holding = hold;
+  if (hold) {
+    SDL_WM_GrabInput(SDL_GRAB_ON);
+    SDL_ShowCursor(SDL_DISABLE);
+  } else {
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_WM_GrabInput(SDL_GRAB_OFF);
+  }
+#endif
+}
+
 // All pending events, in order, each written to the journal (when it can change anything) and
 // then applied. Events after a close in the same frame are still handled. In explorer mode a
-// resize and f change the window's size, journaled as the resize they make.
+// resize and f change the window's size, journaled as the resize they make, and a drag holds the
+// pointer.
 void HandleEvents(void* context, FrameRun& run) {
   Window& window = *static_cast<Window*>(context);
   SDL_Event event;
@@ -172,9 +197,10 @@ void HandleEvents(void* context, FrameRun& run) {
       ResizeWindow(window, {event.resize.w, event.resize.h}, kExplorerMode, true, run);
       continue;
     }
-    if (!ToInput(event, run.explorer.on, input)) continue;
+    if (!ToInput(event, run.explorer.on, window.holding, input)) continue;
     if (InputMatters(input, run.explorer)) RecordInput(*window.journal, input);
     ApplyInput(input, run.explorer, run.flags);
+    HoldPointerWhileDragging(window, run.explorer.drag);
     if (window.explore && input.kind == InputKind::kKey && input.key == SDLK_f) {
       ToggleFullScreen(window, run);
     }

@@ -22,7 +22,8 @@ void ResizePlot(GridSize window, LoopFlags& flags) {
 bool InputMatters(const Input& input, const Explorer& explorer) {
   if (!IsMouse(input.kind)) return true;
   if (!explorer.on) return false;
-  const bool follows_drag = input.kind == InputKind::kMove || input.kind == InputKind::kReleaseLeft;
+  const bool follows_drag = input.kind == InputKind::kMove ||
+                            input.kind == InputKind::kReleaseLeft || input.kind == InputKind::kPan;
   return !follows_drag || explorer.drag.held;
 }
 
@@ -42,6 +43,7 @@ void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags) {
     case InputKind::kMove: MovePointer(explorer.drag, input.column, input.row); break;
     case InputKind::kReleaseLeft: ReleaseLeft(explorer.drag, input.column, input.row, flags); break;
     case InputKind::kPressBox: PressBox(explorer.drag, input.column, input.row); break;
+    case InputKind::kPan: MovePointerBy(explorer.drag, input.column, input.row); break;
     case InputKind::kPick: PickParameter(input.column, input.row, flags); break;
     case InputKind::kResize: ResizePlot({input.column, input.row}, flags); break;
   }

@@ -19,15 +19,15 @@ struct Explorer {
   bool save = false;  // p was pressed: the view is saved once this frame's picture is computed
 };
 
-// Whether `input` can change anything: every input can, but a pointer's move or a left button's
-// release without a drag held, and the mouse's inputs outside explorer mode. The journal keeps only
-// those that can.
+// Whether `input` can change anything: every input can, but a pointer's move (or motion) or a left
+// button's release without a drag held, and the mouse's inputs outside explorer mode. The journal
+// keeps only those that can.
 bool InputMatters(const Input& input, const Explorer& explorer);
 
 // Applies one input as the window's event loop does: a key to the commands (and in explorer mode
 // to the explorer's keys), the close to flags.running, and in explorer mode the wheel (TurnWheel),
-// the left button's drag (PressLeft, MovePointer, ReleaseLeft), its box (PressBox) and the right
-// button
+// the left button's drag (PressLeft, MovePointer or MovePointerBy, ReleaseLeft), its box
+// (PressBox) and the right button
 // (PickParameter), and the window's resize (ResizePlot).
 void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags);
 

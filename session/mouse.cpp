@@ -68,6 +68,8 @@ void PressLeft(Drag& drag, int column, int row) {
   if (!OnPlot(column, row)) return;
   drag.held = true;
   drag.pending = false;
+  drag.box = false;
+  drag.relative = false;
   drag.anchor_column = column;
   drag.anchor_row = row;
   drag.anchor_centre = CENTRE;
@@ -87,8 +89,18 @@ void MovePointer(Drag& drag, int column, int row) {
   drag.pending = true;
 }
 
+void MovePointerBy(Drag& drag, int dx, int dy) {
+  if (!drag.held || drag.box) return;
+  constexpr long kFarthest = 1L << 30;
+  drag.column =
+      static_cast<int>(std::clamp(drag.column + static_cast<long>(dx), -kFarthest, kFarthest));
+  drag.row = static_cast<int>(std::clamp(drag.row + static_cast<long>(dy), -kFarthest, kFarthest));
+  drag.relative = true;
+  drag.pending = true;
+}
+
 void ReleaseLeft(Drag& drag, int column, int row, LoopFlags& flags) {
-  MovePointer(drag, column, row);
+  if (!drag.relative) MovePointer(drag, column, row);
   const bool box = drag.held && drag.box;
   drag.held = false;
   drag.box = false;

@@ -25,13 +25,16 @@ void WheelZoom(int column, int row, bool in, LoopFlags& flags);
 // A drag of the left button: the centre and the pointer where it began (or where the last wheel
 // step within it left them), and where the pointer is now.
 struct Drag {
-  bool held = false;     // the button is down, the drag having begun on the plot
-  bool pending = false;  // the pointer moved since the last PanToPointer
-  bool box = false;      // begun with Shift held: the drag draws a box and pans nothing
+  bool held = false;      // the button is down, the drag having begun on the plot
+  bool pending = false;   // the pointer moved since the last PanToPointer
+  bool box = false;       // begun with Shift held: the drag draws a box and pans nothing
+  bool relative = false;  // its pointer moved by relative motion (MovePointerBy) since the press
   int anchor_column = 0;
   int anchor_row = 0;
   std::complex<double> anchor_centre{0.0, 0.0};
-  int column = 0;  // the pointer, which may leave the plot while the button is held
+  // The pointer, which may leave the plot while the button is held, and with relative motion the
+  // window too: -2^30..2^30 then.
+  int column = 0;
   int row = 0;
 };
 
@@ -46,7 +49,13 @@ void MovePointer(Drag& drag, int column, int row);
 // the plot, from the anchor's cell to the pointer's.
 void PressBox(Drag& drag, int column, int row);
 
-// The left button released at (column, row): the last move, and the drag ends. A box drag's
+// The pointer, held by the window during a drag, moved by (dx, dy) pixels: the drag's pointer
+// moves as far, past the window's edge too (each coordinate kept within -2^30..2^30, so that no
+// sum overflows), recorded for the next PanToPointer. Nothing without a drag, or for a box.
+void MovePointerBy(Drag& drag, int dx, int dy);
+
+// The left button released at (column, row): the last move (none after relative motion, whose
+// pointer the window held where it was, not where the drag is), and the drag ends. A box drag's
 // release takes the view BoxView gives for its box (setting flags.recompute), unless its
 // half-size would leave the keys' bounds (HalfSizeInBounds) or its edges the doubles.
 void ReleaseLeft(Drag& drag, int column, int row, LoopFlags& flags);

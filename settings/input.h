@@ -15,14 +15,18 @@ enum class InputKind {
   kResize,       // explorer mode's window took (column, row) = (W, H) pixels, within the bounds of
                  // app/state.h: the plot is W - PANEL_WIDTH by H cells from then on
   kPressBox,     // the left button pressed at (column, row) with Shift held: a box drag
+  kPan,          // during a drag, the pointer held by the window moved by (column, row) pixels,
+                 // signed: relative motion, which goes on past the window's edge
 };
 
 struct Input {
   InputKind kind = InputKind::kKey;
   int key = 0;     // kKey: the SDL 1.2 key symbol, 0..MAX_INPUT_KEY
   int column = 0;  // the mouse's: the window's pixel from the left, 0..MAX_INPUT_COORDINATE;
-                   // kResize: the window's width
-  int row = 0;     // from the top, 0..MAX_INPUT_COORDINATE; kResize: the window's height
+                   // kResize: the window's width; kPan: the motion's, -MAX_INPUT_COORDINATE..
+                   // MAX_INPUT_COORDINATE, positive to the right
+  int row = 0;     // from the top, 0..MAX_INPUT_COORDINATE; kResize: the window's height; kPan:
+                   // as the column's, positive downwards
 
   bool operator==(const Input&) const = default;
 };
@@ -31,9 +35,10 @@ struct Input {
 constexpr int MAX_INPUT_KEY = 65535;
 constexpr int MAX_INPUT_COORDINATE = 65535;
 
-// Whether the key and the pixel of `input` lie within the bounds above.
+// Whether the key and the pixel (or the motion) of `input` lie within the bounds above.
 inline bool InputInBounds(const Input& input) {
-  return input.key >= 0 && input.key <= MAX_INPUT_KEY && input.column >= 0 &&
-         input.column <= MAX_INPUT_COORDINATE && input.row >= 0 &&
+  const int least = input.kind == InputKind::kPan ? -MAX_INPUT_COORDINATE : 0;
+  return input.key >= 0 && input.key <= MAX_INPUT_KEY && input.column >= least &&
+         input.column <= MAX_INPUT_COORDINATE && input.row >= least &&
          input.row <= MAX_INPUT_COORDINATE;
 }

@@ -24,10 +24,15 @@ struct MouseWord {
 };
 
 constexpr MouseWord kMouseWords[] = {
-    {InputKind::kWheelIn, "wheel-in"},    {InputKind::kWheelOut, "wheel-out"},
-    {InputKind::kPressLeft, "press"},     {InputKind::kMove, "move"},
-    {InputKind::kReleaseLeft, "release"}, {InputKind::kPick, "pick"},
-    {InputKind::kResize, "resize"},       {InputKind::kPressBox, "box"},
+    {InputKind::kWheelIn, "wheel-in"},
+    {InputKind::kWheelOut, "wheel-out"},
+    {InputKind::kPressLeft, "press"},
+    {InputKind::kMove, "move"},
+    {InputKind::kReleaseLeft, "release"},
+    {InputKind::kPick, "pick"},
+    {InputKind::kResize, "resize"},
+    {InputKind::kPressBox, "box"},
+    {InputKind::kPan, "pan"},
 };
 
 // A whole number from 0 to `high` in plain decimal digits as the window writes it, without a
@@ -41,6 +46,17 @@ bool ReadCount(std::string_view text, long high, int& out) {
   std::from_chars(text.data(), text.data() + text.size(), value);
   if (value > high) return false;
   out = static_cast<int>(value);
+  return true;
+}
+
+// ReadCount's number, or its negative after a '-' ("-0" is not written, and not read).
+bool ReadSignedCount(std::string_view text, long high, int& out) {
+  const bool negative = text.starts_with('-');
+  int value = 0;
+  if (!ReadCount(negative ? text.substr(1) : text, high, value) || (negative && value == 0)) {
+    return false;
+  }
+  out = negative ? -value : value;
   return true;
 }
 
@@ -72,11 +88,18 @@ std::string ReadInputWord(std::string_view word, Input& input) {
     const std::string_view place = word.substr(colon + 1);
     const std::size_t comma = place.find(',');
     Input read = {m.kind, 0, 0, 0};
-    if (comma == std::string_view::npos ||
-        !ReadCount(place.substr(0, comma), MAX_INPUT_COORDINATE, read.column) ||
-        !ReadCount(place.substr(comma + 1), MAX_INPUT_COORDINATE, read.row)) {
+    const std::string high = std::to_string(MAX_INPUT_COORDINATE);
+    if (read.kind == InputKind::kPan) {
+      if (comma == std::string_view::npos ||
+          !ReadSignedCount(place.substr(0, comma), MAX_INPUT_COORDINATE, read.column) ||
+          !ReadSignedCount(place.substr(comma + 1), MAX_INPUT_COORDINATE, read.row)) {
+        return "input pan: expected DX,DY, whole numbers from -" + high + " to " + high;
+      }
+    } else if (comma == std::string_view::npos ||
+               !ReadCount(place.substr(0, comma), MAX_INPUT_COORDINATE, read.column) ||
+               !ReadCount(place.substr(comma + 1), MAX_INPUT_COORDINATE, read.row)) {
       return "input " + std::string(name) + ": expected COLUMN,ROW, whole numbers from 0 to " +
-             std::to_string(MAX_INPUT_COORDINATE);
+             high;
     }
     if (read.kind == InputKind::kResize &&
         (read.column < MIN_WINDOW_WIDTH || read.column > MAX_WINDOW_WIDTH ||

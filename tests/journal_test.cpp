@@ -62,7 +62,8 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   const std::vector<Input> first = {
       {InputKind::kKey, SDLK_a, 0, 0},    {InputKind::kKey, SDLK_TAB, 0, 0},
       {InputKind::kWheelIn, 0, 200, 150}, {InputKind::kWheelOut, 0, 0, 65535},
-      {InputKind::kKey, SDLK_k, 0, 0},    {InputKind::kPressBox, 0, 5, 6}};
+      {InputKind::kKey, SDLK_k, 0, 0},    {InputKind::kPressBox, 0, 5, 6},
+      {InputKind::kPan, 0, -12, 30},      {InputKind::kPan, 0, 65535, -65535}};
   const std::vector<Input> second = {
       {InputKind::kPressLeft, 0, 10, 20},   {InputKind::kMove, 0, 599, 0},
       {InputKind::kReleaseLeft, 0, 30, 40}, {InputKind::kPick, 0, 399, 399},
@@ -83,7 +84,8 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   const std::string text = FileText(path);
   EXPECT_NE(text.find("\nkeys=d Up\ndrift=0.001,0\nexplore=1\nwindow=1000x700\nframes\n1 a Tab "
                       "wheel-in:200,150 "
-                      "wheel-out:0,65535 k box:5,6\n3 move:0,65535 move:1,65534 "),
+                      "wheel-out:0,65535 k box:5,6 pan:-12,30 pan:65535,-65535\n3 move:0,65535 "
+                      "move:1,65534 "),
             std::string::npos)
       << text;
   EXPECT_NE(
@@ -343,6 +345,22 @@ TEST(JournalTest, DamagedAndForeignJournalsNameTheirLine) {
                                       ": input move: expected COLUMN,ROW, whole numbers from 0 "
                                       "to 65535: '3 move:65536,0'"},
       {head + "3 drag:1,1\n", "line " + n + ": unknown input 'drag:1,1': '3 drag:1,1'"},
+      // A held pointer's motion is signed, as the window writes it.
+      {head + "3 pan:-65536,0\n", "line " + n +
+                                      ": input pan: expected DX,DY, whole numbers from -65535 "
+                                      "to 65535: '3 pan:-65536,0'"},
+      {head + "3 pan:-0,1\n", "line " + n +
+                                  ": input pan: expected DX,DY, whole numbers from -65535 to "
+                                  "65535: '3 pan:-0,1'"},
+      {head + "3 pan:+1,1\n", "line " + n +
+                                  ": input pan: expected DX,DY, whole numbers from -65535 to "
+                                  "65535: '3 pan:+1,1'"},
+      {head + "3 pan:1\n", "line " + n +
+                               ": input pan: expected DX,DY, whole numbers from -65535 to "
+                               "65535: '3 pan:1'"},
+      {head + "3 move:-1,0\n", "line " + n +
+                                   ": input move: expected COLUMN,ROW, whole numbers from 0 to "
+                                   "65535: '3 move:-1,0'"},
       // A resize is the window's size, which holds the plot and the panel.
       {head + "3 resize:215,400\n", "line " + n +
                                         ": input resize: expected WIDTH,HEIGHT, from 216 to 8392 "

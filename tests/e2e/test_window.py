@@ -1040,6 +1040,36 @@ class JournalTest(WindowCase):
         words = " ".join(self.journal_lines(path)).split()
         self.assertIn("release:300,160", words)
 
+    def test_a_drag_beyond_the_window_s_edge_keeps_panning(self):
+        path = os.path.join(self.folder, "session.journal")
+        program = self.start(args=[*self.START, "--journal", path])
+        window = self.x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        self.move(window, 200, 200)
+        self.pointer("mousedown", "1")
+        self.wait_for_word(path, "press:200,200")
+        # The window holds the pointer, which stops at its edge (or is put back in its middle), and
+        # its motion goes on: far more than the 200 columns to the left edge, however the server
+        # accelerates it.
+        for _ in range(20):
+            self.pointer("mousemove_relative", "--", "-20", "10")
+        self.pointer("mouseup", "1")
+        deadline = time.monotonic() + 10.0
+        while not any(w.startswith("release:") for w in " ".join(self.journal_lines(path)).split()):
+            self.assertLess(time.monotonic(), deadline, "no release in the journal")
+            time.sleep(0.05)
+        pans = [w.split(":")[1].split(",") for w in " ".join(self.journal_lines(path)).split()
+                if w.startswith("pan:")]
+        dx, dy = (sum(int(p[k]) for p in pans) for k in (0, 1))
+        self.assertLess(dx, -200)
+        self.assertGreater(dy, 0)
+        view = ExplorerView((0.62, -0.78), 0.3)
+        view.drag(dx, dy)
+        shot = self.assert_shows(window, view)
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual(differing_pixels(self.replayed(path), plot_area(shot)), 0)
+
     def test_an_unwritable_journal_opens_no_window(self):
         path = os.path.join(self.folder, "missing", "session.journal")
         result = subprocess.run([PROGRAM, "--journal", path], cwd=self.folder,
