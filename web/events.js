@@ -20,6 +20,12 @@
     SDL.events.push({type: 'keyup', keyCode: keyCode});
   };
 
+  // A key held down ('keydown') or let go ('keyup') by its browser key code: the page's box holds
+  // Shift through its drag, as the keyboard's Shift would.
+  Module.sendKeyState = function (type, keyCode) {
+    SDL.events.push({type: type, keyCode: keyCode});
+  };
+
   // 'mousedown', 'mouseup' or 'mousemove' at canvas pixel (x, y); `button` as the browser counts
   // them (0 left, 2 right, 3 and 4 the wheel's steps in and out, which SDL 1.2 reports as buttons).
   Module.sendMouse = function (type, button, x, y) {

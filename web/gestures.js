@@ -4,9 +4,10 @@
 // page, give a pinch only as finger events and make a long press a left button's press.
 //
 //   wheel              whole steps of the deltas added up, about the pointer (the page stays put)
-//   left drag          press, moves and release of the left button, as on the desktop
+//   left drag          press, moves and release of the left button, as on the desktop; with the
+//                      page's box button down, Shift held from the press to the release (a box)
 //   right click        a right button's click: x under the pointer (no context menu)
-//   one-finger drag    as a left drag, once the finger has moved a few pixels
+//   one-finger drag    as a left drag, once the finger has moved a few pixels, a box's too
 //   long press         as a right click where the finger rests
 //   pinch              a wheel step about the fingers' midpoint each time their distance doubles
 //                      (in) or halves (out) from where the pinch began
@@ -24,7 +25,9 @@ window.SeriesGestures = (function () {
   const kWheelIn = 3;
   const kWheelOut = 4;
 
-  function attach(canvas, send) {
+  // `box.on()` says whether the page's box button is down, and `box.shift(down)` holds Shift down
+  // or lets it go, for the program to read at the press.
+  function attach(canvas, send, box) {
     // The canvas pixel under a point of the viewport, through the canvas's CSS scaling.
     function pixel(clientX, clientY) {
       const rect = canvas.getBoundingClientRect();
@@ -43,6 +46,19 @@ window.SeriesGestures = (function () {
     }
     const listen = (type, handler) =>
       window.addEventListener(type, handler, {capture: true, passive: false});
+    // A drag of the left button or a finger, its press and its release. A box drag holds Shift
+    // over them, so that the program reads it as the desktop's Shift and a drag.
+    let shifted = false;
+    function press(at) {
+      shifted = box.on();
+      if (shifted) box.shift(true);
+      send('mousedown', kLeft, at[0], at[1]);
+    }
+    function release(at) {
+      send('mouseup', kLeft, at[0], at[1]);
+      if (shifted) box.shift(false);
+      shifted = false;
+    }
 
     let dragging = false;
     listen('mousedown', (event) => {
@@ -52,7 +68,7 @@ window.SeriesGestures = (function () {
       const at = pixel(event.clientX, event.clientY);
       if (event.button === kLeft) {
         dragging = true;
-        send('mousedown', kLeft, at[0], at[1]);
+        press(at);
       } else if (event.button === kRight) {
         click(kRight, at);
       }
@@ -68,8 +84,7 @@ window.SeriesGestures = (function () {
       withheld(event);
       if (!dragging || event.button !== kLeft) return;
       dragging = false;
-      const at = pixel(event.clientX, event.clientY);
-      send('mouseup', kLeft, at[0], at[1]);
+      release(pixel(event.clientX, event.clientY));
     });
     for (const type of ['mouseout', 'DOMMouseScroll', 'mousewheel']) {
       listen(type, (event) => {
@@ -114,7 +129,7 @@ window.SeriesGestures = (function () {
                  timer: setTimeout(longPress, kLongPressMs)};
       } else if (fingers.length >= 2 && touch.state !== 'done') {
         clearTimeout(touch.timer);
-        if (touch.state === 'drag') send('mouseup', kLeft, touch.last[0], touch.last[1]);
+        if (touch.state === 'drag') release(touch.last);
         touch = {state: 'pinch', from: distance(fingers[0], fingers[1]), steps: 0};
       }
     });
@@ -126,8 +141,7 @@ window.SeriesGestures = (function () {
       if (touch.state === 'pending' &&
           Math.hypot(finger.clientX - touch.x, finger.clientY - touch.y) > kSlop) {
         clearTimeout(touch.timer);
-        const start = pixel(touch.x, touch.y);
-        send('mousedown', kLeft, start[0], start[1]);
+        press(pixel(touch.x, touch.y));
         touch.state = 'drag';
       }
       if (touch.state === 'drag') {
@@ -151,8 +165,7 @@ window.SeriesGestures = (function () {
       clearTimeout(touch.timer);
       if (touch.state === 'drag') {
         const finger = event.changedTouches[0];
-        const at = pixel(finger.clientX, finger.clientY);
-        send('mouseup', kLeft, at[0], at[1]);
+        release(pixel(finger.clientX, finger.clientY));
       }
       touch = {state: 'idle'};
     }

@@ -24,6 +24,8 @@
   const kExact = 1;
   const kKeypad = 2;
   const kEscape = 27;
+  const kK = 75;
+  const kShift = 16;
   // The address of the view when Esc was given, which the program ends at: once it has ended its
   // state can no longer be asked for.
   let endAddress = null;
@@ -103,7 +105,40 @@
     timing.id = 'log-button';
     timing.setAttribute('aria-controls', 'log');
     timing.setAttribute('aria-expanded', String(!log.hidden));
+    if (explore) addExplorerControls();
   }
+
+  // Explorer mode's colour maps, which the button steps through as k does, saying the one shown
+  // (the program's, asked a few times a second while it runs: k on the keyboard or the keypad
+  // changes it too); and the box button, which makes the drags that follow draw boxes to zoom to.
+  function addExplorerControls() {
+    const colours = addAction('Colours: window', () => {
+      Module.sendKey(kK);
+      canvas.focus();
+    });
+    colours.id = 'palette';
+    colours.setAttribute('aria-label', 'The next colour map');
+    const timer = setInterval(() => {
+      if (document.body.dataset.ended) {
+        clearInterval(timer);
+        colours.disabled = true;
+      } else if (Module.calledRun) {
+        colours.textContent = 'Colours: ' + Module.UTF8ToString(Module._SeriesPaletteName());
+      }
+    }, 250);
+    const box = addAction('Box zoom', () => {
+      box.setAttribute('aria-pressed', String(box.getAttribute('aria-pressed') !== 'true'));
+      canvas.focus();
+    });
+    box.id = 'box-zoom';
+    box.setAttribute('aria-pressed', 'false');
+  }
+
+  // What the gestures ask of the box button, and its Shift.
+  const boxing = {
+    on: () => document.getElementById('box-zoom').getAttribute('aria-pressed') === 'true',
+    shift: (down) => Module.sendKeyState(down ? 'keydown' : 'keyup', kShift),
+  };
 
   // The arguments the fragment asks for, or the start view's in explorer mode when the program
   // cannot read it (the page then says why), and the address of the other mode. The program
@@ -202,13 +237,14 @@
       if (params.has('nofont')) Module.FS.unlink('/DejaVuSans.ttf');
       const start = startArguments();
       addControls(start.explore, start.other, start.keypad || touchScreen);
-      if (start.explore) SeriesGestures.attach(canvas, Module.sendMouse);
+      if (start.explore) SeriesGestures.attach(canvas, Module.sendMouse, boxing);
       else canvas.addEventListener('mousedown', () => canvas.focus());
       document.body.dataset.mode = start.explore ? 'explore' : 'exact';
       document.body.dataset.arguments = JSON.stringify(start.args);
       status.textContent = start.explore
         ? 'Running in explorer mode: the keys work while the canvas has the focus; the wheel ' +
-          'or a pinch zooms, a drag pans, a right click or a long press sets x.'
+          'or a pinch zooms, a drag pans (with Shift or Box zoom, it draws a box to zoom to), a ' +
+          'right click or a long press sets x.'
         : 'Running: the keys work while the canvas has the focus.';
       canvas.focus();
       Module.callMain(start.args);

@@ -1,6 +1,7 @@
 // The page's pictures, for its script (pictures.js): the view kept as a PNG with the renderer's
-// settings chunks, a picture's settings read back as an address's fragment, and the view's own
-// fragment. The browser encodes the pixels; everything else is the desktop's code.
+// settings chunks, a picture's settings read back as an address's fragment, the view's own
+// fragment, and the colour map it is shown in (page.js). The browser encodes the pixels;
+// everything else is the desktop's code.
 //
 // Invariant: the script calls these only while main sleeps in SDL_Delay between two frames, its
 // stack unwound by the toolchain's asynchronous sleep (ASYNCIFY). None of them sleeps or calls
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "colouring/palette.h"
 #include "session/view_picture.h"
 #include "settings/png_chunks.h"
 #include "settings/settings_text.h"
@@ -108,6 +110,12 @@ EMSCRIPTEN_KEEPALIVE int SeriesReadPicture(const uint8_t* png, std::size_t size,
 
 EMSCRIPTEN_KEEPALIVE const char* SeriesText() {
   return LastText().c_str();
+}
+
+// The name of the colour map the plot is shown in ("window", "cyclic", "viridis" or "grey"), which
+// k chose last: the page's Colours button sends k and says this. A constant string.
+EMSCRIPTEN_KEEPALIVE const char* SeriesPaletteName() {
+  return PaletteText(PALETTE);
 }
 
 }  // extern "C"

@@ -19,7 +19,8 @@ const kShown = {
   '\u2190': 'x\u2032 \u22120.01', '\u2192': 'x\u2032 +0.01', '\u2193': 'x\u2032 \u22120.01i',
   '\u2191': 'x\u2032 +0.01i', '0': 'M \u00d72', '9': 'M \u00f72', '[': 'bands \u22121',
   ']': 'bands +1', '-': 'zoom out', '=': 'zoom in', 'l': 'bands on/off', 'b': 'borders on/off',
-  'q': 'reflect on/off', 'Tab': 'next part', 'c': 'centre 0', 'Esc': 'end the program',
+  'q': 'reflect on/off', 'Tab': 'next part', 'c': 'centre 0', 'k': 'colours',
+  'Esc': 'end the program',
 };
 
 // Taps the keypad's button of `key`, as the key table writes it.
@@ -217,6 +218,37 @@ describe('the page', () => {
     assert.ok(!(await explorer.panel()).some((line) => line.startsWith('centre:')));
     assert.equal(await panelPixelsNotBackground(explorer, 400, 240, 200, 160), 0,
                  'where the view lines were');
+    await page.close();
+  });
+
+  test('the Colours button and k step through the colour maps; after the Box zoom button a drag ' +
+       'zooms to its box', kLimit, async () => {
+    const explorer = await open();
+    const page = explorer.page;
+    const mouse = page.mouse;
+    const label = () => page.$eval('#palette', (b) => b.textContent);
+    let recomputations = (await explorer.sample()).recomputations;
+    for (const [name, step] of [['cyclic', () => page.click('#palette')],
+                                ['viridis', () => explorer.press(['KeyK'])]]) {
+      await step();
+      recomputations = (await h.settle(explorer, recomputations + 1)).recomputations;
+      h.assertPlotMatches(await explorer.plot(), h.desktopRender(['--palette', name]), name);
+      await explorer.waitFor(async () => (await label()) === `Colours: ${name}`, `${name}'s label`);
+    }
+    await page.click('#box-zoom');
+    assert.equal(await page.$eval('#box-zoom', (b) => b.getAttribute('aria-pressed')), 'true');
+    const from = await pointAt(explorer, 100, 120);
+    const to = await pointAt(explorer, 260, 200);
+    await mouse.move(from.x, from.y);
+    await mouse.down();
+    await mouse.move(to.x, to.y, {steps: 5});
+    await mouse.up();
+    await h.settle(explorer, recomputations + 1);
+    h.assertPlotMatches(await explorer.plot(),
+                        h.desktopReplay(['--palette', 'viridis'],
+                                        [[at('box', from), at('move', to), at('release', to)]]),
+                        'the box');
+    assert.deepEqual(explorer.errors, []);
     await page.close();
   });
 });
