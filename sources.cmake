@@ -31,6 +31,7 @@ set(SERIES_CORE_SOURCES
 set(SERIES_COMMANDS_SOURCES
   app/keys.cpp
   session/mouse.cpp
+  session/history.cpp
   session/apply_input.cpp
   session/frame_step.cpp
   session/replay.cpp

@@ -4,8 +4,23 @@
 
 namespace {
 
-bool IsMouse(InputKind kind) {
+// The inputs of explorer mode alone: the mouse's, the resize and the history's.
+bool IsExplorers(InputKind kind) {
   return kind != InputKind::kKey && kind != InputKind::kClose;
+}
+
+// A drag held through a step of the history goes on from the view it shows, under the pointer.
+void Reanchor(Drag& drag) {
+  if (!drag.held) return;
+  drag.anchor_column = drag.column;
+  drag.anchor_row = drag.row;
+  drag.anchor_centre = CENTRE;
+}
+
+void Navigate(void (*step)(History&, LoopFlags&), Explorer& explorer, LoopFlags& flags) {
+  PanToPointer(explorer.drag, flags);
+  step(explorer.history, flags);
+  Reanchor(explorer.drag);
 }
 
 }  // namespace
@@ -20,7 +35,7 @@ void ResizePlot(GridSize window, LoopFlags& flags) {
 }
 
 bool InputMatters(const Input& input, const Explorer& explorer) {
-  if (!IsMouse(input.kind)) return true;
+  if (!IsExplorers(input.kind)) return true;
   if (!explorer.on) return false;
   const bool follows_drag = input.kind == InputKind::kMove ||
                             input.kind == InputKind::kReleaseLeft || input.kind == InputKind::kPan;
@@ -28,7 +43,7 @@ bool InputMatters(const Input& input, const Explorer& explorer) {
 }
 
 void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags) {
-  if (IsMouse(input.kind) && !explorer.on) return;
+  if (IsExplorers(input.kind) && !explorer.on) return;
   switch (input.kind) {
     case InputKind::kKey:
       HandleKey(input.key, flags);
@@ -46,5 +61,8 @@ void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags) {
     case InputKind::kPan: MovePointerBy(explorer.drag, input.column, input.row); break;
     case InputKind::kPick: PickParameter(input.column, input.row, flags); break;
     case InputKind::kResize: ResizePlot({input.column, input.row}, flags); break;
+    case InputKind::kBack: Navigate(&StepBack, explorer, flags); break;
+    case InputKind::kForward: Navigate(&StepForward, explorer, flags); break;
+    case InputKind::kHome: Navigate(&GoHome, explorer, flags); break;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "app/keys.h"
 #include "app/state.h"
+#include "session/history.h"
 #include "session/mouse.h"
 #include "settings/input.h"
 
@@ -17,18 +18,20 @@ struct Explorer {
   bool on = false;
   Drag drag;
   bool save = false;  // p was pressed: the view is saved once this frame's picture is computed
+  History history;    // the views that Backspace, Shift+Backspace and Home go through
 };
 
 // Whether `input` can change anything: every input can, but a pointer's move (or motion) or a left
-// button's release without a drag held, and the mouse's inputs outside explorer mode. The journal
-// keeps only those that can.
+// button's release without a drag held, and the mouse's inputs and the history's outside explorer
+// mode. The journal keeps only those that can.
 bool InputMatters(const Input& input, const Explorer& explorer);
 
 // Applies one input as the window's event loop does: a key to the commands (and in explorer mode
 // to the explorer's keys), the close to flags.running, and in explorer mode the wheel (TurnWheel),
 // the left button's drag (PressLeft, MovePointer or MovePointerBy, ReleaseLeft), its box
-// (PressBox) and the right button
-// (PickParameter), and the window's resize (ResizePlot).
+// (PressBox) and the right button (PickParameter), the window's resize (ResizePlot), and back,
+// forward and home through the history (StepBack, StepForward, GoHome), each after a drag's
+// pending pan, a drag held on going on from the view they show.
 void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags);
 
 // Explorer mode's window took `window` pixels (within the bounds of app/state.h): PLOT_SIZE

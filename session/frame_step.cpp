@@ -11,9 +11,11 @@ void RunFrame(FrameRun& run, const FrameSteps& steps) {
   DriftParameter();
   run.flags.recompute = IsDrifting();
   PressStartKey(*run.view, run.flags);
+  if (run.explorer.on) BeginHistoryFrame(run.explorer.history);
   steps.inputs(steps.context, run);
   // The pan follows the last of the frame's pointer moves, so that a drag recomputes once a frame.
   PanToPointer(run.explorer.drag, run.flags);
+  if (run.explorer.on) EndHistoryFrame(run.explorer.history, run.explorer.drag.held);
   if (run.flags.recompute) steps.recompute(steps.context);
   steps.finish(steps.context, run);
 }

@@ -3,7 +3,8 @@
 //
 // Invariant: the steps run in the window's order, once each a frame: the drift, the rest test, the
 // last start key, the frame's inputs, the drag's pan, at most one recomputation, then the frame's
-// end (saving, drawing, the journal's line). What differs between the window and a replay is only
+// end (saving, drawing, the journal's line); in explorer mode the history looks at the view after
+// the start key and after the pan. What differs between the window and a replay is only
 // where the inputs come from and what the recomputation and the end do.
 #pragma once
 
@@ -15,7 +16,7 @@
 // the run's owner before its first frame; RunFrame writes the flags and the explorer.
 struct FrameRun {
   LoopFlags flags = {true, false};  // running: cleared by Escape or the close; recompute: per frame
-  Explorer explorer;                // explorer mode, its drag and its asked-for save
+  Explorer explorer;                // explorer mode, its drag, its asked-for save and its history
   StartView* view = nullptr;        // its last key is pressed in the first frame; not null
 };
 
@@ -32,7 +33,8 @@ struct FrameSteps {
   void* context;
 };
 
-// One frame up to its pacing: DriftParameter, flags.recompute = IsDrifting(), PressStartKey, the
-// inputs, PanToPointer of the explorer's drag, the recomputation when flags.recompute is set, then
-// finish. flags.running is left as the frame's inputs made it.
+// One frame up to its pacing: DriftParameter, flags.recompute = IsDrifting(), PressStartKey,
+// BeginHistoryFrame in explorer mode, the inputs, PanToPointer of the explorer's drag,
+// EndHistoryFrame in explorer mode, the recomputation when flags.recompute is set, then finish.
+// flags.running is left as the frame's inputs made it.
 void RunFrame(FrameRun& run, const FrameSteps& steps);

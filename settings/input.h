@@ -17,6 +17,9 @@ enum class InputKind {
   kPressBox,     // the left button pressed at (column, row) with Shift held: a box drag
   kPan,          // during a drag, the pointer held by the window moved by (column, row) pixels,
                  // signed: relative motion, which goes on past the window's edge
+  kBack,         // explorer mode's Backspace: the view before (session/history.h)
+  kForward,      // explorer mode's Shift+Backspace: the view after
+  kHome,         // explorer mode's Home: the start view
 };
 
 struct Input {

@@ -18,6 +18,20 @@ namespace {
 
 constexpr const char* kJournalName = "series-explorer journal ";
 
+// The inputs that are a word alone. Back and forward are words of their own, not key symbols:
+// Backspace's symbol is both, Shift telling them apart.
+struct NamedWord {
+  InputKind kind;
+  const char* name;
+};
+
+constexpr NamedWord kNamedWords[] = {
+    {InputKind::kClose, "close"},
+    {InputKind::kBack, "back"},
+    {InputKind::kForward, "forward"},
+    {InputKind::kHome, "home"},
+};
+
 struct MouseWord {
   InputKind kind;
   const char* name;
@@ -62,8 +76,9 @@ bool ReadSignedCount(std::string_view text, long high, int& out) {
 
 // One word of a frame line into `input`; the complaint, or "".
 std::string ReadInputWord(std::string_view word, Input& input) {
-  if (word == "close") {
-    input = {InputKind::kClose, 0, 0, 0};
+  for (const NamedWord& n : kNamedWords) {
+    if (word != n.name) continue;
+    input = {n.kind, 0, 0, 0};
     return "";
   }
   if (word.starts_with('#') && word.size() > 1) {
@@ -262,7 +277,9 @@ int JournalWord(const Input& input, char* out) {
     if (name != nullptr) return std::snprintf(out, JOURNAL_WORD_SIZE, "%s", name);
     return std::snprintf(out, JOURNAL_WORD_SIZE, "#%d", input.key);
   }
-  if (input.kind == InputKind::kClose) return std::snprintf(out, JOURNAL_WORD_SIZE, "close");
+  for (const NamedWord& n : kNamedWords) {
+    if (n.kind == input.kind) return std::snprintf(out, JOURNAL_WORD_SIZE, "%s", n.name);
+  }
   const char* name = "";
   for (const MouseWord& m : kMouseWords) {
     if (m.kind == input.kind) name = m.name;

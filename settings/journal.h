@@ -12,10 +12,11 @@
 //   12 a Up #9 wheel-in:200,150            frame 12 handled the keys a, Up and symbol 9 (Tab),
 //   13 press:10,20 move:30,40 release:30,40 then a wheel step at column 200, row 150; a drag
 //   14 pick:100,100 f resize:1920,1080     a right click, f, and the size the window took
+//   15 back forward home                   Backspace, Shift+Backspace and Home of explorer mode
 //   16 box:10,20 move:90,60 release:90,60  a box drawn with Shift held, and its zoom
 //   18 press:10,20 pan:-12,30 release:0,50  a drag whose pointer the window held: its motion
-//   15 close #27                           the window's close, Escape (27)
-//   end 15                                 the last frame the window showed
+//   19 close #27                           the window's close, Escape (27)
+//   end 19                                 the last frame the window showed
 //
 // Frames are numbered from 0, the first frame the window shows; the frame lines come in
 // increasing order. Keys go by the names of --keys where they have one and by "#" and their
@@ -58,9 +59,9 @@ struct Journal {
   bool ended = false;  // the end line was read: the window ended on its own
 };
 
-// One input as a journal's word: "a", "#27", "close", "wheel-in:200,150", "wheel-out:C,R",
-// "press:C,R", "move:C,R", "release:C,R", "pick:C,R", "box:C,R", "pan:DX,DY" (signed). Written
-// into `out` (at least
+// One input as a journal's word: "a", "#27", "close", "back", "forward", "home",
+// "wheel-in:200,150", "wheel-out:C,R", "press:C,R", "move:C,R", "release:C,R", "pick:C,R",
+// "resize:W,H", "box:C,R", "pan:DX,DY" (signed). Written into `out` (at least
 // JOURNAL_WORD_SIZE bytes), NUL-terminated, without allocating; returns its length. Requires
 // InputInBounds(input).
 constexpr int JOURNAL_WORD_SIZE = 32;

@@ -1,6 +1,7 @@
 // A recomputation and the drawing of the plot allocate nothing: every working store is static.
 // The C library's allocator is wrapped here to count calls while a test watches.
 #include <SDL.h>
+#include <SDL_keysym.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "picture/picture.h"
 #include "series/grid.h"
 #include "session/explorer_plot.h"
+#include "session/frame_step.h"
 #include "session/journal.h"
 #include "settings/values.h"
 
@@ -193,6 +195,40 @@ TEST_F(AllocationTest, WritingTheJournalAllocatesNothing) {
   close(writer.fd);
   unlink(path.c_str());
   rmdir(folder);
+}
+
+// Explorer mode's frames with its history's steps allocate nothing once the run exists: entries
+// made past the ring's capacity, back, forward and home.
+TEST_F(AllocationTest, TheHistoryAllocatesNothing) {
+  static StartView view;
+  view.explore = true;
+  ApplyStartView(view);
+  static FrameRun run;
+  run.explorer.on = true;
+  run.view = &view;
+  static int frame = 0;
+  EXPECT_EQ(AllocationsDuring([] {
+              const FrameSteps steps = {[](void*, FrameRun& r) {
+                                          // A change left alone, then back, forward and home, a
+                                          // cycle of 40 frames.
+                                          const struct {
+                                            int frame;
+                                            Input input;
+                                          } inputs[] = {
+                                              {0, {InputKind::kKey, SDLK_RIGHTBRACKET, 0, 0}},
+                                              {20, {InputKind::kBack, 0, 0, 0}},
+                                              {22, {InputKind::kForward, 0, 0, 0}},
+                                              {24, {InputKind::kHome, 0, 0, 0}}};
+                                          for (const auto& i : inputs) {
+                                            if (frame % 40 == i.frame)
+                                              ApplyInput(i.input, r.explorer, r.flags);
+                                          }
+                                        },
+                                        [](void*) {}, [](void*, FrameRun&) {}, nullptr};
+              for (frame = 0; frame < 40 * HISTORY_CAPACITY; ++frame) RunFrame(run, steps);
+            }),
+            0);
+  EXPECT_GT(run.explorer.history.made, HISTORY_CAPACITY);
 }
 
 }  // namespace

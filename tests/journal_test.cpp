@@ -67,8 +67,9 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
   const std::vector<Input> second = {
       {InputKind::kPressLeft, 0, 10, 20},   {InputKind::kMove, 0, 599, 0},
       {InputKind::kReleaseLeft, 0, 30, 40}, {InputKind::kPick, 0, 399, 399},
-      {InputKind::kResize, 0, 1920, 1080},  {InputKind::kClose, 0, 0, 0},
-      {InputKind::kKey, SDLK_ESCAPE, 0, 0}};
+      {InputKind::kResize, 0, 1920, 1080},  {InputKind::kBack, 0, 0, 0},
+      {InputKind::kForward, 0, 0, 0},       {InputKind::kHome, 0, 0, 0},
+      {InputKind::kClose, 0, 0, 0},         {InputKind::kKey, SDLK_ESCAPE, 0, 0}};
   EndJournalFrame(writer, false);  // frame 0: no input, no line
   for (const Input& input : first) RecordInput(writer, input);
   EndJournalFrame(writer, false);  // frame 1
@@ -88,10 +89,9 @@ TEST(JournalTest, WhatTheWindowWritesReadsBack) {
                       "move:1,65534 "),
             std::string::npos)
       << text;
-  EXPECT_NE(
-      text.find("\n4 press:10,20 move:599,0 release:30,40 pick:399,399 resize:1920,1080 close "
-                "#27\nend 4\n"),
-      std::string::npos)
+  EXPECT_NE(text.find("\n4 press:10,20 move:599,0 release:30,40 pick:399,399 resize:1920,1080 back "
+                      "forward home close #27\nend 4\n"),
+            std::string::npos)
       << text;
   Journal journal;
   ASSERT_EQ(ReadJournal(text, journal), "");
@@ -361,6 +361,8 @@ TEST(JournalTest, DamagedAndForeignJournalsNameTheirLine) {
       {head + "3 move:-1,0\n", "line " + n +
                                    ": input move: expected COLUMN,ROW, whole numbers from 0 to "
                                    "65535: '3 move:-1,0'"},
+      {head + "3 Back\n", "line " + n + ": unknown input 'Back': '3 Back'"},
+      {head + "3 home:1,1\n", "line " + n + ": unknown input 'home:1,1': '3 home:1,1'"},
       // A resize is the window's size, which holds the plot and the panel.
       {head + "3 resize:215,400\n", "line " + n +
                                         ": input resize: expected WIDTH,HEIGHT, from 216 to 8392 "
