@@ -44,13 +44,29 @@ bool OpenStandardDescriptors() {
   return true;
 }
 
-// An event as the frame loop's input: key-downs and the close always, the mouse's only in
-// explorer mode (the wheel's steps, which SDL reports each as a press and a release of its
-// button, by the press; a left press with Shift held, which only the keyboard's state tells, as a
-// box's; with the pointer `held`, its motion as relative). False for every other event, which is
-// ignored.
+// Explorer mode's keys of the history: Backspace back, Shift+Backspace forward, Home the start
+// view. False for every other key.
+bool ToHistoryInput(const SDL_keysym& key, Input& input) {
+  if (key.sym == SDLK_HOME) {
+    input = {InputKind::kHome, 0, 0, 0};
+    return true;
+  }
+  if (key.sym != SDLK_BACKSPACE) return false;
+  // The modifiers as the key found them: SDL_GetModState() has taken every event the frame's
+  // pump read, so a quick Shift+Backspace would have lost its Shift by the time the frame sees
+  // the Backspace.
+  input = {(key.mod & KMOD_SHIFT) != 0 ? InputKind::kForward : InputKind::kBack, 0, 0, 0};
+  return true;
+}
+
+// An event as the frame loop's input: key-downs and the close always, the mouse's and the
+// history's keys only in explorer mode (the wheel's steps, which SDL reports each as a press and a
+// release of its button, by the press; a left press with Shift held, which only the keyboard's
+// state tells, as a box's; with the pointer `held`, its motion as relative). False for every other
+// event, which is ignored. Without explorer mode no modifier is looked at.
 bool ToInput(const SDL_Event& event, bool explore, bool held, Input& input) {
   if (event.type == SDL_KEYDOWN) {
+    if (explore && ToHistoryInput(event.key.keysym, input)) return true;
     input = {InputKind::kKey, event.key.keysym.sym, 0, 0};
     return true;
   }

@@ -1,5 +1,6 @@
 """The real program in a real X server: what it shows, how it ends, how it fails to start."""
 
+import copy
 import os
 import shutil
 import stat
@@ -166,8 +167,9 @@ class WindowTest(WindowCase):
         time.sleep(0.5)
         self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 2)
         self.assertEqual(plot_area(self.x.screenshot(window)), plot_area(shot))
-        # Nor do the explorer's keys: they recompute, as every key does, and change nothing.
-        for count, key in enumerate(("Tab", "c", "p", "k"), start=3):
+        # Nor do the explorer's keys, nor Backspace and Home: they recompute, as every key does,
+        # and change nothing.
+        for count, key in enumerate(("Tab", "c", "p", "k", "BackSpace", "Home"), start=3):
             self.x.key(window, key)
             shot = self.settled_screenshot(program, window, count)
         self.assertTrue(plot_area(shot) == expected_plot())
@@ -1111,6 +1113,119 @@ class JournalTest(WindowCase):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(result.stderr.decode(), "Error in SDL_Init\n")
         self.assertFalse(os.path.exists(fresh))
+
+
+class HistoryTest(WindowCase):
+    """Explorer mode's Backspace, Shift+Backspace and Home with real keys of the X server: each
+    returns to a view the wheel, a drag or a key made, series-render's picture of it pixel for
+    pixel, and the journal's replay shows the window's screen at each of their frames."""
+
+    START = ExplorerTest.START
+    QUIET_FRAMES = 15  # HISTORY_QUIET_FRAMES: frames a change is left alone to become an entry
+    pointer = ExplorerTest.pointer
+    move = ExplorerTest.move
+    journal_lines = JournalTest.journal_lines
+    replayed = JournalTest.replayed
+
+    def frame_lines(self, path):
+        return [line.split() for line in self.journal_lines(path)[:-1] if line[:1].isdigit()]
+
+    def press(self, window, path, key, word, timeout=10.0):
+        """Presses `key` and waits for the frame that handled it, the first new line of the
+        journal that holds `word`: that frame's number and the screen, once it shows the replay
+        of the journal so far at that frame (the server may lag), or the last one taken."""
+        before = len(self.frame_lines(path))
+        self.x.key(window, key)
+        deadline = time.monotonic() + timeout
+        while True:
+            new = [line for line in self.frame_lines(path)[before:] if word in line[1:]]
+            if new:
+                break
+            self.assertLess(time.monotonic(), deadline, self.frame_lines(path)[-3:])
+            time.sleep(0.05)
+        frame = int(new[0][0])
+        expected = self.replayed(path, "--frame", str(frame))
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = plot_area(self.x.screenshot(window))
+            if screen == expected or time.monotonic() > deadline:
+                return frame, screen
+            time.sleep(0.05)
+
+    def leave_alone(self, window, path, word, timeout=10.0):
+        """Waits until the change of the last frame line that holds `word` has been left alone
+        long enough to be an entry: x, a key without a command, is pressed until the journal
+        shows it in a frame that many frames after that one."""
+        deadline = time.monotonic() + timeout
+        while True:
+            changes = [line for line in self.frame_lines(path) if word in line[1:]]
+            if changes:
+                break
+            self.assertLess(time.monotonic(), deadline, self.frame_lines(path)[-3:])
+            time.sleep(0.05)
+        changed = int(changes[-1][0])
+        while True:
+            self.x.key(window, "x")
+            time.sleep(0.05)
+            last = self.frame_lines(path)[-1]
+            if last[1:] == ["#120"] and int(last[0]) >= changed + self.QUIET_FRAMES:
+                return
+            self.assertLess(time.monotonic(), deadline, last)
+
+    def test_back_forward_and_home_return_to_the_views(self):
+        path = os.path.join(self.folder, "session.journal")
+        program = self.start(args=[*self.START, "--journal", path])
+        window = self.x.find_window()
+        program.wait_for_lines("Calc gradient", 1)
+        start = ExplorerView((0.62, -0.78), 0.3)
+        views = [start]
+
+        def changed(view):
+            views.append(copy.deepcopy(view))
+
+        view = copy.deepcopy(start)
+        self.move(window, 100, 300)
+        self.pointer("click", "4")
+        view.wheel(100, 300, True)
+        changed(view)
+        wait_for_plot(self.x, window, rendered_plot(*view.args()))
+        self.leave_alone(window, path, "wheel-in:100,300")
+        self.move(window, 200, 200)
+        self.pointer("mousedown", "1")
+        for column, row in ((230, 190), (260, 170), (230, 150)):
+            self.move(window, column, row)
+        self.pointer("mouseup", "1")
+        view.drag(30, -50)
+        changed(view)
+        wait_for_plot(self.x, window, rendered_plot(*view.args()))
+        self.leave_alone(window, path, "release:230,150")
+        # Tab, then Backspace at once: the change becomes an entry all the same.
+        view.part = "im"
+        changed(view)
+        self.press(window, path, "Tab", "#9")
+        steps = [("BackSpace", "back", 2), ("BackSpace", "back", 1),
+                 ("shift+BackSpace", "forward", 2), ("shift+BackSpace", "forward", 3),
+                 ("shift+BackSpace", "forward", 3), ("Home", "home", 0),
+                 # Home's change is an entry after the last view, which Backspace returns to.
+                 ("BackSpace", "back", 3), ("BackSpace", "back", 2)]
+        grabbed = []
+        for key, word, index in steps:
+            with self.subTest(key=key, view=index):
+                frame, screen = self.press(window, path, key, word)
+                expected = rendered_plot(*views[index].args())
+                self.assertEqual(differing_pixels(screen, expected), 0, views[index].args())
+                grabbed.append((frame, screen))
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+        # Backspace and Home are no keys in the journal but words of their own; Shift is a key.
+        words = [word for line in self.frame_lines(path) for word in line[1:]]
+        self.assertEqual([words.count(w) for w in ("back", "forward", "home", "#8")], [4, 3, 1, 0])
+        self.assertEqual(words.count("#304"), 3)
+        for frame, screen in grabbed:
+            with self.subTest(frame=frame):
+                self.assertEqual(differing_pixels(self.replayed(path, "--frame", str(frame)),
+                                                  screen), 0)
+        self.assertEqual(differing_pixels(self.replayed(path), grabbed[-1][1]), 0)
 
 
 if __name__ == "__main__":
