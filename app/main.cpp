@@ -25,7 +25,9 @@
 #include "session/mouse.h"
 #include "session/start_view.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "web/page_history.h"
+#else
 #include "display/window_icon.h"
 #include "session/save_view.h"
 #endif
@@ -203,9 +205,12 @@ void HoldPointerWhileDragging(Window& window, const Drag& drag) {
 // All pending events, in order, each written to the journal (when it can change anything) and
 // then applied. Events after a close in the same frame are still handled. In explorer mode a
 // resize and f change the window's size, journaled as the resize they make, and a drag holds the
-// pointer.
+// pointer. On the page, the browser's Back or Forward since the last frame comes first.
 void HandleEvents(void* context, FrameRun& run) {
   Window& window = *static_cast<Window*>(context);
+#ifdef __EMSCRIPTEN__
+  ShowAskedPageEntry(run);
+#endif
   SDL_Event event;
   Input input;
   while (SDL_PollEvent(&event)) {
@@ -351,6 +356,9 @@ int main(int argc, char** argv) {
   FrameRun run;
   run.explorer.on = start.view.explore;
   run.view = &start.view;
+#ifdef __EMSCRIPTEN__
+  SharePageHistory(run);
+#endif
   const FrameSteps steps = {&HandleEvents, &Recompute, &ShowFrame, &window};
   while (run.flags.running) {
     // The drift, the start key, the events, the drag's pan, CalcGrid when something asked for it,

@@ -25,6 +25,13 @@ void Navigate(void (*step)(History&, LoopFlags&), Explorer& explorer, LoopFlags&
 
 }  // namespace
 
+void ShowPageEntry(int k, const Settings* outside, Explorer& explorer, LoopFlags& flags) {
+  if (!explorer.on || !explorer.history.begun) return;
+  PanToPointer(explorer.drag, flags);
+  ShowHistoryView(explorer.history, k, outside, flags);
+  Reanchor(explorer.drag);
+}
+
 void ResizePlot(GridSize window, LoopFlags& flags) {
   SERIES_CHECK(MIN_WINDOW_WIDTH <= window.width && window.width <= MAX_WINDOW_WIDTH &&
                MIN_WINDOW_HEIGHT <= window.height && window.height <= MAX_WINDOW_HEIGHT);

@@ -34,6 +34,11 @@ bool InputMatters(const Input& input, const Explorer& explorer);
 // pending pan, a drag held on going on from the view they show.
 void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags);
 
+// The page's Back or Forward to entry k of the history (ShowHistoryView), as a step of the
+// history's keys goes: after a drag's pending pan, a drag held on going on from the view shown.
+// Nothing outside explorer mode or before the first frame.
+void ShowPageEntry(int k, const Settings* outside, Explorer& explorer, LoopFlags& flags);
+
 // Explorer mode's window took `window` pixels (within the bounds of app/state.h): PLOT_SIZE
 // becomes all of it but the panel's columns, and flags.recompute is set, about the same centre
 // and half-size. A plot over which the view's edges would not be finite is not taken.

@@ -116,7 +116,7 @@ void GoHome(History& h, LoopFlags& flags) {
 }
 
 void ShowHistoryView(History& h, int k, const Settings* outside, LoopFlags& flags) {
-  SERIES_CHECK(h.begun);
+  SERIES_CHECK(h.begun && 0 <= k && k <= MAX_HISTORY_ENTRY);
   const Settings* view = HistoryHolds(h, k) ? &Slot(h, k).view : outside;
   if (view == nullptr || !Showable(*view)) return;
   h.changed = false;

@@ -78,7 +78,12 @@ void StepForward(History& h, LoopFlags& flags);
 // flags.recompute when the view changed; nothing when its edges would not be finite on PLOT_SIZE.
 void GoHome(History& h, LoopFlags& flags);
 
-// The page's Back and Forward, the browser having gone to its entry for entry k: entry k's view
+// The entries the page may ask for: 0 to MAX_HISTORY_ENTRY, so that the numbers after them stay
+// within an int; a session makes an entry at most every HISTORY_QUIET_FRAMES frames, far fewer.
+constexpr int MAX_HISTORY_ENTRY = 1 << 30;
+
+// The page's Back and Forward, the browser having gone to its entry for entry k (0 to
+// MAX_HISTORY_ENTRY): entry k's view
 // when it is kept, and otherwise `outside` (the view the browser's entry holds, when given), the
 // history then at k with nothing kept before it. A change not yet an entry is dropped (the browser
 // holds no entry of it). Nothing when neither view can be shown on PLOT_SIZE.

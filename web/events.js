@@ -26,6 +26,14 @@
     SDL.events.push({type: type, keyCode: keyCode});
   };
 
+  // A key sent as by sendKey with Shift held around it, which the program reads from the key's
+  // modifiers.
+  Module.sendShiftedKey = function (keyCode) {
+    SDL.events.push({type: 'keydown', keyCode: 16});
+    Module.sendKey(keyCode);
+    SDL.events.push({type: 'keyup', keyCode: 16});
+  };
+
   // 'mousedown', 'mouseup' or 'mousemove' at canvas pixel (x, y); `button` as the browser counts
   // them (0 left, 2 right, 3 and 4 the wheel's steps in and out, which SDL 1.2 reports as buttons).
   Module.sendMouse = function (type, button, x, y) {

@@ -75,8 +75,12 @@
     return button;
   }
 
-  // The program starts anew from the fragment whenever it changes (a link followed, the switch).
-  window.addEventListener('hashchange', () => window.location.reload());
+  // The program starts anew from the fragment whenever it changes (a link followed, the switch),
+  // but for the browser's Back and Forward between the entries of its own history, whose views it
+  // shows in place.
+  window.addEventListener('hashchange', () => {
+    if (!SeriesViewHistory.ownsEntry()) window.location.reload();
+  });
 
   // The switch between the modes (to `other`, the address of the other mode), and the keypad's
   // button, under the canvas.
@@ -163,10 +167,12 @@
   // here, before the toolchain's own listener on the canvas sees them. Shift+Tab leaves the
   // canvas for the buttons, as Tab alone is one of the program's keys. An Escape takes the view
   // for the start again, and ends the program at once, as in the desktop's window: a key pressed
-  // on purpose, unlike a tap near the keypad's other buttons.
+  // on purpose, unlike a tap near the keypad's other buttons. Home and Backspace are the
+  // program's (its history's, in explorer mode), never the page's scroll or the browser's Back.
   window.addEventListener('keydown', (event) => {
     if (event.target !== canvas) return;
     if (event.key === 'Escape' && !event.repeat) keepEndView();
+    if (event.key === 'Home' || event.key === 'Backspace') event.preventDefault();
     if (event.repeat) {
       event.preventDefault();
       event.stopPropagation();
@@ -237,8 +243,12 @@
       if (params.has('nofont')) Module.FS.unlink('/DejaVuSans.ttf');
       const start = startArguments();
       addControls(start.explore, start.other, start.keypad || touchScreen);
-      if (start.explore) SeriesGestures.attach(canvas, Module.sendMouse, boxing);
-      else canvas.addEventListener('mousedown', () => canvas.focus());
+      if (start.explore) {
+        SeriesGestures.attach(canvas, Module.sendMouse, boxing);
+        SeriesViewHistory.attach();
+      } else {
+        canvas.addEventListener('mousedown', () => canvas.focus());
+      }
       document.body.dataset.mode = start.explore ? 'explore' : 'exact';
       document.body.dataset.arguments = JSON.stringify(start.args);
       status.textContent = start.explore

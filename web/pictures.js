@@ -215,8 +215,8 @@
     openPicture(files[0]);
   });
 
-  // For the page's start again at the view where the program ended.
-  window.SeriesPictures = {viewAddress};
+  // For the page's start again at the view where the program ended, and the history's entries.
+  window.SeriesPictures = {viewAddress, addressWith, withBytes};
 
   for (const button of buttons) button.disabled = true;
   Module.postRun = [].concat(Module.postRun || [], () => {

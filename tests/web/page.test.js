@@ -156,6 +156,8 @@ describe('the page', () => {
          await started('exact');
          assert.equal(await page.evaluate(() => window.location.hash), '#terms=100&exact');
          assert.equal(await page.$eval('#mode', (e) => e.textContent), 'Explorer mode');
+         // The exact window has no history of views: no buttons for it.
+         assert.equal(await page.$('#view-back'), null);
          assert.ok((await explorer.panel()).includes('M (/): 100'));
          await page.click('#mode');
          await started('explore');
@@ -248,6 +250,75 @@ describe('the page', () => {
                         h.desktopReplay(['--palette', 'viridis'],
                                         [[at('box', from), at('move', to), at('release', to)]]),
                         'the box');
+    assert.deepEqual(explorer.errors, []);
+    await page.close();
+  });
+
+  test('Backspace, Shift+Backspace, Home, their buttons and the browser\'s Back and Forward go ' +
+       'through the views in place', kLimit, async () => {
+    const options = ['--center', '0.3,-0.2', '--half-size', '1'];
+    const explorer = await open('#center=0.3,-0.2&half-size=1');
+    const page = explorer.page;
+    // A page that Home would scroll, and a mark that a new start would lose.
+    await page.evaluate(() => {
+      window.__mark = true;
+      window.__keys = [];
+      window.addEventListener('keydown', (e) => window.__keys.push([e.key, e.defaultPrevented]));
+      document.body.style.minHeight = '4000px';
+      window.scrollTo(0, 60);
+    });
+    const point = await pointAt(explorer, 120, 90);
+    const changes = [];
+    const views = [h.desktopRender(options)];
+    let recomputations = (await explorer.sample()).recomputations;
+    // The step's view, the browser's entry for the program's entry `at`, and the page as it was.
+    async function shows(what, view, at) {
+      await explorer.waitFor(async () => await page.evaluate(() => window.history.state.at) ===
+                             at, `${what}: the browser's entry ${at}`);
+      recomputations = (await h.settle(explorer, recomputations + 1)).recomputations;
+      h.assertPlotMatches(await explorer.plot(), views[view], what);
+      assert.deepEqual(await page.evaluate(() => [window.__mark, window.scrollY]), [true, 60], what);
+    }
+    async function change(what, gesture, inputs) {
+      await gesture();
+      changes.push(inputs);
+      views.push(h.desktopReplay(options, changes));
+      await shows(what, views.length - 1, views.length - 1);
+    }
+    await change('wheel in', async () => {
+      await page.mouse.move(point.x, point.y);
+      await page.mouse.wheel({deltaY: -100});
+    }, [at('wheel-in', point)]);
+    await change('Tab', () => explorer.press(['Tab']), ['#9']);
+    await change('=', () => explorer.press(['Equal']), ['=']);
+    const steps = [
+      ['Backspace', () => explorer.press(['Backspace']), 2, 2],
+      ['the browser\'s Back', () => page.goBack(), 1, 1],
+      ['the browser\'s Forward', () => page.goForward(), 2, 2],
+      ['Shift+Backspace', async () => {
+        await page.keyboard.down('Shift');
+        await page.keyboard.press('Backspace');
+        await page.keyboard.up('Shift');
+      }, 3, 3],
+      ['the Back button', () => page.click('#view-back'), 2, 2],
+      ['the Forward button', () => page.click('#view-forward'), 3, 3],
+      // The start view is a change like any other: an entry after the view it left.
+      ['the Start view button', () => page.click('#view-home'), 0, 4],
+      ['the browser\'s Back again', () => page.goBack(), 3, 3],
+      ['Home', () => explorer.press(['Home']), 0, 4],
+    ];
+    for (const [what, step, view, entry] of steps) {
+      await step();
+      await shows(what, view, entry);
+    }
+    assert.deepEqual(await page.evaluate(() => window.__keys.filter(
+                         ([key]) => key === 'Home' || key === 'Backspace')),
+                     [['Backspace', true], ['Backspace', true], ['Home', true]]);
+    // Each entry's address is its view's, as "Link to this view" gives it.
+    assert.deepEqual(await page.evaluate(() => [
+      window.location.hash, '#' + Module.UTF8ToString(Module._SeriesViewFragment())]),
+                     ['#half-size=1&center=0.29999999999999999,-0.20000000000000001',
+                      '#half-size=1&center=0.29999999999999999,-0.20000000000000001']);
     assert.deepEqual(explorer.errors, []);
     await page.close();
   });
