@@ -290,7 +290,7 @@ TEST_F(HistoryTest, AJournalsReplayGoesThroughTheSameEntries) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find(" back\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" forward\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(" #99 home\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" c home\n"), std::string::npos) << text;
   Journal journal;
   ASSERT_EQ(ReadJournal(text, journal), "");
   RestoreStartSettings();

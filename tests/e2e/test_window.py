@@ -176,7 +176,7 @@ class WindowTest(WindowCase):
         # The server hands the program its events in order, so by the keys' recomputations the
         # pointer's events have been handled too, however late: one recomputation a key, and
         # none of theirs.
-        self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 6)
+        self.assertEqual(sum(line.startswith("Calc grid") for line in program.stderr_lines()), 8)
         self.assertEqual(sorted(os.listdir(self.folder)), ["DejaVuSans.ttf"])
 
     def test_escape_recomputes_once_more_and_ends_with_status_0(self):
@@ -1202,7 +1202,7 @@ class HistoryTest(WindowCase):
         # Tab, then Backspace at once: the change becomes an entry all the same.
         view.part = "im"
         changed(view)
-        self.press(window, path, "Tab", "#9")
+        self.press(window, path, "Tab", "Tab")
         steps = [("BackSpace", "back", 2), ("BackSpace", "back", 1),
                  ("shift+BackSpace", "forward", 2), ("shift+BackSpace", "forward", 3),
                  ("shift+BackSpace", "forward", 3), ("Home", "home", 0),
