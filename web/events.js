@@ -39,4 +39,17 @@
   Module.sendMouse = function (type, button, x, y) {
     SDL.events.push({type: type, button: button, canvasX: x, canvasY: y});
   };
+
+  // The window's new size, as SDL_VIDEORESIZE reports a desktop window's: the program sets its
+  // video mode (the canvas's backing store) and its plot from it. A resize not yet read gives way
+  // to the newer, so that a window dragged for a while costs one new plot a frame at most.
+  Module.sendResize = function (width, height) {
+    const waiting = SDL.events.find((event) => event.type === 'resize');
+    if (waiting) {
+      waiting.w = width;
+      waiting.h = height;
+    } else {
+      SDL.events.push({type: 'resize', w: width, h: height});
+    }
+  };
 })();

@@ -15,6 +15,9 @@
   const complaint = document.getElementById('fragment-message');
   const actions = document.getElementById('actions');
   const keypad = document.getElementById('keypad');
+  const view = document.getElementById('view');
+  const plot = document.getElementById('plot');
+  const panel = document.getElementById('panel');
   const params = new URLSearchParams(window.location.search);
   // As it stands in the address: nothing is decoded, so a '+' is a plus.
   const fragment = window.location.hash.slice(1);
@@ -214,6 +217,46 @@
     }
   }, true);
 
+  // Explorer mode's plot laid out in the page (web/layout.js), its new sizes sent to the program
+  // as the desktop's window sends them, as SDL_VIDEORESIZE events (web/events.js).
+  function layOut() {
+    return SeriesLayout.attach({
+      view, plot, canvas, panel,
+      below: [panel, actions],
+      resize: (width, height) => Module.sendResize(width, height),
+      said: writeError,
+    });
+  }
+
+  // The panel's lines beside the plot, as the program formats them (web/page_panel.cpp), renewed
+  // at each of the browser's frames while the program sleeps between its own.
+  function showPanel() {
+    let shown = '';
+    const renew = () => {
+      if (document.body.dataset.ended) return;
+      if (!Module.seriesBusy) {
+        const text = Module.UTF8ToString(Module._SeriesPanelText());
+        if (text !== shown) panel.textContent = shown = text;
+      }
+      requestAnimationFrame(renew);
+    };
+    renew();
+  }
+
+  // f, the desktop's full screen key, asks the browser to fill the screen with the plot and its
+  // panel; the program gets the key as on the desktop, where it does the same.
+  window.addEventListener('keydown', (event) => {
+    if (event.target !== canvas || event.repeat || document.body.dataset.mode !== 'explore' ||
+        event.key !== 'f' || event.ctrlKey || event.altKey || event.metaKey) {
+      return;
+    }
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (view.requestFullscreen) {
+      view.requestFullscreen().catch((error) => writeError('No full screen: ' + error.message));
+    }
+  });
+
   window.Module = {
     canvas: canvas,
     // Keys drive the program while the canvas has the focus, which it has from the start.
@@ -250,14 +293,25 @@
         canvas.addEventListener('mousedown', () => canvas.focus());
       }
       document.body.dataset.mode = start.explore ? 'explore' : 'exact';
-      document.body.dataset.arguments = JSON.stringify(start.args);
       status.textContent = start.explore
         ? 'Running in explorer mode: the keys work while the canvas has the focus; the wheel ' +
           'or a pinch zooms, a drag pans (with Shift or Box zoom, it draws a box to zoom to), a ' +
-          'right click or a long press sets x.'
+          'right click or a long press sets x; f fills the screen with the plot.'
         : 'Running: the keys work while the canvas has the focus.';
+      // The plot as large as the page leaves room for beside its panel, from its first frame on.
+      panel.hidden = !start.explore;
+      const layout = start.explore ? layOut() : null;
+      if (layout) {
+        const size = layout.window();
+        start.args.splice(1, 0, '--window', `${size.width}x${size.height}`);
+      }
+      document.body.dataset.arguments = JSON.stringify(start.args);
       canvas.focus();
       Module.callMain(start.args);
+      if (layout) {
+        layout.start();
+        showPanel();
+      }
     },
     onExit: (code) => {
       if (code === 0) {

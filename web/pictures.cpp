@@ -47,13 +47,19 @@ std::string& LastText() {
 
 extern "C" {
 
-// The side of the plot in pixels, GRID_SIZE: the page's script sizes what it encodes by it.
-EMSCRIPTEN_KEEPALIVE int SeriesPlotSize() {
-  return GRID_SIZE;
+// The plot's columns and rows, PLOT_SIZE (400 by 400 in the exact window): the page's script sizes
+// what it encodes and the canvas it lays out by them.
+EMSCRIPTEN_KEEPALIVE int SeriesPlotWidth() {
+  return PLOT_SIZE.width;
+}
+
+EMSCRIPTEN_KEEPALIVE int SeriesPlotHeight() {
+  return PLOT_SIZE.height;
 }
 
 // Takes the plot as the window shows it now, with its marker, and its settings. Returns its RGB
-// rows (PLOT_RGB_SIZE bytes, valid until the next call), for the page to encode.
+// rows (3 * W * H bytes for the PLOT_SIZE plot, valid until the next call), for the page to
+// encode.
 EMSCRIPTEN_KEEPALIVE const uint8_t* SeriesTakeView() {
   TakenView() = TakeViewPicture();
   return TakenView().rgb.data();

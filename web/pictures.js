@@ -70,13 +70,13 @@
     }
   }
 
-  // The taken view's RGB rows as a PNG, encoded by the browser.
-  function encodePlot(rgb, side) {
+  // The taken view's RGB rows, `width` by `height`, as a PNG, encoded by the browser.
+  function encodePlot(rgb, width, height) {
     const plot = document.createElement('canvas');
-    plot.width = side;
-    plot.height = side;
+    plot.width = width;
+    plot.height = height;
     const context = plot.getContext('2d');
-    const image = context.createImageData(side, side);
+    const image = context.createImageData(width, height);
     for (let i = 0, j = 0; j < rgb.length; i += 4, j += 3) {
       image.data[i] = rgb[j];
       image.data[i + 1] = rgb[j + 1];
@@ -104,11 +104,12 @@
     if (refuseWhenNotRunning()) return;
     // The pixels and the settings of one moment: the program's frames go on while the browser
     // encodes.
-    const side = Module._SeriesPlotSize();
-    const rgb = bytesAt(Module._SeriesTakeView(), side * side * 3);
+    const width = Module._SeriesPlotWidth();
+    const height = Module._SeriesPlotHeight();
+    const rgb = bytesAt(Module._SeriesTakeView(), width * height * 3);
     let png;
     try {
-      png = new Uint8Array(await (await encodePlot(rgb, side)).arrayBuffer());
+      png = new Uint8Array(await (await encodePlot(rgb, width, height)).arrayBuffer());
     } catch (error) {
       say('cannot save the view: ' + error.message);
       return;

@@ -105,6 +105,10 @@ describe('both browser engines', {skip: kSkip}, () => {
          ];
          const explorers = await openAll();
          let recomputations = explorers.map(() => 1);
+         await Promise.all(explorers.map((e) => e.settle(1)));
+         // Both pages lay out the same plot, which follows the page's size.
+         const sizes = await Promise.all(explorers.map((e) => e.plotSize()));
+         assert.deepEqual(sizes[1], sizes[0], 'the plots\' sizes');
          const keys = [];
          for (const [name, row] of views) {
            await Promise.all(explorers.map((e) => e.press(row)));
@@ -112,7 +116,7 @@ describe('both browser engines', {skip: kSkip}, () => {
            const atLeasts = recomputations.map((n) => n + (row.length > 0 ? 1 : 0));
            const shown = await samePlots(explorers, atLeasts, name);
            recomputations = shown.recomputations;
-           const expected = h.desktopPlotAfterKeys(keys.map((k) => kSymbol[k]));
+           const expected = h.desktopExplorerAfterKeys(keys.map((k) => kSymbol[k]), sizes[0]);
            const differing = h.assertPlotMatches(shown.plot, expected, name);
            t.diagnostic(`${name}: the same in both engines; ${differing} pixels differ from ` +
                         `the desktop's`);

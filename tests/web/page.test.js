@@ -33,6 +33,22 @@ function sidewaysOverflow(page) {
   return page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
 }
 
+// Where the page has put the plot's box, the panel and the buttons, in CSS pixels.
+function pageLayout(page) {
+  return page.evaluate(() => {
+    const box = (id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return {left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width,
+              height: r.height};
+    };
+    return {scrollWidth: document.documentElement.scrollWidth, innerWidth: window.innerWidth,
+            plot: box('plot'), panel: box('panel'), actions: box('actions'),
+            panelPlace: document.getElementById('view').dataset.panel,
+            panelText: document.getElementById('panel').textContent,
+            rendering: getComputedStyle(document.getElementById('canvas')).imageRendering};
+  });
+}
+
 let server;
 let browser;
 
@@ -61,12 +77,13 @@ async function open(fragment = '', viewport = null) {
 async function pointAt(explorer, column, row) {
   const rect = await explorer.page.$eval('#canvas', (canvas) => {
     const r = canvas.getBoundingClientRect();
-    return {left: r.left, top: r.top, width: r.width, height: r.height};
+    return {left: r.left, top: r.top, width: r.width, height: r.height,
+            columns: canvas.width, rows: canvas.height};
   });
-  const x = Math.round(rect.left + (column + 0.5) * rect.width / 600);
-  const y = Math.round(rect.top + (row + 0.5) * rect.height / 400);
-  return {x, y, column: Math.floor((x - rect.left) * 600 / rect.width),
-          row: Math.floor((y - rect.top) * 400 / rect.height)};
+  const x = Math.round(rect.left + (column + 0.5) * rect.width / rect.columns);
+  const y = Math.round(rect.top + (row + 0.5) * rect.height / rect.rows);
+  return {x, y, column: Math.floor((x - rect.left) * rect.columns / rect.width),
+          row: Math.floor((y - rect.top) * rect.rows / rect.height)};
 }
 
 const at = (word, point) => `${word}:${point.column},${point.row}`;
@@ -75,12 +92,14 @@ const at = (word, point) => `${word}:${point.column},${point.row}`;
 // of the session so far; each step is one frame of the session.
 async function checkSession(explorer, steps, t) {
   const frames = [];
+  const size = await explorer.plotSize();
   let recomputations = (await explorer.sample()).recomputations;
   for (const {name, gesture} of steps) {
     const inputs = await gesture();
     frames.push(inputs);
     recomputations = (await h.settle(explorer, recomputations + 1)).recomputations;
-    const differing = h.assertPlotMatches(await explorer.plot(), h.desktopReplay([], frames), name);
+    const differing = h.assertPlotMatches(await explorer.plot(),
+                                          h.desktopReplay([], frames, size), name);
     t.diagnostic(`${name} (${inputs.join(' ')}): ${differing} pixels differ`);
   }
   assert.deepEqual(explorer.errors, []);
@@ -103,7 +122,8 @@ describe('the page', () => {
     for (const row of rows) {
       const explorer = await open(row.fragment);
       const page = explorer.page;
-      h.assertPlotMatches(await explorer.plot(), h.desktopRender(row.options), row.fragment);
+      h.assertPlotMatches(await explorer.plot(),
+                          h.desktopRender(row.options, await explorer.plotSize()), row.fragment);
       assert.equal(await page.evaluate(() => document.body.dataset.mode), row.mode, row.fragment);
       assert.equal(await page.$eval('#keypad', (e) => !e.hidden), row.keypad, row.fragment);
       assert.equal(await page.$eval('#fragment-message', (e) => e.hidden), true);
@@ -126,7 +146,8 @@ describe('the page', () => {
            const shown = await page.$eval('#fragment-message', (e) => e.hidden ? '' : e.textContent);
            assert.ok(shown.includes(message), `${fragment}: ${shown}`);
            assert.equal(await page.evaluate(() => document.body.dataset.mode), 'explore');
-           h.assertPlotMatches(await explorer.plot(), h.desktopRender(), fragment);
+           h.assertPlotMatches(await explorer.plot(),
+                               h.desktopRender([], await explorer.plotSize()), fragment);
            assert.deepEqual(explorer.errors, []);
            await page.close();
          }
@@ -213,13 +234,15 @@ describe('the page', () => {
     // The panel keeps its background where no text is, although the program's copy of the screen
     // is written out whole at each frame: its left margin, and, once c has taken the view lines
     // away, everything below the radius line.
-    assert.equal(await panelPixelsNotBackground(explorer, 400, 0, 10, 400), 0, 'the margin');
+    const size = await explorer.plotSize();
+    assert.equal(await panelPixelsNotBackground(explorer, size.width, 0, 10, size.height), 0,
+                 'the margin');
     const recomputations = (await explorer.sample()).recomputations;
     await explorer.press(['KeyC']);
     await h.settle(explorer, recomputations + 1);
     assert.ok(!(await explorer.panel()).some((line) => line.startsWith('centre:')));
-    assert.equal(await panelPixelsNotBackground(explorer, 400, 240, 200, 160), 0,
-                 'where the view lines were');
+    assert.equal(await panelPixelsNotBackground(explorer, size.width, 240, 200, size.height - 240),
+                 0, 'where the view lines were');
     await page.close();
   });
 
@@ -339,58 +362,54 @@ function panelPixelsNotBackground(explorer, x, y, width, height) {
 }
 
 describe('the page on a phone (390 x 844, touch)', () => {
-  test('fits the viewport: no sideways scrolling, the canvas scaled and crisp, the keypad shown ' +
-       'with what its keys do', kLimit, async () => {
-         let explorer = await open('', kPhone);
-         let page = explorer.page;
-         // A touch screen shows the keypad from the start. Chromium's emulation of a phone's touch
-         // makes one that the page can tell; Firefox's sends touches without it, so there the
-         // keypad comes with the address's word.
-         const touchScreen = await page.evaluate(
-             () => window.matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window);
-         assert.equal(await page.$eval('#keypad', (e) => !e.hidden), touchScreen);
-         if (!touchScreen) {
-           await page.close();
-           explorer = await open('#keypad', kPhone);
-           page = explorer.page;
-         }
-         const layout = await page.evaluate(() => {
-           const canvas = document.getElementById('canvas');
-           const rect = canvas.getBoundingClientRect();
-           return {scrollWidth: document.documentElement.scrollWidth, innerWidth: window.innerWidth,
-                   left: rect.left, right: rect.right, width: rect.width, height: rect.height,
-                   rendering: getComputedStyle(canvas).imageRendering};
-         });
-         assert.equal(layout.innerWidth, 390);
-         assert.ok(layout.scrollWidth <= 390, `the page is ${layout.scrollWidth} pixels wide`);
-         assert.ok(layout.left >= 0 && layout.right <= 390, JSON.stringify(layout));
-         assert.ok(layout.width < 600 && Math.abs(layout.height - layout.width * 400 / 600) < 1,
-                   JSON.stringify(layout));
-         assert.equal(layout.rendering, 'pixelated');
+  test('fits the viewport: no sideways scrolling, the plot filling the width with the panel ' +
+       'under it and the buttons in sight, the keypad shown with what its keys do', kLimit,
+  async () => {
+    let explorer = await open('', kPhone);
+    let page = explorer.page;
+    // A touch screen shows the keypad from the start. Chromium's emulation of a phone's touch
+    // makes one that the page can tell; Firefox's sends touches without it, so there the
+    // keypad comes with the address's word.
+    const touchScreen = await page.evaluate(
+        () => window.matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window);
+    assert.equal(await page.$eval('#keypad', (e) => !e.hidden), touchScreen);
+    if (!touchScreen) {
+      await page.close();
+      explorer = await open('#keypad', kPhone);
+      page = explorer.page;
+    }
+    const layout = await pageLayout(page);
+    assert.equal(layout.innerWidth, 390);
+    assert.ok(layout.scrollWidth <= 390, `the page is ${layout.scrollWidth} pixels wide`);
+    assert.ok(layout.plot.left >= 0 && layout.plot.right <= 390 && layout.plot.width > 300,
+              JSON.stringify(layout));
+    assert.equal(layout.rendering, 'pixelated');
+    // The panel under the plot, and the buttons in sight under it: the page around the canvas,
+    // whose touches are the program's, is there to scroll to the keypad by.
+    assert.equal(layout.panelPlace, 'below');
+    assert.ok(layout.panel.top >= layout.plot.bottom, JSON.stringify(layout));
+    assert.match(layout.panelText, /^FPS: .*\nM \(\/\): 50\n/s);
+    assert.ok(layout.actions.bottom <= 844, JSON.stringify(layout));
 
-         // Every key of the key table, as the table writes it, beside what it does, both within
-         // its button, and named for screen readers by what it does.
-         const buttons = await page.$$eval('#keypad .keypad-key', (all) => all.map((b) => {
-           const box = b.getBoundingClientRect();
-           const inside = [...b.children].every((span) => {
-             const r = span.getBoundingClientRect();
-             return r.width > 0 && r.left >= box.left && r.right <= box.right &&
-                    r.top >= box.top && r.bottom <= box.bottom;
-           });
-           return {key: b.querySelector('.key').textContent,
-                   shown: b.querySelector('.does').textContent, inside,
-                   name: b.getAttribute('aria-label')};
-         }));
-         assert.deepEqual(Object.fromEntries(buttons.map((b) => [b.key, b.shown])), kShown);
-         assert.ok(buttons.every((b) => b.inside && b.name && b.name.length > 5),
-                   JSON.stringify(buttons));
-
-         // The page wider than its viewport at 600 pixels is the fault this guards against: the
-         // same page at a desktop's width shows the canvas 1:1.
-         await page.setViewport({width: 1300, height: 900});
-         assert.equal(await page.$eval('#canvas', (c) => c.getBoundingClientRect().width), 600);
-         await page.close();
-       });
+    // Every key of the key table, as the table writes it, beside what it does, both within
+    // its button, and named for screen readers by what it does.
+    const buttons = await page.$$eval('#keypad .keypad-key', (all) => all.map((b) => {
+      const box = b.getBoundingClientRect();
+      const inside = [...b.children].every((span) => {
+        const r = span.getBoundingClientRect();
+        return r.width > 0 && r.left >= box.left && r.right <= box.right &&
+               r.top >= box.top && r.bottom <= box.bottom;
+      });
+      return {key: b.querySelector('.key').textContent,
+              shown: b.querySelector('.does').textContent, inside,
+              name: b.getAttribute('aria-label')};
+    }));
+    assert.deepEqual(Object.fromEntries(buttons.map((b) => [b.key, b.shown])), kShown);
+    assert.ok(buttons.every((b) => b.inside && b.name && b.name.length > 5),
+              JSON.stringify(buttons));
+    assert.deepEqual(explorer.errors, []);
+    await page.close();
+  });
 
   test('the keypad\'s buttons tapped act as the keys', kLimit, async () => {
     const explorer = await open('#keypad', kPhone);
@@ -405,7 +424,8 @@ describe('the page on a phone (390 x 844, touch)', () => {
       recomputations = (await h.settle(explorer, recomputations + 1)).recomputations;
     }
     h.assertPlotMatches(await explorer.plot(),
-                        h.desktopPlotAfterKeys(taps.map(([, symbol]) => symbol)), 'after the taps');
+                        h.desktopExplorerAfterKeys(taps.map(([, symbol]) => symbol),
+                                                   await explorer.plotSize()), 'after the taps');
     // The arrows give x a drift, and the opposite arrow stops it.
     for (const [go, stop, drift] of [['\u2192', '\u2190', '0.01+0.00i'],
                                      ['\u2191', '\u2193', '0.00+0.01i']]) {
@@ -463,7 +483,9 @@ describe('the page on a phone (390 x 844, touch)', () => {
     assert.equal(await page.evaluate(() => window.location.hash), new URL(link).hash + '&keypad');
     assert.equal(await page.$eval('#keypad', (e) => !e.hidden), true);
     await h.settle(explorer, 1);
-    h.assertPlotMatches(await explorer.plot(), h.desktopRender(['--view', link]), 'started again');
+    h.assertPlotMatches(await explorer.plot(),
+                        h.desktopRender(['--view', link], await explorer.plotSize()),
+                        'started again');
     assert.deepEqual(explorer.errors, []);
     await page.close();
   });
@@ -478,7 +500,8 @@ describe('the page on a phone (390 x 844, touch)', () => {
     assert.ok(await page.evaluate(() => window.scrollY) > 0, 'the page did not scroll');
     const from = await pointAt(explorer, 300, 200);
     const to = await pointAt(explorer, 360, 150);
-    const mid = await pointAt(explorer, 250, 180);
+    // Halfway across the plot, so that both fingers of the widest pinch lie on it.
+    const mid = await pointAt(explorer, Math.floor((await explorer.plotSize()).width / 2), 180);
     const press = await pointAt(explorer, 120, 300);
     const pinch = async (start, end) => {
       const left = await touch.touchStart(mid.x - start, mid.y);
@@ -516,6 +539,75 @@ describe('the page on a phone (390 x 844, touch)', () => {
         return [at('pick', press)];
       }},
     ], t);
+    await page.close();
+  });
+});
+
+describe('the plot at the device\'s pixels', () => {
+  // ?cells lifts the cap on the cells, which a ratio of 2 or 3 would reach here.
+  const kAnyCells = '?cells=4000000';
+
+  test('at a device pixel ratio of 1, 2 and 3 the plot has a cell for each device pixel and is ' +
+       'series-render\'s picture of its size, pixel for pixel; past the cap it has fewer cells',
+  kLimit, async (t) => {
+    const fragment = 'x=-0.7,0.1&center=0.3,0';
+    for (const ratio of [1, 2, 3]) {
+      const explorer = await open(`${kAnyCells}#${fragment}`,
+                                  {width: 480, height: 800, deviceScaleFactor: ratio});
+      const size = await explorer.plotSize();
+      const layout = await pageLayout(explorer.page);
+      assert.ok(Math.abs(layout.plot.width * ratio - size.width) < 0.5 &&
+                Math.abs(layout.plot.height * ratio - size.height) < 0.5,
+                `${ratio}: ${JSON.stringify(size)} in ${JSON.stringify(layout.plot)}`);
+      assert.equal(h.differingPixels(await explorer.plot(),
+                                     h.desktopRender(['--view', fragment], size)), 0, `${ratio}`);
+      t.diagnostic(`ratio ${ratio}: ${size.width} x ${size.height} cells`);
+      assert.deepEqual(explorer.errors, []);
+      await explorer.page.close();
+    }
+    const capped = await open('', {width: 480, height: 800, deviceScaleFactor: 3});
+    const size = await capped.plotSize();
+    const cells = size.width * size.height;
+    assert.ok(cells <= 262144 * 1.01 && cells >= 262144 * 0.98, JSON.stringify(size));
+    assert.match(await capped.page.$eval('#log', (e) => e.textContent),
+                 new RegExp(`drawn at ${size.width} x ${size.height} cells and scaled`));
+    assert.equal(h.differingPixels(await capped.plot(), h.desktopRender([], size)), 0, 'capped');
+    await capped.page.close();
+  });
+
+  test('a rotation, a window resized and f\'s full screen re-size the plot about the same ' +
+       'centre and half-size, as the desktop\'s resizes do', kLimit, async () => {
+    const view = ['--view', 'x=-0.7,0.1&center=0.3,0.2&half-size=1.5'];
+    const explorer = await open(`${kAnyCells}#${view[1]}`,
+                                {width: 390, height: 844, deviceScaleFactor: 2, hasTouch: true});
+    const page = explorer.page;
+    const start = await explorer.plotSize();
+    // A zoom first, so that the view is the session's own, not the start's.
+    await explorer.press(['Equal']);
+    const frames = [['=']];
+    let recomputations = (await h.settle(explorer, 2)).recomputations;
+    let size = start;
+    const resized = async (what, act, place) => {
+      await act();
+      await explorer.waitFor(async () => {
+        const now = await explorer.plotSize();
+        return now.width !== size.width || now.height !== size.height;
+      }, `the plot re-sized after ${what}`);
+      recomputations = (await h.settle(explorer, recomputations + 1)).recomputations;
+      size = await explorer.plotSize();
+      frames.push([`resize:${size.width + 200},${size.height}`]);
+      assert.equal(h.differingPixels(await explorer.plot(), h.desktopReplay(view, frames, start)),
+                   0, what);
+      assert.equal((await pageLayout(page)).panelPlace, place, what);
+    };
+    await resized('a rotation', () => page.setViewport(
+        {width: 844, height: 390, deviceScaleFactor: 2, hasTouch: true}), 'beside');
+    // Still with touch: a change of it would load the page again.
+    await resized('a window resized', () => page.setViewport(
+        {width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true}), 'beside');
+    await resized('f', () => explorer.press(['KeyF']), 'beside');
+    assert.equal(await page.evaluate(() => document.fullscreenElement.id), 'view');
+    assert.deepEqual(explorer.errors, []);
     await page.close();
   });
 });

@@ -277,14 +277,19 @@ async function openExplorer(browser, url, options = {}) {
         else if (now.frames >= last.frames + 3) return now;
       }
     },
+    // The plot's cells, as the program says them: {width, height}.
+    plotSize: () => page.evaluate(() => ({
+      width: Module._SeriesPlotWidth(), height: Module._SeriesPlotHeight(),
+    })),
     // The plot area of the canvas as RGB, rows from the top.
     async plot() {
       const base64 = await page.evaluate(() => {
-        // The program says the plot's side.
-        const size = Module._SeriesPlotSize();
+        // The program says the plot's size.
+        const width = Module._SeriesPlotWidth();
+        const height = Module._SeriesPlotHeight();
         const canvas = document.getElementById('canvas');
-        const rgba = canvas.getContext('2d').getImageData(0, 0, size, size).data;
-        const rgb = new Uint8Array(size * size * 3);
+        const rgba = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+        const rgb = new Uint8Array(width * height * 3);
         for (let i = 0, j = 0; i < rgba.length; i += 4) {
           rgb[j++] = rgba[i];
           rgb[j++] = rgba[i + 1];
@@ -307,14 +312,16 @@ async function openExplorer(browser, url, options = {}) {
     },
     // The page's point of the canvas's pixel (column, row), wherever the page has put the canvas
     // and at whatever scale it shows it: a whole CSS pixel, since Chromium truncates a fraction
-    // of one where Firefox rounds it.
+    // of one where Firefox rounds it, the one nearest the pixel's centre, which lies on the pixel
+    // wherever a pixel is a CSS pixel or larger (the engines lay the canvas out a fraction of a
+    // CSS pixel apart).
     async at(column, row) {
       const box = await page.$eval('#canvas', (canvas) => {
         const rect = canvas.getBoundingClientRect();
         return {left: rect.left, top: rect.top, scale: rect.width / canvas.width};
       });
-      return {x: Math.floor(box.left + (column + 0.5) * box.scale),
-              y: Math.floor(box.top + (row + 0.5) * box.scale)};
+      return {x: Math.round(box.left + (column + 0.5) * box.scale),
+              y: Math.round(box.top + (row + 0.5) * box.scale)};
     },
     // Wheel steps over the pixel (column, row): `steps` > 0 away from the user (zooming in).
     async wheel(column, row, steps) {
@@ -369,22 +376,39 @@ function desktopPlotAfterKeys(symbols) {
                                     {maxBuffer: 1 << 22, stdio: ['ignore', 'pipe', 'ignore']});
 }
 
-// The desktop renderer's plot with its marker for the given options, as RGB.
-function desktopRender(options = []) {
-  const png = childProcess.execFileSync(RENDER, ['--marker', '--output', '-', ...options],
-                                        {maxBuffer: 1 << 22, stdio: ['ignore', 'pipe', 'ignore']});
+// The renderer's option of a plot of `size` ({width, height}), none for the window's 400 by 400.
+function sizeOption(size) {
+  return size ? ['--size', `${size.width}x${size.height}`] : [];
+}
+
+// The plot that explorer mode's window of a plot of `size` shows after `symbols` (SDL 1.2 key
+// symbols) from the start settings, one a frame, as RGB: the desktop's replay of that session.
+function desktopExplorerAfterKeys(symbols, size) {
+  return desktopReplay([], symbols.map((symbol) => [`#${symbol}`]), size);
+}
+
+// The desktop renderer's plot with its marker for the given options, at `size` when given, as RGB.
+function desktopRender(options = [], size = null) {
+  const png = childProcess.execFileSync(
+      RENDER, ['--marker', '--output', '-', ...options, ...sizeOption(size)],
+      {maxBuffer: 1 << 26, stdio: ['ignore', 'pipe', 'ignore']});
   return readPngRgb(png);
 }
 
+// The program's panel columns beside the plot, PANEL_WIDTH.
+const kPanelColumns = 200;
+
 // The plot that the window shows last in a session replayed by the desktop renderer
 // (series-render --journal), as RGB: the session starts in explorer mode at the view of the
-// renderer's options `view`, and `frames` holds each frame's inputs as a journal writes them
-// ("wheel-in:200,150", "press:10,20", "d"), one array a frame.
-function desktopReplay(view, frames) {
+// renderer's options `view` with a plot of `size` ({width, height}, 400 by 400 unless given), and
+// `frames` holds each frame's inputs as a journal writes them ("wheel-in:200,150", "press:10,20",
+// "d", "#100", "resize:900,500"), one array a frame.
+function desktopReplay(view, frames, size = {width: 400, height: 400}) {
   const settings = childProcess.execFileSync(RENDER, ['--marker', '--print-settings', ...view],
                                              {stdio: ['ignore', 'pipe', 'ignore']})
     .toString().split('\n').filter((line) => /^[a-z-]+=/.test(line) && !line.startsWith('radius='));
-  const journal = ['series-explorer journal 1', ...settings, 'keys=', 'explore=1', 'frames',
+  const window = `window=${size.width + kPanelColumns}x${size.height}`;
+  const journal = ['series-explorer journal 1', ...settings, 'keys=', 'explore=1', window, 'frames',
                    ...frames.map((inputs, k) => `${k + 1} ${inputs.join(' ')}`),
                    `end ${frames.length + 1}`, ''].join('\n');
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'series-journal-'));
@@ -393,7 +417,7 @@ function desktopReplay(view, frames) {
     fs.writeFileSync(file, journal);
     return readPngRgb(childProcess.execFileSync(
         RENDER, ['--journal', file, '--output', '-'],
-        {maxBuffer: 1 << 22, stdio: ['ignore', 'pipe', 'ignore']}));
+        {maxBuffer: 1 << 26, stdio: ['ignore', 'pipe', 'ignore']}));
   } finally {
     fs.rmSync(folder, {recursive: true, force: true});
   }
@@ -485,6 +509,6 @@ function runWithExplorer(work, options = {}) {
 
 module.exports = {
   SITE, RENDER, ENGINES: kEngines, ENGINE, sleep, settle, assertPlotMatches, serve, launch,
-  openExplorer, runWithExplorer, desktopPlotAfterKeys, desktopRender, desktopReplay, readPngRgb,
-  differingPixels,
+  openExplorer, runWithExplorer, desktopPlotAfterKeys, desktopExplorerAfterKeys, desktopRender,
+  desktopReplay, readPngRgb, differingPixels,
 };

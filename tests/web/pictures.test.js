@@ -159,6 +159,7 @@ describe('the page\'s pictures', () => {
     const keys = ['KeyD', 'Digit0', 'BracketLeft', 'Minus'];
     await pressEach(explorer, keys);
     const plot = await explorer.plot();
+    const size = await explorer.plotSize();
     await click(page, '#save-picture');
     await explorer.waitFor(() => page.evaluate(() => window.__saved.length === 1), 'the download');
     const saved = await page.evaluate(() => window.__saved[0]);
@@ -171,7 +172,9 @@ describe('the page\'s pictures', () => {
     assert.equal(h.differingPixels(h.readPngRgb(png), plot), 0, 'the picture is the plot');
     const types = chunks(png).map((c) => c.type);
     assert.equal(types[0], 'IHDR');
-    const renderer = render(['--keys', 'd 0 [ -', '--marker', '--output', '-']);
+    // The plot at its size, which the picture keeps as the renderer's does.
+    const renderer = render(['--keys', 'd 0 [ -', '--marker', '--size',
+                             `${size.width}x${size.height}`, '--output', '-']);
     assert.equal(renderer.status, 0, renderer.stderr);
     const expected = textChunks(renderer.stdout);
     assert.deepEqual(types.slice(1, 1 + expected.length), expected.map(() => 'tEXt'));
@@ -186,8 +189,7 @@ describe('the page\'s pictures', () => {
     const differing = h.assertPlotMatches(h.readPngRgb(again.stdout), plot,
                                           'series-render --from the saved picture');
     t.diagnostic(`series-render --from the saved picture: ${differing} pixels differ`);
-    assert.equal(h.differingPixels(h.readPngRgb(again.stdout),
-                                   h.desktopPlotAfterKeys(keys.map((k) => kSymbol[k]))), 0,
+    assert.equal(h.differingPixels(h.readPngRgb(again.stdout), h.readPngRgb(renderer.stdout)), 0,
                  'series-render --from the page\'s picture is the desktop\'s own');
     assert.deepEqual(explorer.errors, []);
 
@@ -209,11 +211,14 @@ describe('the page\'s pictures', () => {
     await rest(explorer, 1);
     await restarted(explorer, () => choose(page, 'made.png'));
     assert.equal(await page.evaluate(() => window.location.hash), fragment);
-    // The page started at that address shows the picture's view, as series-render --from makes
-    // it at the window's size with its marker.
+    // The page started at that address shows the picture's view, not its size: series-render
+    // --from makes it at the page's plot's size with its marker.
     const reopened = await open(fragment);
     await rest(reopened, 1);
-    const from = render(['--from', 'made.png', '--size', '400', '--marker', '--output', '-']);
+    const size = await reopened.plotSize();
+    assert.notDeepEqual(size, {width: 64, height: 64});
+    const from = render(['--from', 'made.png', '--size', `${size.width}x${size.height}`, '--marker',
+                         '--output', '-']);
     assert.equal(from.status, 0, from.stderr);
     h.assertPlotMatches(await reopened.plot(), h.readPngRgb(from.stdout), 'the opened view');
     assert.deepEqual(reopened.errors, []);
@@ -369,11 +374,14 @@ describe('the page\'s pictures', () => {
     });
     assert.ok(calls.fragments.includes('x=-0.90000000000000002,0.10000000000000001&terms=100&half-size=4'),
               calls.fragments.join(' | '));
-    h.assertPlotMatches(await explorer.plot(), h.desktopPlotAfterKeys(keys.map((k) => kSymbol[k])),
+    const size = await explorer.plotSize();
+    h.assertPlotMatches(await explorer.plot(),
+                        h.desktopExplorerAfterKeys(keys.map((k) => kSymbol[k]), size),
                         'the plot after the calls');
     const taken = await page.evaluate(() => {
       const pointer = Module._SeriesTakeView();
-      const rgb = Module.HEAPU8.subarray(pointer, pointer + 3 * 400 * 400);
+      const bytes = 3 * Module._SeriesPlotWidth() * Module._SeriesPlotHeight();
+      const rgb = Module.HEAPU8.subarray(pointer, pointer + bytes);
       let text = '';
       for (let i = 0; i < rgb.length; i += 0x8000) {
         text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
