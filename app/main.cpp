@@ -27,6 +27,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include "web/page_history.h"
+#include "web/page_workers.h"
 #else
 #include "display/window_icon.h"
 #include "session/save_view.h"
@@ -339,6 +340,10 @@ int main(int argc, char** argv) {
   ApplyStartView(start.view);
   if (window.explore) {
     StartExplorerThreads(start.threads > 0 ? start.threads : ProcessorCount());
+#ifdef __EMSCRIPTEN__
+    // The page's one thread hands each grid to its workers, where it has them.
+    SetExplorerGridOffload(PageWorkersOffload());
+#endif
     if (!ClaimExplorerPlot(PLOT_SIZE)) {
       std::fprintf(stderr, "series-explorer: cannot claim the memory of a %dx%d plot\n",
                    PLOT_SIZE.width, PLOT_SIZE.height);

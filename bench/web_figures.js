@@ -1,8 +1,9 @@
 // The browser build's figures, measured in the page in the headless browser SERIES_BROWSER
 // names: a full recomputation at M = 50 (the program's own timing lines, and the page's clock
 // between them), the recomputations per second while x drifts, at M = 50 and M = 400, and in
-// explorer mode the frames that handle a wheel step or a drag, each against its 33 ms. Run by
-// script/bench --web for each engine.
+// explorer mode the frames that handle a wheel step or a drag, each against its 33 ms, for the
+// plot the page lays out (at most 262,144 cells) on its workers. Run by script/bench --web for
+// each engine.
 'use strict';
 
 const fs = require('node:fs');
@@ -165,6 +166,10 @@ h.runWithExplorer(async (explorer, browser) => {
               `${os.loadavg().map((l) => l.toFixed(1)).join(' ')} on ${os.cpus().length} cores`);
   await explorer.waitForRecomputations(1);
   await h.sleep(1000);
+  const size = await explorer.plotSize();
+  const workers = await explorer.page.evaluate(() => SeriesWorkers.count());
+  console.log(`a plot of ${size.width} x ${size.height} cells, its grid on ` +
+              (workers > 0 ? `${workers} Web Workers` : 'the page\'s one thread'));
   // Full recomputations at M = 50: every key moves x, so the coefficients are rebuilt too.
   const skip = (await explorer.timing()).length;
   const presses = 60;

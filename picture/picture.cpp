@@ -15,7 +15,7 @@ void MakePicture(const PictureRequest& request, PictureStores& s, const PictureH
   // bounds are checked by the stages that rely on them, as each begins.
   SERIES_CHECK(s.size == size);
   // The window's two stages, CalcGrid's and MakeGradient's, at the picture's size and spread.
-  GridStage(settings, s.geometry, s.values, hooks.spread, hooks.stage_time);
+  GridStage(settings, s.geometry, s.values, hooks.spread, hooks.stage_time, hooks.offload);
   ColourStage(s.values, {settings.bands, settings.levels, settings.border, request.palette},
               s.gradient, hooks.spread, s.image, hooks.stage_time);
   ImageToRgb(s.image, size, s.rgb, hooks.spread);

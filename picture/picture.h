@@ -10,12 +10,14 @@
 #include "base/timing.h"
 #include "picture/request.h"
 #include "picture/stores.h"
+#include "series/grid.h"
 
 // What a picture's caller decides besides the request: how each stage's loops run (a progress
 // display may follow their phases) and how the timing lines are written.
 struct PictureHooks {
   Spread spread = ONE_THREAD;
   StageTimeWriter stage_time = &WriteStageTime;
+  const GridOffload* offload = nullptr;  // where the grid may be made instead (GridStage)
 };
 
 // Makes the picture into stores.rgb, stage by stage, the window's CalcGrid at any size: the grid

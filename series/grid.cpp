@@ -53,11 +53,32 @@ HornerJob PictureJob(const Settings& s, const GridGeometry& geometry) {
   return {&geometry, p_values, s.M, s.reflect, POLYNOM_R, s.part};
 }
 
+void EvaluateBand(const CellJob& job, int first, int last, const BandStores& stores,
+                  double* values) {
+  const int W = job.size.width;
+  const int H = job.size.height;
+  SERIES_CHECK(1 <= W && W <= MAX_GRID_SIZE && 1 <= H && H <= MAX_GRID_SIZE);
+  SERIES_CHECK(0 <= first && first < last && last <= W);
+  // The whole axes, so that each coordinate is AxisCoordinate over W or H, as the whole grid's.
+  FillAxis(job.square.column, W, stores.column);
+  FillAxis(job.square.row, H, stores.row);
+  GridGeometry band = {
+      last - first,       H, stores.column + first, stores.row, stores.modulus, stores.row_source,
+      stores.mirror_rows, 0};
+  band.mirror_row_count = PlanMirror(band, stores.row_source, stores.mirror_rows);
+  FillModuli(band, 0, last - first, stores.modulus);
+  EvaluateColumns({&band, job.p, job.M, job.reflect, job.R, job.part}, 0, last - first, values);
+}
+
 void GridStage(const Settings& s, KeptGeometry& geometry, double* values, const Spread& spread,
-               StageTimeWriter stage_time) {
+               StageTimeWriter stage_time, const GridOffload* offload) {
   const std::clock_t start = std::clock();
   CalcPolynomial(s.x, s.M, stage_time);
-  const GridGeometry& g = StoredGeometry(ViewSquare(s, geometry.size), geometry, spread);
-  EvaluateAllColumns(PictureJob(s, g), values, spread);
+  const Square square = ViewSquare(s, geometry.size);
+  const CellJob job = {square, geometry.size, p_values, s.M, s.reflect, POLYNOM_R, s.part};
+  if (offload == nullptr || !offload->fill(offload->context, job, values)) {
+    const GridGeometry& g = StoredGeometry(square, geometry, spread);
+    EvaluateAllColumns(PictureJob(s, g), values, spread);
+  }
   stage_time("Calc grid: %lf\n", start);
 }

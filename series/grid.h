@@ -23,13 +23,50 @@ void EvaluateAllColumns(const HornerJob& job, double* values, const Spread& spre
 // The job of a picture of `s` over `geometry`: p_values, s.M, s.reflect, POLYNOM_R, s.part.
 HornerJob PictureJob(const Settings& s, const GridGeometry& geometry);
 
+// What a grid's cells need, for a grid made elsewhere than in this program's memory (the page's
+// workers): the view's square and size, and the HornerJob's coefficients and switches.
+struct CellJob {
+  Square square;                  // ViewSquare of the settings at `size`
+  GridSize size;                  // W by H, each 1..MAX_GRID_SIZE
+  const std::complex<double>* p;  // p_0 .. p_{M-1}
+  int M;                          // 1..MAX_TERMS
+  bool reflect;
+  double R;
+  Part part;
+};
+
+// A grid handed to other workers: `fill` writes the job's W * H values ([column][row]) and
+// returns true, or returns false having written nothing, and the grid is then made here.
+struct GridOffload {
+  bool (*fill)(void* context, const CellJob& job, double* values);
+  void* context;
+};
+
+// The tables of a band of a grid's columns, owned by the caller: both axes whole, the rows'
+// mirror plan, and the band's own moduli.
+struct BandStores {
+  double* column;    // W
+  double* row;       // H
+  int* row_source;   // H
+  int* mirror_rows;  // H
+  double* modulus;   // (last - first) * H
+};
+
+// Columns [first, last) of the job's grid into `values` ((last - first) * H, the band's column
+// i - first at (i - first) * H): the geometry of those columns alone (FillAxis, PlanMirror,
+// FillModuli) and EvaluateColumns over it, the same code as GridStage's, so that each value is
+// that of GridStage's grid of the same settings, bit for bit. 0 <= first < last <= W.
+void EvaluateBand(const CellJob& job, int first, int last, const BandStores& stores,
+                  double* values);
+
 // The grid stage of a picture of `s` at geometry.size: CalcPolynomial for s.x and s.M (its timing
 // line only when it recomputes), the geometry of ViewSquare(s, geometry.size) (StoredGeometry),
 // s.part of P over it into `values` (W * H, EvaluateAllColumns), then "Calc grid: %lf\n" through
-// `stage_time`, the coefficients' time included. The values are the same for any spread. Requires s
-// within the bounds of app/state.h.
+// `stage_time`, the coefficients' time included. With an `offload` that takes the grid, the
+// geometry is not built here and the values are its. The values are the same for any spread or
+// offload. Requires s within the bounds of app/state.h.
 void GridStage(const Settings& s, KeptGeometry& geometry, double* values, const Spread& spread,
-               StageTimeWriter stage_time);
+               StageTimeWriter stage_time, const GridOffload* offload = nullptr);
 
 // Fills `values` with the window's part of P over its grid for the current settings (POLYNOM_M,
 // the square, POLYNOM_R, IS_ANALYTICAL_CONTINUATION, PART), reading p_values[0..M-1] as they

@@ -10,6 +10,8 @@ struct ExplorerPicture {
   ThreadPool* pool = nullptr;  // started once, by StartExplorerThreads
   PictureStores stores;        // for `stores.size`
   long generation = 0;
+  bool offloaded = false;  // `offload` is set
+  GridOffload offload{};
 };
 
 ExplorerPicture& Explorer() {
@@ -28,6 +30,11 @@ Spread ExplorerSpread() {
   return Explorer().pool == nullptr ? ONE_THREAD : PoolSpread(Explorer().pool);
 }
 
+void SetExplorerGridOffload(const GridOffload& offload) {
+  Explorer().offload = offload;
+  Explorer().offloaded = true;
+}
+
 bool ClaimExplorerPlot(GridSize size) {
   ExplorerPicture& e = Explorer();
   // The old stores go first, so that the two never need the memory at once.
@@ -44,7 +51,8 @@ void RecomputeExplorerPlot() {
   ExplorerPicture& e = Explorer();
   SERIES_CHECK(e.stores.size == PLOT_SIZE);
   const PictureRequest request = {CurrentSettings(), PLOT_SIZE, false, PALETTE};
-  MakePicture(request, e.stores, {ExplorerSpread(), &WriteStageTime});
+  MakePicture(request, e.stores,
+              {ExplorerSpread(), &WriteStageTime, e.offloaded ? &e.offload : nullptr});
   ++e.generation;
 }
 

@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "base/spread.h"
 #include "picture/stores.h"
+#include "series/grid.h"
 
 // Starts the threads every recomputation spreads its loops over: `threads` >= 1, 1 for none but
 // the calling one. Once, before the first ClaimExplorerPlot.
@@ -16,6 +17,10 @@ void StartExplorerThreads(int threads);
 
 // The spread of the explorer's threads; ONE_THREAD before they are started.
 Spread ExplorerSpread();
+
+// Makes every later recomputation's grid by `offload` where it takes it (the page's workers),
+// else on the explorer's threads; the pictures are the same either way.
+void SetExplorerGridOffload(const GridOffload& offload);
 
 // Claims the stores of a plot of `size` (GridSizeInBounds), giving back the last ones first.
 // False when the memory cannot be had: the stores are then empty, and a plot must be claimed

@@ -1,5 +1,6 @@
 // The fast grid kernels, ranking and border pass against the straightforward forms: bitwise the
 // same values and the same image for a table of settings, overflow and a zero radius included.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -220,6 +221,28 @@ void RunChopped(const Spread&, const char*, int count, RangeWork work, void* con
 }
 constexpr Spread kChopped = {&RunChopped, nullptr};
 
+// The page's workers' way to a grid: bands of whole columns of uneven widths (1, 7 and 13), each
+// made by EvaluateBand over tables of its own and copied into place.
+bool FillByBands(void*, const CellJob& job, double* values) {
+  const int W = job.size.width;
+  const int H = job.size.height;
+  std::vector<double> column(W), row(H), modulus, band;
+  std::vector<int> source(H), rows(H);
+  for (int first = 0, k = 0; first < W; ++k) {
+    const int last = std::min(W, first + 1 + 6 * (k % 3));
+    const std::size_t cells = static_cast<std::size_t>(last - first) * H;
+    modulus.assign(cells, 0.0);
+    band.assign(cells, 0.0);
+    EvaluateBand(job, first, last,
+                 {column.data(), row.data(), source.data(), rows.data(), modulus.data()},
+                 band.data());
+    std::copy(band.begin(), band.end(), values + static_cast<std::size_t>(first) * H);
+    first = last;
+  }
+  return true;
+}
+constexpr GridOffload kBands = {&FillByBands, nullptr};
+
 // The stores of the fast stages, and the straightforward forms' results beside them.
 struct SizedStores {
   explicit SizedStores(GridSize size)
@@ -286,6 +309,13 @@ TEST_P(SizedEqualityTest, ValuesAndImageAreBitwiseTheSame) {
   std::fill(stores.values, stores.values + s.cells, 0.0);
   CapturedStderr([&] { MakePicture({settings, N, false, Palette::kWindow}, stores, {kChopped}); });
   EXPECT_EQ(differing(), 0) << "the picture's values";
+  EXPECT_EQ(std::memcmp(stores.rgb, expected_rgb.data(), expected_rgb.size()), 0);
+  std::fill(stores.values, stores.values + s.cells, 0.0);
+  CapturedStderr([&] {
+    MakePicture({settings, N, false, Palette::kWindow}, stores,
+                {kChopped, &WriteStageTime, &kBands});
+  });
+  EXPECT_EQ(differing(), 0) << "the picture's values made by bands of columns";
   EXPECT_EQ(std::memcmp(stores.rgb, expected_rgb.data(), expected_rgb.size()), 0);
 }
 

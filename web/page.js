@@ -229,12 +229,13 @@
   }
 
   // The panel's lines beside the plot, as the program formats them (web/page_panel.cpp), renewed
-  // at each of the browser's frames while the program sleeps between its own.
+  // at each of the browser's frames while the program sleeps between its own (not while it waits
+  // for its workers within one).
   function showPanel() {
     let shown = '';
     const renew = () => {
       if (document.body.dataset.ended) return;
-      if (!Module.seriesBusy) {
+      if (!SeriesWorkers.busy()) {
         const text = Module.UTF8ToString(Module._SeriesPanelText());
         if (text !== shown) panel.textContent = shown = text;
       }
@@ -307,11 +308,16 @@
       }
       document.body.dataset.arguments = JSON.stringify(start.args);
       canvas.focus();
-      Module.callMain(start.args);
-      if (layout) {
-        layout.start();
-        showPanel();
-      }
+      const run = () => {
+        Module.callMain(start.args);
+        if (layout) {
+          layout.start();
+          showPanel();
+        }
+      };
+      // Explorer mode's grids go to the page's workers, once they have started or failed to.
+      if (start.explore) SeriesWorkers.start(writeError).then(run);
+      else run();
     },
     onExit: (code) => {
       if (code === 0) {

@@ -5,8 +5,9 @@
 // view, which is also the address the page starts again at once the program has ended. Loaded
 // after page.js, whose `Module` it adds to, and before the program's own script.
 //
-// The program's calls are made only from the browser's events, so always while the program
-// sleeps between two frames; none of them sleeps itself (web/pictures.cpp). They are plain calls
+// The program's calls are made only from the browser's events, once the program sleeps between
+// two frames (not while it waits for its workers within one, SeriesWorkers.idle); none of them
+// sleeps itself (web/pictures.cpp). They are plain calls
 // of the exported functions, with their bytes and strings in memory taken by malloc: the
 // toolchain's ccall, made while the program sleeps, takes the sleep for its own, returns a promise
 // that settles only when main returns, and keeps its strings on the stack until then.
@@ -102,6 +103,8 @@
 
   async function savePicture() {
     if (refuseWhenNotRunning()) return;
+    await SeriesWorkers.idle();
+    if (!running()) return;
     // The pixels and the settings of one moment: the program's frames go on while the browser
     // encodes.
     const width = Module._SeriesPlotWidth();
@@ -142,6 +145,7 @@
       say('cannot read ' + file.name + ': ' + error.message);
       return;
     }
+    await SeriesWorkers.idle();
     if (!running()) return;
     const size = whole ? png.length : most + 1;
     const name = new TextEncoder().encode(file.name + '\0');
@@ -173,6 +177,8 @@
 
   async function linkView() {
     if (refuseWhenNotRunning()) return;
+    await SeriesWorkers.idle();
+    if (!running()) return;
     const address = viewAddress();
     linkField.value = address;
     linkField.hidden = false;

@@ -1,6 +1,6 @@
 // The page installed and offline: the manifest and its icons, the service worker's list of the
-// site's files, the program run from the worker's cache with the server stopped, and a new build
-// taking the cache over. Needs SERIES_SITE (the built site) and SERIES_RENDER (the desktop's
+// site's files, the program run from the worker's cache with the server stopped (explorer mode's
+// Web Workers too), and a new build taking the cache over. Needs SERIES_SITE (the built site) and SERIES_RENDER (the desktop's
 // renderer); each test has a browser of its own, as a worker outlives its pages.
 'use strict';
 
@@ -174,7 +174,8 @@ describe('the page installed and offline', () => {
     for (const name of site) {
       assert.equal(worker.digests[name], sha256(path.join(h.SITE, name)), name);
     }
-    for (const name of ['series-explorer.wasm', 'series-explorer.data', 'icon-512.png']) {
+    for (const name of ['series-explorer.wasm', 'series-explorer.data', 'icon-512.png',
+      'series-cells.wasm', 'series-cells.js', 'cells_worker.js']) {
       assert.ok(site.includes(name), name);
     }
   });
@@ -197,6 +198,15 @@ describe('the page installed and offline', () => {
         await waitForProgram(explorer);
         assert.match(await explorer.page.$eval('#status', (e) => e.textContent), /^Running/);
         assert.deepEqual(await explorer.plot(), online);
+
+        // Explorer mode's workers, their script and their module from the cache too.
+        await explorer.page.goto(server.url + '?workers=2');
+        await waitForProgram(explorer);
+        assert.equal(await explorer.page.evaluate(() => SeriesWorkers.count()), 2);
+        assert.match(await explorer.page.$eval('#log', (e) => e.textContent),
+                     /The grid is computed on 2 Web Workers\./);
+        assert.equal(h.differingPixels(await explorer.plot(),
+                                       h.desktopRender([], await explorer.plotSize())), 0);
         assert.deepEqual(explorer.errors, []);
       } finally {
         if (!stopped) server.close();

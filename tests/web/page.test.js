@@ -548,20 +548,22 @@ describe('the plot at the device\'s pixels', () => {
   const kAnyCells = '?cells=4000000';
 
   test('at a device pixel ratio of 1, 2 and 3 the plot has a cell for each device pixel and is ' +
-       'series-render\'s picture of its size, pixel for pixel; past the cap it has fewer cells',
-  kLimit, async (t) => {
+       'series-render\'s picture of its size, pixel for pixel, on one worker and on several; ' +
+       'past the cap it has fewer cells', {timeout: 180000}, async (t) => {
     const fragment = 'x=-0.7,0.1&center=0.3,0';
-    for (const ratio of [1, 2, 3]) {
-      const explorer = await open(`${kAnyCells}#${fragment}`,
+    for (const [ratio, workers] of [[1, 1], [1, 4], [2, 1], [2, 4], [3, 1], [3, 4]]) {
+      const explorer = await open(`${kAnyCells}&workers=${workers}#${fragment}`,
                                   {width: 480, height: 800, deviceScaleFactor: ratio});
+      assert.equal(await explorer.page.evaluate(() => SeriesWorkers.count()), workers);
       const size = await explorer.plotSize();
       const layout = await pageLayout(explorer.page);
       assert.ok(Math.abs(layout.plot.width * ratio - size.width) < 0.5 &&
                 Math.abs(layout.plot.height * ratio - size.height) < 0.5,
                 `${ratio}: ${JSON.stringify(size)} in ${JSON.stringify(layout.plot)}`);
       assert.equal(h.differingPixels(await explorer.plot(),
-                                     h.desktopRender(['--view', fragment], size)), 0, `${ratio}`);
-      t.diagnostic(`ratio ${ratio}: ${size.width} x ${size.height} cells`);
+                                     h.desktopRender(['--view', fragment], size)), 0,
+                   `${ratio}, ${workers} workers`);
+      t.diagnostic(`ratio ${ratio}, ${workers} workers: ${size.width} x ${size.height} cells`);
       assert.deepEqual(explorer.errors, []);
       await explorer.page.close();
     }
@@ -609,5 +611,40 @@ describe('the plot at the device\'s pixels', () => {
     assert.equal(await page.evaluate(() => document.fullscreenElement.id), 'view');
     assert.deepEqual(explorer.errors, []);
     await page.close();
+  });
+});
+
+describe('the page\'s workers', () => {
+  // The page's log: what the program and the page said, but the timing lines.
+  const said = async (explorer) => (await explorer.page.$eval('#log', (e) => e.textContent))
+      .split('\n').filter((line) => !line.startsWith('Calc '));
+
+  test('the grid runs on min(cores - 1, 7) workers, and on the page\'s one thread where that is ' +
+       'below 2 or they cannot start, as the log says, with the same plot', kLimit, async () => {
+    const rows = [
+      {cores: 16, workers: 7, says: /^The grid is computed on 7 Web Workers\.$/},
+      {cores: 4, workers: 3, says: /^The grid is computed on 3 Web Workers\.$/},
+      {cores: 2, workers: 0, says: /^The grid is computed on the page's one thread: the device has 2 cores\.$/},
+      {cores: 8, junk: true, workers: 0,
+       says: /^The grid is computed on the page's one thread: the workers could not start \(.+\)\.$/},
+    ];
+    for (const row of rows) {
+      const site = row.junk ? await h.serve(h.SITE, 0, (name) => name === 'series-cells.wasm' ?
+        Buffer.from('not a module') : null) : server;
+      const explorer = await h.openExplorer(browser.browser, site.url, {cores: row.cores});
+      try {
+        await h.settle(explorer, 1);
+        assert.equal(await explorer.page.evaluate(() => SeriesWorkers.count()), row.workers);
+        assert.ok((await said(explorer)).some((line) => row.says.test(line)),
+                  `${row.cores} cores: ${(await said(explorer)).join(' | ')}`);
+        await explorer.press(['KeyD', 'KeyW']);
+        await h.settle(explorer, 2);
+        assert.equal(h.differingPixels(await explorer.plot(), h.desktopRender(
+            ['--x', '-0.9,0.1'], await explorer.plotSize())), 0, `${row.cores} cores`);
+      } finally {
+        await explorer.page.close();
+        if (row.junk) site.close();
+      }
+    }
   });
 });

@@ -160,7 +160,8 @@ function launchFirefox(profile) {
 }
 
 // A page of the explorer at `url`, in `options.viewport` when given (puppeteer's record: a
-// phone's size and touch must be there before the page loads, which looks at them), its program
+// phone's size and touch must be there before the page loads, which looks at them), on a device of
+// `options.cores` cores when given, its program
 // started with `options.arguments` (say ['--explore']) unless the page's own script gives it
 // arguments. It records, from the first line of its own script on, every line of the console
 // with its time, every text that the canvas draws (the panel's lines, one "FPS: ..." a frame) and
@@ -169,6 +170,11 @@ function launchFirefox(profile) {
 async function openExplorer(browser, url, options = {}) {
   const page = await browser.newPage();
   if (options.viewport) await page.setViewport(options.viewport);
+  // The processor's cores as the page is told them: `options.cores` when given.
+  if (options.cores) {
+    await page.evaluateOnNewDocument((cores) => Object.defineProperty(
+        Navigator.prototype, 'hardwareConcurrency', {get: () => cores}), options.cores);
+  }
   const lines = [];
   page.on('console', (message) => lines.push({text: message.text(), at: Date.now()}));
   if (options.arguments) {
