@@ -452,7 +452,10 @@ describe('the page on a phone (390 x 844, touch)', () => {
       recomputations = (await h.settle(explorer, recomputations + 1)).recomputations;
     }
     await page.click('#link-view');
-    await explorer.waitFor(() => page.$eval('#view-link', (e) => e.value !== ''), 'the link');
+    // Said once the clipboard has answered and the focus has moved (which scrolls the page), so
+    // that the taps below find the keypad where it stays.
+    await explorer.waitFor(() => page.$eval('#pictures-message', (e) => e.textContent !== ''),
+                           'the link');
     const link = await page.$eval('#view-link', (e) => e.value);
 
     // Esc tapped asks, and the program goes on until the question is answered: frames keep
