@@ -251,13 +251,14 @@ describe('the page', () => {
     const explorer = await open();
     const page = explorer.page;
     const mouse = page.mouse;
+    const size = await explorer.plotSize();
     const label = () => page.$eval('#palette', (b) => b.textContent);
     let recomputations = (await explorer.sample()).recomputations;
     for (const [name, step] of [['cyclic', () => page.click('#palette')],
                                 ['viridis', () => explorer.press(['KeyK'])]]) {
       await step();
       recomputations = (await h.settle(explorer, recomputations + 1)).recomputations;
-      h.assertPlotMatches(await explorer.plot(), h.desktopRender(['--palette', name]), name);
+      h.assertPlotMatches(await explorer.plot(), h.desktopRender(['--palette', name], size), name);
       await explorer.waitFor(async () => (await label()) === `Colours: ${name}`, `${name}'s label`);
     }
     await page.click('#box-zoom');
@@ -271,7 +272,8 @@ describe('the page', () => {
     await h.settle(explorer, recomputations + 1);
     h.assertPlotMatches(await explorer.plot(),
                         h.desktopReplay(['--palette', 'viridis'],
-                                        [[at('box', from), at('move', to), at('release', to)]]),
+                                        [[at('box', from), at('move', to), at('release', to)]],
+                                        size),
                         'the box');
     assert.deepEqual(explorer.errors, []);
     await page.close();
@@ -282,6 +284,7 @@ describe('the page', () => {
     const options = ['--center', '0.3,-0.2', '--half-size', '1'];
     const explorer = await open('#center=0.3,-0.2&half-size=1');
     const page = explorer.page;
+    const size = await explorer.plotSize();
     // A page that Home would scroll, and a mark that a new start would lose.
     await page.evaluate(() => {
       window.__mark = true;
@@ -292,7 +295,7 @@ describe('the page', () => {
     });
     const point = await pointAt(explorer, 120, 90);
     const changes = [];
-    const views = [h.desktopRender(options)];
+    const views = [h.desktopRender(options, size)];
     let recomputations = (await explorer.sample()).recomputations;
     // The step's view, the browser's entry for the program's entry `at`, and the page as it was.
     async function shows(what, view, at) {
@@ -305,7 +308,7 @@ describe('the page', () => {
     async function change(what, gesture, inputs) {
       await gesture();
       changes.push(inputs);
-      views.push(h.desktopReplay(options, changes));
+      views.push(h.desktopReplay(options, changes, size));
       await shows(what, views.length - 1, views.length - 1);
     }
     await change('wheel in', async () => {
