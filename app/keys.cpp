@@ -116,3 +116,12 @@ void PressNamedKey(int key, LoopFlags& flags) {
   bool save = false;
   HandleExplorerKey(key, save);
 }
+
+void HandleExplorerModeKey(int key, LoopFlags& flags, ExplorerAsks& asks) {
+  if (key == SDLK_EQUALS && !ZoomInAllowed(CurrentSettings(), PLOT_SIZE)) {
+    flags.recompute = true;
+    return;
+  }
+  HandleKey(key, flags);
+  HandleExplorerKey(key, asks.save);
+}

@@ -27,3 +27,13 @@ void HandleExplorerKey(int key, bool& save);
 // then HandleExplorerKey. The plain window's --keys holds none of explorer mode's keys (the
 // options refuse them), so there it is HandleKey alone; no named key saves a view.
 void PressNamedKey(int key, LoopFlags& flags);
+
+// What explorer mode's keys ask of the frame loop besides the settings.
+struct ExplorerAsks {
+  bool save = false;  // p: the view is saved once this frame's picture is computed
+};
+
+// A key in explorer mode: Equals halves the square as HandleKey does unless ZoomInAllowed refuses
+// it on PLOT_SIZE, the precision limit (a refused step still sets flags.recompute, as HandleKey's
+// refused steps do); every other key is HandleKey's, then HandleExplorerKey's.
+void HandleExplorerModeKey(int key, LoopFlags& flags, ExplorerAsks& asks);

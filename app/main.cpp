@@ -241,8 +241,8 @@ void Recompute(void* context) {
 // The view as this frame computed it, when p asked for it. The page has no working directory to
 // save into.
 void SaveAskedView(Explorer& explorer) {
-  if (!explorer.save) return;
-  explorer.save = false;
+  if (!explorer.asks.save) return;
+  explorer.asks.save = false;
 #ifndef __EMSCRIPTEN__
   SaveView();
 #endif

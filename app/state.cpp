@@ -2,6 +2,7 @@
 #include "app/state.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #include "base/check.h"
@@ -81,6 +82,34 @@ int AxisIndex(AxisRange axis, int N, double x) {
 
 AxisRange WindowAxis() {
   return {MIN, MAX};
+}
+
+namespace {
+
+// The spacing of the doubles in the binade of |v| (v finite, not 0): 2^(exponent - 52). Every
+// coordinate of an axis whose largest |edge| is v lies at most that far from its neighbours.
+double UlpOf(double v) {
+  return std::ldexp(1.0, std::ilogb(v) - 52);
+}
+
+bool AxisResolved(AxisRange axis, int N) {
+  const double largest = std::fmax(std::fabs(axis.low), std::fabs(axis.high));
+  // N * 1024 is at most 2^23, a power of two times a whole number: the product is exact, also
+  // where the ulp is subnormal.
+  return axis.high - axis.low >= static_cast<double>(N) * PRECISION_ULPS * UlpOf(largest);
+}
+
+}  // namespace
+
+bool CellsResolved(const Square& view, GridSize size) {
+  return IsFiniteSquare(view) && AxisResolved(view.column, size.width) &&
+         AxisResolved(view.row, size.height);
+}
+
+bool ZoomInAllowed(const Settings& s, GridSize size) {
+  Settings halved = s;
+  halved.half_size = s.half_size * 0.5;
+  return HalfSizeInBounds(halved.half_size) && CellsResolved(ViewSquare(halved, size), size);
 }
 
 Square WindowSquare() {

@@ -112,6 +112,14 @@ constexpr bool HalfSizeInBounds(double h) {
   return h >= MIN_HALF_SIZE && h <= MAX_HALF_SIZE;
 }
 
+// Explorer mode's precision limit: its wheel and its `=` zoom in only while every cell stays at
+// least PRECISION_ULPS units in the last place (ulps) wide of the largest |coordinate| on its
+// axis. A cell's coordinate is rounded to within half an ulp of its exact place, so at 1024 ulps
+// it lies within 1/2048 of a cell of where it belongs: the cells stay evenly spaced, and the
+// change of P from one cell to the next outweighs what the rounding of its point changes by three
+// orders of magnitude.
+constexpr double PRECISION_ULPS = 1024.0;
+
 // The user's settings as one value, for the code that hands a whole set of them around (the
 // renderer, the tests, the benchmarks, the fuzzer). The globals below stay the program's state;
 // ApplySettings and CurrentSettings move a record into them and out of them. The members carry
@@ -311,6 +319,18 @@ inline bool IsFiniteSquare(const Square& q) {
          std::isfinite(q.row.high) && std::isfinite(q.column.high - q.column.low) &&
          std::isfinite(q.row.high - q.row.low);
 }
+
+// Whether every cell of `view` on `size` cells is at least PRECISION_ULPS ulps of the largest
+// |edge| of its axis wide, on both axes: span / N >= PRECISION_ULPS * ulp(max(|low|, |high|)),
+// formed as span >= N * PRECISION_ULPS * ulp, which is exact. False for a view that is not
+// finite (IsFiniteSquare).
+bool CellsResolved(const Square& view, GridSize size);
+
+// Whether explorer mode may zoom in from `s` on `size` cells: the half-size halved stays
+// HalfSizeInBounds and the view halved about its own centre keeps CellsResolved. Where it may
+// not, the view is at the precision limit (past it too: a view whose cells are already too
+// narrow halves to narrower ones).
+bool ZoomInAllowed(const Settings& s, GridSize size);
 
 // The window's plotted view: ViewSquare(CurrentSettings(), PLOT_SIZE); on the plain window's
 // square plot [Re CENTRE - MAX, Re CENTRE + MAX] for the columns and [Im CENTRE - MAX,

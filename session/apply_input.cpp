@@ -53,8 +53,11 @@ void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags) {
   if (IsExplorers(input.kind) && !explorer.on) return;
   switch (input.kind) {
     case InputKind::kKey:
-      HandleKey(input.key, flags);
-      if (explorer.on) HandleExplorerKey(input.key, explorer.save);
+      if (explorer.on) {
+        HandleExplorerModeKey(input.key, flags, explorer.asks);
+      } else {
+        HandleKey(input.key, flags);
+      }
       break;
     case InputKind::kClose: flags.running = false; break;
     case InputKind::kWheelIn: TurnWheel(explorer.drag, input.column, input.row, true, flags); break;

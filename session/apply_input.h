@@ -17,7 +17,7 @@
 struct Explorer {
   bool on = false;
   Drag drag;
-  bool save = false;  // p was pressed: the view is saved once this frame's picture is computed
+  ExplorerAsks asks;  // p's save, once this frame's picture is computed
   History history;    // the views that Backspace, Shift+Backspace and Home go through
 };
 
@@ -26,10 +26,10 @@ struct Explorer {
 // mode. The journal keeps only those that can.
 bool InputMatters(const Input& input, const Explorer& explorer);
 
-// Applies one input as the window's event loop does: a key to the commands (and in explorer mode
-// to the explorer's keys), the close to flags.running, and in explorer mode the wheel (TurnWheel),
-// the left button's drag (PressLeft, MovePointer or MovePointerBy, ReleaseLeft), its box
-// (PressBox) and the right button (PickParameter), the window's resize (ResizePlot), and back,
+// Applies one input as the window's event loop does: a key to the commands (HandleKey, or in
+// explorer mode HandleExplorerModeKey), the close to flags.running, and in explorer mode the wheel
+// (TurnWheel), the left button's drag (PressLeft, MovePointer or MovePointerBy, ReleaseLeft), its
+// box (PressBox) and the right button (PickParameter), the window's resize (ResizePlot), and back,
 // forward and home through the history (StepBack, StepForward, GoHome), each after a drag's
 // pending pan, a drag held on going on from the view they show.
 void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags);
@@ -41,5 +41,7 @@ void ShowPageEntry(int k, const Settings* outside, Explorer& explorer, LoopFlags
 
 // Explorer mode's window took `window` pixels (within the bounds of app/state.h): PLOT_SIZE
 // becomes all of it but the panel's columns, and flags.recompute is set, about the same centre
-// and half-size. A plot over which the view's edges would not be finite is not taken.
+// and half-size. A plot over which the view's edges would not be finite is not taken. One whose
+// cells the half-size would make narrower than the precision limit allows is taken all the same,
+// the half-size kept: the wheel and = then stop until the view is zoomed out.
 void ResizePlot(GridSize window, LoopFlags& flags);

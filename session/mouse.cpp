@@ -51,6 +51,9 @@ bool OnPlot(int column, int row) {
 
 void WheelZoom(int column, int row, bool in, LoopFlags& flags) {
   if (!OnPlot(column, row)) return;
+  // At the precision limit no step goes in, wherever the pointer is: the panel's line and the
+  // refusal are one test.
+  if (in && !ZoomInAllowed(CurrentSettings(), PLOT_SIZE)) return;
   const double half_size = in ? MAX * 0.5 : MAX * 2.0;
   if (!HalfSizeInBounds(half_size)) return;
   const Square square = WindowSquare();
@@ -61,6 +64,13 @@ void WheelZoom(int column, int row, bool in, LoopFlags& flags) {
   const std::complex<double> centre(
       re + (0.5 - CellFraction(column, PLOT_SIZE.width)) * (2.0 * half.column),
       im + (0.5 - CellFraction(row, PLOT_SIZE.height)) * (2.0 * half.row));
+  // About a point far from the centre the new view may reach coordinates of a larger binade.
+  if (in) {
+    Settings s = CurrentSettings();
+    s.centre = centre;
+    s.half_size = half_size;
+    if (!CellsResolved(ViewSquare(s, PLOT_SIZE), PLOT_SIZE)) return;
+  }
   if (SetView(centre, half_size)) flags.recompute = true;
 }
 

@@ -3,8 +3,9 @@
 // right button's choice of x. Plain arithmetic on the program state; the frame loop hands it SDL's
 // events.
 //
-// Invariant: the square keeps the bounds of the keys Minus and Equals and finite edges; a gesture
-// that would break them changes nothing.
+// Invariant: the square keeps the bounds of the keys Minus and Equals and finite edges, and the
+// wheel's steps in keep the precision limit (app/state.h); a gesture that would break them
+// changes nothing.
 #pragma once
 
 #include <complex>
@@ -18,8 +19,9 @@ bool OnPlot(int column, int row);
 
 // One wheel step at (column, row): the half-size halves (`in`) or doubles within the bounds of
 // Equals and Minus, and the centre moves so that the centre of the cell under the pointer is the
-// centre of that cell again. Refused steps change nothing. Sets flags.recompute when the view
-// changed. Nothing happens off the plot.
+// centre of that cell again. A step in stops at the precision limit: where ZoomInAllowed refuses
+// the view on PLOT_SIZE, or where the new view's cells would not be CellsResolved. Refused steps
+// change nothing. Sets flags.recompute when the view changed. Nothing happens off the plot.
 void WheelZoom(int column, int row, bool in, LoopFlags& flags);
 
 // A drag of the left button: the centre and the pointer where it began (or where the last wheel

@@ -70,7 +70,7 @@ void RecordRecomputation(void* context) {
 // The views p saved were saved by the window; a replay does not save them again.
 void RecordShownFrame(void* context, FrameRun& run) {
   Replay& replay = *static_cast<Replay*>(context);
-  run.explorer.save = false;
+  run.explorer.asks.save = false;
   if (replay.frame >= replay.first) {
     replay.shown.push_back(
         {replay.computed, POLYNOM_K, replay.computed_size, replay.computed_palette});

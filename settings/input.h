@@ -4,7 +4,7 @@
 #pragma once
 
 enum class InputKind {
-  kKey,          // a key-down: HandleKey, then in explorer mode HandleExplorerKey
+  kKey,          // a key-down: HandleKey, in explorer mode HandleExplorerModeKey
   kClose,        // the window's close: the loop ends after this frame
   kWheelIn,      // a wheel step away from the user, at (column, row)
   kWheelOut,     // a wheel step towards the user

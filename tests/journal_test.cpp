@@ -454,6 +454,26 @@ TEST_F(JournalReplayTest, TheColourMapIsTheStartsThenEachKs) {
   for (std::size_t f = 0; f < shown.size(); ++f) EXPECT_EQ(shown[f].palette, maps[f]) << f;
 }
 
+// The replay takes the window's steps at the precision limit: the wheel and = stop where the
+// window's stopped, on the journal's plot.
+TEST_F(JournalReplayTest, TheReplayStopsAtThePrecisionLimit) {
+  std::string wheel = "0";
+  for (int k = 0; k < 40; ++k) wheel += " wheel-in:100,300";
+  Journal journal;
+  ASSERT_EQ(ReadJournal(Head(true) + wheel + "\n1 = = = =\n3 #9\nend 4\n", journal), "");
+  journal.view.settings.centre = {1.0, 0.0};
+  journal.view.settings.half_size = 1e-3;
+  const std::vector<ShownFrame> shown = ReplayJournal(journal, 0, 5);
+  ASSERT_EQ(shown.size(), 5u);
+  const Settings& limit = shown[0].picture;
+  EXPECT_LT(limit.half_size, 1e-3 / 1024);
+  EXPECT_TRUE(CellsResolved(ViewSquare(limit, shown[0].size), shown[0].size));
+  EXPECT_FALSE(ZoomInAllowed(limit, shown[0].size));
+  for (int frame = 1; frame <= 2; ++frame) EXPECT_EQ(shown[frame].picture, limit) << frame;
+  EXPECT_EQ(shown[3].picture.part, Part::kIm);
+  EXPECT_EQ(shown[3].picture.half_size, limit.half_size);
+}
+
 // The start keys: all but the last before the first frame, the last in it, then --drift.
 TEST_F(JournalReplayTest, TheStartKeysAndDriftAreTheWindowsStart) {
   Journal journal;

@@ -15,6 +15,7 @@
 #include "app/keys.h"
 #include "fixture.h"
 #include "picture/marker.h"
+#include "session/apply_input.h"
 #include "session/save_view.h"
 #include "settings/png_settings.h"
 
@@ -359,6 +360,81 @@ TEST_F(MouseTest, TheExplorersKeys) {
   EXPECT_FALSE(save);
   HandleExplorerKey(SDLK_p, save);
   EXPECT_TRUE(save);
+}
+
+// The wheel and = zoom in until the next step would make the cells narrower than the precision
+// limit allows, on any plot, about any cell; the plain window's = goes on to its own bound.
+TEST_F(MouseTest, TheZoomStopsAtThePrecisionLimit) {
+  const struct {
+    std::complex<double> centre;
+    GridSize size;
+  } views[] = {
+      {{1.0, 0.0}, {400, 400}},    {{0.62, -0.78}, {400, 400}}, {{-1e6, 3e5}, {1720, 1080}},
+      {{0.999, 0.5}, {16, 300}},   {{0.0, -7.5}, {600, 8192}},  {{1e300, 1e-300}, {400, 400}},
+      {{-0.5, 0.5}, {8192, 8192}},
+  };
+  const Cell cells[] = {{0, 0}, {15, 299}, {7, 150}};
+  for (const auto& v : views) {
+    for (int way = 0; way < 4; ++way) {  // =, then the wheel at each cell
+      SCOPED_TRACE(testing::Message()
+                   << v.centre << " on " << v.size.width << "x" << v.size.height << " way " << way);
+      RestoreStartSettings();
+      PLOT_SIZE = v.size;
+      SetView(v.centre, std::fmax(std::fabs(v.centre.real()), std::fabs(v.centre.imag())) / 4);
+      ExplorerAsks asks;
+      int steps = 0;
+      for (double before = 0.0; before != MAX; ++steps) {
+        ASSERT_LT(steps, 2100);
+        before = MAX;
+        LoopFlags flags = Idle();
+        if (way == 0) {
+          HandleExplorerModeKey(SDLK_EQUALS, flags, asks);
+          // A refused step still asks for a recomputation, as every key does.
+          EXPECT_TRUE(flags.recompute);
+        } else {
+          WheelZoom(cells[way - 1].column, cells[way - 1].row, true, flags);
+          EXPECT_EQ(flags.recompute, MAX != before);
+        }
+      }
+      EXPECT_GT(steps, 20);
+      // Where it stopped, the cells are still told apart, and the panel says it is the limit.
+      EXPECT_TRUE(CellsResolved(WindowSquare(), PLOT_SIZE));
+      EXPECT_FALSE(ZoomInAllowed(CurrentSettings(), PLOT_SIZE));
+      EXPECT_GT(MAX, MIN_HALF_SIZE);
+      // Out is never refused for it.
+      const double limit = MAX;
+      LoopFlags flags = Idle();
+      WheelZoom(5, 5, false, flags);
+      EXPECT_EQ(MAX, 2 * limit);
+      // The plain window's = knows no such limit.
+      HandleKey(SDLK_EQUALS, flags);
+      HandleKey(SDLK_EQUALS, flags);
+      EXPECT_EQ(MAX, limit / 2);
+    }
+  }
+}
+
+// A window made larger at the limit keeps its half-size, and the panel says the limit is passed;
+// zooming out brings the view back within it.
+TEST_F(MouseTest, AResizePastThePrecisionLimitKeepsTheHalfSize) {
+  SetView({1.0, 0.0}, 1.0);
+  while (ZoomInAllowed(CurrentSettings(), PLOT_SIZE)) SetView(CENTRE, MAX / 2);
+  SetView(CENTRE, MAX * 2);
+  ASSERT_TRUE(ZoomInAllowed(CurrentSettings(), PLOT_SIZE));
+  const double half_size = MAX;
+  LoopFlags flags = Idle();
+  ResizePlot({PANEL_WIDTH + 4000, 4000}, flags);
+  EXPECT_EQ(PLOT_SIZE, GridSize(4000));
+  EXPECT_EQ(MAX, half_size);
+  EXPECT_FALSE(ZoomInAllowed(CurrentSettings(), PLOT_SIZE));
+  ExplorerAsks asks;
+  HandleExplorerModeKey(SDLK_EQUALS, flags, asks);
+  WheelZoom(2000, 2000, true, flags);
+  EXPECT_EQ(MAX, half_size);
+  // Ten times the cells across: four steps out make them wider than they were.
+  for (int k = 0; k < 4; ++k) HandleExplorerModeKey(SDLK_MINUS, flags, asks);
+  EXPECT_EQ(MAX, 16 * half_size);
+  EXPECT_TRUE(ZoomInAllowed(CurrentSettings(), PLOT_SIZE));
 }
 
 // With every name taken, the save is refused with the names it tried, and it leaves nothing.
