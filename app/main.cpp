@@ -15,6 +15,7 @@
 #include "base/large_pages.h"
 #include "base/thread_pool.h"
 #include "display/font_search.h"
+#include "display/info_panel.h"
 #include "display/plot.h"
 #include "series/grid.h"
 #include "session/apply_input.h"
@@ -205,8 +206,10 @@ void HoldPointerWhileDragging(Window& window, const Drag& drag) {
 
 // All pending events, in order, each written to the journal (when it can change anything) and
 // then applied. Events after a close in the same frame are still handled. In explorer mode a
-// resize and f change the window's size, journaled as the resize they make, and a drag holds the
-// pointer. On the page, the browser's Back or Forward since the last frame comes first.
+// resize and f change the window's size, journaled as the resize they make, a drag holds the
+// pointer, and the pointer's leaving the window takes the readout's cell away, journaled not at all
+// (it changes no frame). On the page, the browser's Back or Forward since the last frame comes
+// first.
 void HandleEvents(void* context, FrameRun& run) {
   Window& window = *static_cast<Window*>(context);
 #ifdef __EMSCRIPTEN__
@@ -217,6 +220,11 @@ void HandleEvents(void* context, FrameRun& run) {
   while (SDL_PollEvent(&event)) {
     if (window.explore && event.type == SDL_VIDEORESIZE && !window.full_screen) {
       ResizeWindow(window, {event.resize.w, event.resize.h}, kExplorerMode, true, run);
+      continue;
+    }
+    if (window.explore && event.type == SDL_ACTIVEEVENT &&
+        (event.active.state & SDL_APPMOUSEFOCUS) != 0 && event.active.gain == 0) {
+      PointerLeft(run.explorer);
       continue;
     }
     if (!ToInput(event, run.explorer.on, window.holding, input)) continue;
@@ -258,8 +266,14 @@ void ShowFrame(void* context, FrameRun& run) {
     const BoxCells cells = BoxCellsOf(drag);
     const PlotBox box = {drag.held && drag.box, cells.column0, cells.row0, cells.column1,
                          cells.row1};
+    // Formatted every frame, as the panel's lines are, into room of its own.
+    static Readout readout;
+    const Pointer& pointer = run.explorer.pointer;
+    const PointerCell cell =
+        pointer.seen ? ExplorerCell(pointer.column, pointer.row) : PointerCell{};
+    FormatReadout(cell, &PanelTextWidth, readout);
     DrawExplorerScreen(window.screen, ExplorerPlot().image, PLOT_SIZE, ExplorerPlotGeneration(),
-                       ExplorerSpread(), box);
+                       ExplorerSpread(), {&readout, box});
   } else {
     DrawScreen(window.screen);
   }

@@ -64,9 +64,10 @@ constexpr bool GridSizeInBounds(GridSize size) {
 constexpr int PANEL_WIDTH = 200;
 
 // Explorer mode's smallest window: a plot of MIN_GRID_SIZE columns beside the panel, and rows
-// enough for every line the panel shows there (its ten lines, the radius' gap and the view lines,
-// the font's line skip of 17 pixels apart, end above row 290). Its largest: a plot of
-// MAX_GRID_SIZE on both sides.
+// enough for the panel's ten lines and the radius' gap (the font's line skip of 17 pixels apart,
+// ending at row 247) and the first lines of the readout below them; the readout's further lines
+// (up to 13 in all, as a rule 5 to 8, ending above row 400) go on past the bottom edge of a
+// window of fewer rows. Its largest: a plot of MAX_GRID_SIZE on both sides.
 constexpr int MIN_WINDOW_WIDTH = PANEL_WIDTH + MIN_GRID_SIZE;
 constexpr int MIN_WINDOW_HEIGHT = 300;
 constexpr int MAX_WINDOW_WIDTH = PANEL_WIDTH + MAX_GRID_SIZE;
@@ -117,7 +118,9 @@ constexpr bool HalfSizeInBounds(double h) {
 // axis. A cell's coordinate is rounded to within half an ulp of its exact place, so at 1024 ulps
 // it lies within 1/2048 of a cell of where it belongs: the cells stay evenly spaced, and the
 // change of P from one cell to the next outweighs what the rounding of its point changes by three
-// orders of magnitude.
+// orders of magnitude. A coordinate on such an axis is less than 2^53 / 1024 = 2^43 (< 10^13)
+// cells from 0, so 14 significant digits tell any two neighbouring cells apart, the most the
+// panel's readout prints, and they fit the panel's width.
 constexpr double PRECISION_ULPS = 1024.0;
 
 // The user's settings as one value, for the code that hands a whole set of them around (the
@@ -329,7 +332,7 @@ bool CellsResolved(const Square& view, GridSize size);
 // Whether explorer mode may zoom in from `s` on `size` cells: the half-size halved stays
 // HalfSizeInBounds and the view halved about its own centre keeps CellsResolved. Where it may
 // not, the view is at the precision limit (past it too: a view whose cells are already too
-// narrow halves to narrower ones).
+// narrow halves to narrower ones), and the panel says so.
 bool ZoomInAllowed(const Settings& s, GridSize size);
 
 // The window's plotted view: ViewSquare(CurrentSettings(), PLOT_SIZE); on the plain window's

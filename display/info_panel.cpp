@@ -2,6 +2,8 @@
 
 #include <SDL_ttf.h>
 
+#include <climits>
+
 #include "app/state.h"
 #include "base/check.h"
 #include "picture/info_text.h"
@@ -20,7 +22,10 @@ void DrawInfoLine(const char* text, SDL_Rect* pos, SDL_Surface* screen) {
   pos->y = static_cast<Sint16>(pos->y + TTF_FontLineSkip(font));
 }
 
-void DrawInfo(SDL_Surface* screen) {
+namespace {
+
+// The ten lines; returns where the next line goes.
+SDL_Rect DrawTenLines(SDL_Surface* screen) {
   static char buf[INFO_LINE_SIZE];
   // 10 pixels right of the plot: (410, 10) beside the plain window's.
   SDL_Rect pos = {static_cast<Sint16>(PLOT_SIZE.width + 10), 10, 200, 400};
@@ -30,8 +35,29 @@ void DrawInfo(SDL_Surface* screen) {
     FormatInfoLine(line, buf);
     DrawInfoLine(buf, &pos, screen);
   }
+  return pos;
+}
+
+}  // namespace
+
+void DrawInfo(SDL_Surface* screen) {
+  static char buf[INFO_LINE_SIZE];
+  SDL_Rect pos = DrawTenLines(screen);
   for (int line = 0; line < ViewLineCount(); ++line) {
     FormatViewLine(line, buf);
     DrawInfoLine(buf, &pos, screen);
   }
+}
+
+void DrawExplorerInfo(SDL_Surface* screen, const Readout& readout) {
+  SDL_Rect pos = DrawTenLines(screen);
+  for (int line = 0; line < readout.count; ++line) DrawInfoLine(readout.lines[line], &pos, screen);
+}
+
+int PanelTextWidth(const char* text) {
+  SERIES_CHECK(font != nullptr);
+  int width = 0;
+  int height = 0;
+  if (TTF_SizeText(font, text, &width, &height) != 0) return INT_MAX;
+  return width;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/check.h"
 #include "display/info_panel.h"
 #include "picture/marker.h"
 
@@ -209,9 +210,10 @@ void DrawExplorerPlot(SDL_Surface* screen, const Color* image, GridSize size, lo
 }
 
 void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, long generation,
-                        const Spread& spread, const PlotBox& box) {
+                        const Spread& spread, const ExplorerShown& shown) {
+  SERIES_CHECK(shown.readout != nullptr);
   FillPanel(screen);
-  DrawExplorerPlot(screen, image, size, generation, spread, box);
-  DrawInfo(screen);
+  DrawExplorerPlot(screen, image, size, generation, spread, shown.box);
+  DrawExplorerInfo(screen, *shown.readout);
   SDL_Flip(screen);
 }

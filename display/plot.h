@@ -8,6 +8,7 @@
 
 #include "app/state.h"
 #include "base/spread.h"
+#include "picture/info_text.h"
 
 // Draws the whole window and flips it: panel background (columns 400 to the right edge), plot and
 // marker (DrawGrid), panel text (DrawInfo), SDL_Flip. Results of the fill and flip are ignored.
@@ -34,10 +35,16 @@ struct PlotBox {
 void DrawExplorerPlot(SDL_Surface* screen, const Color* image, GridSize size, long generation,
                       const Spread& spread, const PlotBox& box);
 
-// Explorer mode's whole window, flipped: the panel's background, DrawExplorerPlot, the panel's
-// text beside it (DrawInfo), SDL_Flip.
+// What explorer mode's screen shows besides the plot: the panel's readout and the box.
+struct ExplorerShown {
+  const Readout* readout;  // not null
+  PlotBox box{};
+};
+
+// Explorer mode's whole window, flipped: the panel's background, DrawExplorerPlot with the box,
+// the panel's text beside it with the readout (DrawExplorerInfo), SDL_Flip.
 void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, long generation,
-                        const Spread& spread, const PlotBox& box);
+                        const Spread& spread, const ExplorerShown& shown);
 
 // Fills the panel's background: columns PLOT_SIZE.width (400) to the right edge, all rows, in
 // bg_color.

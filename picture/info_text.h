@@ -1,6 +1,8 @@
-// The text of the info panel: the frame rate and the ten lines, without any drawing.
+// The text of the info panel: the frame rate, the ten lines, the view lines and explorer mode's
+// readout, without any drawing.
 #pragma once
 
+#include <complex>
 #include <cstddef>
 
 #include "app/state.h"
@@ -26,3 +28,53 @@ int ViewLineCount();
 
 // Formats view line `line` (0..ViewLineCount() - 1) into `buf` as FormatInfoLine does.
 void FormatViewLine(int line, char* buf);
+
+// The room of a panel line, in pixels: from its left margin, 10 pixels into the panel, to the
+// window's right edge.
+constexpr int PANEL_TEXT_WIDTH = PANEL_WIDTH - 10;
+
+// The most significant digits the readout prints: what a coordinate needs within the precision
+// limit (app/state.h).
+constexpr int MOST_READOUT_DIGITS = 14;
+
+// What the readout shows of the cell under the pointer, from the last recomputation.
+struct PointerCell {
+  bool shown = false;        // the pointer is over the plot, whose cells were computed
+  std::complex<double> z{};  // the point the cell's value is of: its column's and its row's
+                             // coordinates, as the grid evaluated it
+  double value = 0.0;        // the part of P there
+  Part part = Part::kRe;     // which part the recomputation took
+};
+
+// Explorer mode's lines below the ten, in place of the view lines: at most MAX_READOUT_LINES, each
+// a NUL-terminated text of at most INFO_LINE_SIZE - 1 characters.
+constexpr int MAX_READOUT_LINES = 14;
+struct Readout {
+  int count = 0;
+  char lines[MAX_READOUT_LINES][INFO_LINE_SIZE];
+};
+
+// The width in pixels of `text` as the panel draws it.
+using TextWidth = int (*)(const char* text);
+
+// The significant digits of v that tell it from a point one cell of width `cell` away: the digits
+// down to the decimal place of the cell's leading digit, so that the printed values of
+// neighbouring cells are at least one unit of their last digit apart; 1 for a v smaller than a
+// cell, at most MOST_READOUT_DIGITS. The decimal exponents are read from printf's own
+// conversion, not from a logarithm that may round across a power of ten.
+int TellingDigits(double v, double cell);
+
+// v with `digits` significant digits in a form strtod, --x and --center read: "%.*g" without the
+// exponent's plus sign and leading zeros ("-0.51234", "1.5e-7", "2.5e300", "inf"). Writes at most
+// `size` bytes, the NUL included.
+void FormatNumber(double v, int digits, char* out, std::size_t size);
+
+// Explorer mode's readout of the current settings on PLOT_SIZE into `out`, each line at most
+// PANEL_TEXT_WIDTH pixels wide by `width` wherever the digits allow (always with the panel's font):
+// "part: Im P" as the view line says it, for a part other than Re P; "centre RE+IMi"; "half-size
+// H"; "at the precision limit" where ZoomInAllowed refuses the view; "x RE+IMi"; and with
+// cell.shown, "z RE+IMi" and the part's value, "Re P 1.23457" (six digits). Each coordinate has
+// TellingDigits of the cell width of its axis (the real parts the columns', the imaginary the
+// rows', the half-size the narrower of the two); a complex value too wide for one line goes on as
+// "LABEL RE" and "+IMi", or as the label, "RE" and "+IMi" on three. ASCII throughout.
+void FormatReadout(const PointerCell& cell, TextWidth width, Readout& out);

@@ -9,6 +9,20 @@ bool IsExplorers(InputKind kind) {
   return kind != InputKind::kKey && kind != InputKind::kClose;
 }
 
+// The inputs at a pixel of the window: not a resize's size, nor a held pointer's travel.
+bool HasPlace(InputKind kind) {
+  switch (kind) {
+    case InputKind::kWheelIn:
+    case InputKind::kWheelOut:
+    case InputKind::kPressLeft:
+    case InputKind::kMove:
+    case InputKind::kReleaseLeft:
+    case InputKind::kPick:
+    case InputKind::kPressBox: return true;
+    default: return false;
+  }
+}
+
 // A drag held through a step of the history goes on from the view it shows, under the pointer.
 void Reanchor(Drag& drag) {
   if (!drag.held) return;
@@ -49,8 +63,13 @@ bool InputMatters(const Input& input, const Explorer& explorer) {
   return !follows_drag || explorer.drag.held;
 }
 
+void PointerLeft(Explorer& explorer) {
+  explorer.pointer.seen = false;
+}
+
 void ApplyInput(const Input& input, Explorer& explorer, LoopFlags& flags) {
   if (IsExplorers(input.kind) && !explorer.on) return;
+  if (HasPlace(input.kind)) explorer.pointer = {true, input.column, input.row};
   switch (input.kind) {
     case InputKind::kKey:
       if (explorer.on) {

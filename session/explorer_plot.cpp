@@ -1,5 +1,7 @@
 #include "session/explorer_plot.h"
 
+#include <cstddef>
+
 #include "base/check.h"
 #include "base/thread_pool.h"
 #include "picture/picture.h"
@@ -12,6 +14,8 @@ struct ExplorerPicture {
   long generation = 0;
   bool offloaded = false;  // `offload` is set
   GridOffload offload{};
+  bool computed = false;  // the stores hold a recomputation at their size
+  Part part = Part::kRe;  // the part it took
 };
 
 ExplorerPicture& Explorer() {
@@ -39,6 +43,7 @@ bool ClaimExplorerPlot(GridSize size) {
   ExplorerPicture& e = Explorer();
   // The old stores go first, so that the two never need the memory at once.
   e.stores = PictureStores{};
+  e.computed = false;
   const int threads = e.pool == nullptr ? 1 : PoolThreads(e.pool);
   return ClaimPictureStores(size, threads, e.stores);
 }
@@ -54,6 +59,8 @@ void RecomputeExplorerPlot() {
   MakePicture(request, e.stores,
               {ExplorerSpread(), &WriteStageTime, e.offloaded ? &e.offload : nullptr});
   ++e.generation;
+  e.computed = true;
+  e.part = request.settings.part;
 }
 
 const PictureStores& ExplorerPlot() {
@@ -62,4 +69,19 @@ const PictureStores& ExplorerPlot() {
 
 long ExplorerPlotGeneration() {
   return Explorer().generation;
+}
+
+PointerCell ExplorerCell(int column, int row) {
+  const ExplorerPicture& e = Explorer();
+  const GridSize size = e.stores.size;
+  PointerCell cell;
+  if (!e.computed || column < 0 || column >= size.width || row < 0 || row >= size.height) {
+    return cell;
+  }
+  const GeometryStores& axes = e.stores.geometry.tables;
+  cell.shown = true;
+  cell.z = {axes.column[column], axes.row[row]};
+  cell.value = e.stores.values[static_cast<std::size_t>(column) * size.height + row];
+  cell.part = e.part;
+  return cell;
 }

@@ -8,6 +8,7 @@
 
 #include "app/state.h"
 #include "base/spread.h"
+#include "picture/info_text.h"
 #include "picture/stores.h"
 #include "series/grid.h"
 
@@ -41,3 +42,9 @@ const PictureStores& ExplorerPlot();
 // Recomputations made so far: a drawing maps the image to the screen's pixels again only when
 // this has changed.
 long ExplorerPlotGeneration();
+
+// Cell (column, row) of the last recomputation as the readout shows it: the point the grid
+// evaluated there (its column's and its row's coordinates, from the stores' geometry), the value
+// of the part it took (the grid of values, which the colouring only reads) and that part. Not
+// shown off the plot, or before a recomputation at the claimed size.
+PointerCell ExplorerCell(int column, int row);

@@ -16,7 +16,8 @@
 // the run's owner before its first frame; RunFrame writes the flags and the explorer.
 struct FrameRun {
   LoopFlags flags = {true, false};  // running: cleared by Escape or the close; recompute: per frame
-  Explorer explorer;                // explorer mode, its drag, its keys' asks and its history
+  Explorer explorer;                // explorer mode, its drag, its keys' asks, its history and the
+                                    // pointer
   StartView* view = nullptr;        // its last key is pressed in the first frame; not null
 };
 

@@ -2,8 +2,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <complex>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "display/info_panel.h"
 #include "display/plot.h"
@@ -187,6 +190,58 @@ TEST_F(DisplayTest, PanelLinesStandOneLineSkipApartWithAGapBeforeTheRadius) {
   bool radius_drawn = false;
   for (int y = radius_top; y < radius_top + skip; ++y) radius_drawn |= row_has_text(y);
   EXPECT_TRUE(radius_drawn);
+}
+
+// Every line of the readout, in the panel's font, fits the panel's width: at the precision limit
+// of views far out and deep in (where a coordinate takes the most digits), past it (where the
+// digits are cut to the most the readout prints), with x far off the view.
+TEST_F(DisplayTest, EveryReadoutLineFitsThePanel) {
+  const struct {
+    std::complex<double> centre;
+    double half_size;  // 0: as deep as the wheel and = go
+    GridSize size;
+    std::complex<double> x;
+  } views[] = {
+      {{-8.8888888888888888e-250, 8.8888888888888888e-250}, 0.0, {400, 400}, {}},
+      {{-8.8888888888888888e-150, 8.8888888888888888e-150}, 0.0, {8192, 8192}, {}},
+      {{8.8888888888888888e300, -8.8888888888888888e300}, 0.0, {400, 400}, {}},
+      {{-0.88888888888888888, -0.88888888888888888}, 0.0, {16, 300}, {}},
+      {{-8.8888888888888888e-200, 8.8888888888888888e-200}, 1e-215, {8192, 8192}, {}},
+      {{-8.8888888888888888e250, 8.8888888888888888e250},
+       1e200,
+       {1720, 1080},
+       {-8.8888888888888888e-300, -8.8888888888888888e300}},
+      {{-0.88888888888888888, 0.88888888888888888},
+       1e-15,
+       {400, 400},
+       {-0.88888888888888888, -8.8888888888888888e-300}},
+  };
+  for (const auto& v : views) {
+    SCOPED_TRACE(testing::Message() << v.centre << " h " << v.half_size);
+    RestoreStartSettings();
+    PLOT_SIZE = v.size;
+    ApplySettings({.x = v.x == std::complex<double>() ? v.centre : v.x,
+                   .half_size = v.half_size > 0 ? v.half_size : std::abs(v.centre) / 2,
+                   .centre = v.centre,
+                   .part = Part::kArg});
+    while (v.half_size == 0.0 && ZoomInAllowed(CurrentSettings(), PLOT_SIZE)) {
+      MAX *= 0.5;
+      MIN = -MAX;
+    }
+    const Square view = WindowSquare();
+    for (const std::complex<double> z :
+         {std::complex<double>(view.column.low, view.row.low),
+          std::complex<double>(view.column.high, view.row.high),
+          std::complex<double>(AxisCoordinate(view.column, v.size.width, 1),
+                               AxisCoordinate(view.row, v.size.height, v.size.height - 1))}) {
+      Readout readout;
+      FormatReadout({true, z, -8.8888888888888888e-308, Part::kArg}, &PanelTextWidth, readout);
+      ASSERT_LT(readout.count, MAX_READOUT_LINES);  // nothing was dropped
+      for (int line = 0; line < readout.count; ++line) {
+        EXPECT_LE(PanelTextWidth(readout.lines[line]), PANEL_TEXT_WIDTH) << readout.lines[line];
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -437,6 +437,31 @@ TEST_F(MouseTest, AResizePastThePrecisionLimitKeepsTheHalfSize) {
   EXPECT_TRUE(ZoomInAllowed(CurrentSettings(), PLOT_SIZE));
 }
 
+// Every mouse input leaves its place as the pointer's, for the readout, while the journal keeps
+// only those that change something; outside explorer mode the mouse leaves nothing.
+TEST_F(MouseTest, ThePointerIsKeptForTheReadout) {
+  Explorer explorer;
+  explorer.on = true;
+  LoopFlags flags = Idle();
+  const Input move = {InputKind::kMove, 0, 120, 80};
+  EXPECT_FALSE(InputMatters(move, explorer));
+  ApplyInput(move, explorer, flags);
+  EXPECT_TRUE(explorer.pointer.seen);
+  EXPECT_EQ(explorer.pointer.column, 120);
+  EXPECT_EQ(explorer.pointer.row, 80);
+  EXPECT_FALSE(flags.recompute);
+  ApplyInput({InputKind::kWheelIn, 0, 30, 40}, explorer, flags);
+  EXPECT_EQ(explorer.pointer.column, 30);
+  ApplyInput({InputKind::kResize, 0, 700, 500}, explorer, flags);
+  EXPECT_EQ(explorer.pointer.column, 30);
+  EXPECT_EQ(explorer.pointer.row, 40);
+  PointerLeft(explorer);
+  EXPECT_FALSE(explorer.pointer.seen);
+  Explorer plain;
+  ApplyInput(move, plain, flags);
+  EXPECT_FALSE(plain.pointer.seen);
+}
+
 // With every name taken, the save is refused with the names it tried, and it leaves nothing.
 TEST_F(MouseTest, ASaveWithEveryNameTakenIsSaid) {
   TemporaryFolder folder;

@@ -3,6 +3,7 @@
 // own listeners on the canvas never see the pointer: they would map a touch wrongly on a scrolled
 // page, give a pinch only as finger events and make a long press a left button's press.
 //
+//   pointer's moves    the cell under it, for the panel's readout
 //   wheel              whole steps of the deltas added up, about the pointer (the page stays put)
 //   left drag          press, moves and release of the left button, as on the desktop; with the
 //                      page's box button down, Shift held from the press to the release (a box)
@@ -73,10 +74,10 @@ window.SeriesGestures = (function () {
         click(kRight, at);
       }
     });
-    // A drag goes on wherever the pointer goes, as the desktop's does.
+    // A drag goes on wherever the pointer goes, as the desktop's does; without one, the pointer's
+    // moves over the canvas tell the panel's readout the cell under it.
     listen('mousemove', (event) => {
-      withheld(event);
-      if (!dragging) return;
+      if (!withheld(event) && !dragging) return;
       const at = pixel(event.clientX, event.clientY);
       send('mousemove', kLeft, at[0], at[1]);
     });
@@ -91,6 +92,11 @@ window.SeriesGestures = (function () {
         if (withheld(event) && type !== 'mouseout') event.preventDefault();
       });
     }
+    // The pointer gone from the canvas: a move past its right edge, off the plot, so the readout
+    // shows no cell, as the desktop's window does once the pointer has left it.
+    listen('mouseout', (event) => {
+      if (event.target === canvas && !dragging) send('mousemove', kLeft, canvas.width, 0);
+    });
     listen('contextmenu', (event) => {
       if (event.target === canvas) event.preventDefault();
     });

@@ -145,7 +145,7 @@ describe('both browser engines', {skip: kSkip}, () => {
         await e.page.mouse.click(point.x, point.y, {button: 'right'});
       }, always],
       ['Tab', (e) => e.press(['Tab']), (panel) => panel.includes('part: Im P')],
-      ['c', (e) => e.press(['KeyC']), (panel) => !panel.some((l) => l.startsWith('centre:'))],
+      ['c', (e) => e.press(['KeyC']), (panel) => panel.includes('centre 0+0i')],
     ];
     let before = null;
     for (const [name, gesture, shows] of gestures) {

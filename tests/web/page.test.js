@@ -232,17 +232,17 @@ describe('the page', () => {
     assert.deepEqual(await page.evaluate(() => window.__menus), [true]);
     assert.equal(await page.evaluate(() => window.scrollY), 0, 'the wheel scrolled the page');
     // The panel keeps its background where no text is, although the program's copy of the screen
-    // is written out whole at each frame: its left margin, and, once c has taken the view lines
-    // away, everything below the radius line.
+    // is written out whole at each frame: its left margin; once c has put the centre back to 0,
+    // the readout says so, and names the cell under the pointer, which rests where it set x.
     const size = await explorer.plotSize();
     assert.equal(await panelPixelsNotBackground(explorer, size.width, 0, 10, size.height), 0,
                  'the margin');
     const recomputations = (await explorer.sample()).recomputations;
     await explorer.press(['KeyC']);
     await h.settle(explorer, recomputations + 1);
-    assert.ok(!(await explorer.panel()).some((line) => line.startsWith('centre:')));
-    assert.equal(await panelPixelsNotBackground(explorer, size.width, 240, 200, size.height - 240),
-                 0, 'where the view lines were');
+    const panel = await explorer.panel();
+    assert.ok(panel.includes('centre 0+0i'), panel.join(' | '));
+    assert.ok(panel.some((line) => line.startsWith('z ')), panel.join(' | '));
     await page.close();
   });
 
