@@ -42,6 +42,7 @@ set(SERIES_COMMANDS_SOURCES
 set(SERIES_DISPLAY_SOURCES
   display/plot.cpp
   display/info_panel.cpp
+  display/help_overlay.cpp
   display/font.cpp
   display/font_search.cpp
   display/window_icon.cpp)

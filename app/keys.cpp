@@ -118,6 +118,10 @@ void PressNamedKey(int key, LoopFlags& flags) {
 }
 
 void HandleExplorerModeKey(int key, LoopFlags& flags, ExplorerAsks& asks) {
+  if (key == SDLK_h) {
+    asks.help = !asks.help;
+    return;
+  }
   if (key == SDLK_EQUALS && !ZoomInAllowed(CurrentSettings(), PLOT_SIZE)) {
     flags.recompute = true;
     return;

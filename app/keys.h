@@ -31,9 +31,11 @@ void PressNamedKey(int key, LoopFlags& flags);
 // What explorer mode's keys ask of the frame loop besides the settings.
 struct ExplorerAsks {
   bool save = false;  // p: the view is saved once this frame's picture is computed
+  bool help = false;  // h: the overlay of the keys and gestures is drawn over the plot
 };
 
-// A key in explorer mode: Equals halves the square as HandleKey does unless ZoomInAllowed refuses
-// it on PLOT_SIZE, the precision limit (a refused step still sets flags.recompute, as HandleKey's
-// refused steps do); every other key is HandleKey's, then HandleExplorerKey's.
+// A key in explorer mode: h toggles asks.help and nothing else (the picture stays as it is, so it
+// asks for no recomputation); Equals halves the square as HandleKey does unless ZoomInAllowed
+// refuses it on PLOT_SIZE, the precision limit (a refused step still sets flags.recompute, as
+// HandleKey's refused steps do); every other key is HandleKey's, then HandleExplorerKey's.
 void HandleExplorerModeKey(int key, LoopFlags& flags, ExplorerAsks& asks);

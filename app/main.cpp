@@ -273,7 +273,7 @@ void ShowFrame(void* context, FrameRun& run) {
         pointer.seen ? ExplorerCell(pointer.column, pointer.row) : PointerCell{};
     FormatReadout(cell, &PanelTextWidth, readout);
     DrawExplorerScreen(window.screen, ExplorerPlot().image, PLOT_SIZE, ExplorerPlotGeneration(),
-                       ExplorerSpread(), {&readout, box});
+                       ExplorerSpread(), {&readout, run.explorer.asks.help, box});
   } else {
     DrawScreen(window.screen);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/check.h"
+#include "display/help_overlay.h"
 #include "display/info_panel.h"
 #include "picture/marker.h"
 
@@ -215,5 +216,8 @@ void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, 
   FillPanel(screen);
   DrawExplorerPlot(screen, image, size, generation, spread, shown.box);
   DrawExplorerInfo(screen, *shown.readout);
+  // Over the plot's pixels only, which the next frame writes whole again; last, so that the page
+  // draws it within the frame that its panel's first line begins.
+  if (shown.help) DrawHelpOverlay(screen, size);
   SDL_Flip(screen);
 }

@@ -35,14 +35,17 @@ struct PlotBox {
 void DrawExplorerPlot(SDL_Surface* screen, const Color* image, GridSize size, long generation,
                       const Spread& spread, const PlotBox& box);
 
-// What explorer mode's screen shows besides the plot: the panel's readout and the box.
+// What explorer mode's screen shows besides the plot: the panel's readout, with `help` the overlay
+// of the keys and gestures, and the box.
 struct ExplorerShown {
   const Readout* readout;  // not null
+  bool help = false;
   PlotBox box{};
 };
 
 // Explorer mode's whole window, flipped: the panel's background, DrawExplorerPlot with the box,
-// the panel's text beside it with the readout (DrawExplorerInfo), SDL_Flip.
+// the panel's text beside it with the readout (DrawExplorerInfo), with shown.help the help over
+// the plot (DrawHelpOverlay), SDL_Flip.
 void DrawExplorerScreen(SDL_Surface* screen, const Color* image, GridSize size, long generation,
                         const Spread& spread, const ExplorerShown& shown);
 

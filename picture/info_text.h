@@ -1,5 +1,5 @@
-// The text of the info panel: the frame rate, the ten lines, the view lines and explorer mode's
-// readout, without any drawing.
+// The text of the info panel: the frame rate, the ten lines, the view lines, explorer mode's
+// readout and its help, without any drawing.
 #pragma once
 
 #include <complex>
@@ -78,3 +78,36 @@ void FormatNumber(double v, int digits, char* out, std::size_t size);
 // rows', the half-size the narrower of the two); a complex value too wide for one line goes on as
 // "LABEL RE" and "+IMi", or as the label, "RE" and "+IMi" on three. ASCII throughout.
 void FormatReadout(const PointerCell& cell, TextWidth width, Readout& out);
+
+// A line of explorer mode's help (h): keys or a gesture, and what they do.
+struct HelpLine {
+  const char* keys;
+  const char* does;
+};
+
+// The help's title and its lines: every key and gesture of explorer mode. The page has no folder
+// to save into and sizes its canvas itself, so it lists neither p nor f.
+constexpr const char* HELP_TITLE = "Explorer mode (h hides this)";
+inline constexpr HelpLine HELP_LINES[] = {
+    {"wheel", "zoom in / out about the pointer"},
+    {"left drag", "pan the picture"},
+    {"right click", "x to the point under the pointer"},
+    {"= / -", "zoom in / out about the centre"},
+    {"a d", "x by -0.1 / +0.1"},
+    {"s w", "x by -0.1i / +0.1i"},
+    {"arrows", "the drift of x by 0.01"},
+    {"0 / 9", "twice / half the terms M"},
+    {"[ / ]", "one band fewer / more"},
+    {"l", "bands on or off"},
+    {"b", "band borders on or off"},
+    {"q", "reflection into the disc on or off"},
+    {"Tab", "the next part of P"},
+    {"c", "the centre back to 0"},
+#ifndef __EMSCRIPTEN__
+    {"p", "save the view as a PNG"},
+    {"f", "full screen on or off"},
+#endif
+    {"h", "this help on or off"},
+    {"Escape", "quit"},
+};
+constexpr int HELP_LINE_COUNT = static_cast<int>(sizeof HELP_LINES / sizeof HELP_LINES[0]);

@@ -26,7 +26,7 @@ struct Pointer {
 struct Explorer {
   bool on = false;
   Drag drag;
-  ExplorerAsks asks;  // p's save, once this frame's picture is computed
+  ExplorerAsks asks;  // p's save, once this frame's picture is computed, and h's overlay
   History history;    // the views that Backspace, Shift+Backspace and Home go through
   Pointer pointer;
 };

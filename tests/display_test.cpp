@@ -2,15 +2,19 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <complex>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "display/help_overlay.h"
 #include "display/info_panel.h"
 #include "display/plot.h"
 #include "fixture.h"
+#include "settings/key_names.h"
 
 #ifndef SERIES_TEST_FONT
 #error "SERIES_TEST_FONT must name the font file"
@@ -242,6 +246,72 @@ TEST_F(DisplayTest, EveryReadoutLineFitsThePanel) {
       }
     }
   }
+}
+
+// The help names every key of the key table and of explorer mode, and every gesture, in the
+// panel's Latin-1 (ASCII, in fact); its box fits the window's plot at the start.
+TEST_F(DisplayTest, TheHelpNamesEveryKeyAndFitsThePlot) {
+  std::vector<std::string> keys;
+  for (const HelpLine& line : HELP_LINES) {
+    std::istringstream words(line.keys);
+    for (std::string word; words >> word;) keys.push_back(word);
+    for (const char* text : {line.keys, line.does}) {
+      for (const char* c = text; *c != '\0'; ++c) EXPECT_TRUE(*c >= 0x20 && *c < 0x7f) << text;
+    }
+  }
+  std::istringstream names(std::string(KEY_NAME_LIST) + " Tab c p f h Escape wheel drag click");
+  for (std::string name; names >> name;) {
+    const bool arrow = name == "Up" || name == "Down" || name == "Left" || name == "Right";
+    EXPECT_NE(std::find(keys.begin(), keys.end(), arrow ? "arrows" : name), keys.end()) << name;
+  }
+  const SDL_Rect box = HelpBox(GridSize{});
+  EXPECT_GE(box.x, 0);
+  EXPECT_GE(box.y, 0);
+  EXPECT_LE(box.x + box.w, GRID_SIZE);
+  EXPECT_LE(box.y + box.h, GRID_SIZE);
+}
+
+// The help is drawn over the plot alone and is gone with the next frame: the screen before it,
+// with it and after it differ in the help's box only, the panel included.
+TEST_F(DisplayTest, TheHelpCoversThePlotAndLeavesIt) {
+  std::vector<Color> image(static_cast<std::size_t>(GRID_SIZE) * GRID_SIZE);
+  for (std::size_t k = 0; k < image.size(); ++k) {
+    image[k] = Color(static_cast<uint8_t>(k), static_cast<uint8_t>(k / 400), 200);
+  }
+  Readout readout;
+  FormatReadout({}, &PanelTextWidth, readout);
+  const auto screen_with = [&](bool help) {
+    DrawExplorerScreen(screen, image.data(), GridSize{}, 1, ONE_THREAD, {&readout, help});
+    std::vector<Uint32> pixels;
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < 600; ++x) pixels.push_back(Pixel(screen, x, y));
+    }
+    return pixels;
+  };
+  const std::vector<Uint32> before = screen_with(false);
+  const std::vector<Uint32> shown = screen_with(true);
+  const std::vector<Uint32> after = screen_with(false);
+  EXPECT_EQ(after, before);
+  const SDL_Rect box = HelpBox(GridSize{});
+  const Uint32 text = Mapped(screen, fg_color);
+  int outside = 0;
+  int inside = 0;
+  int text_pixels = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 600; ++x) {
+      const std::size_t k = static_cast<std::size_t>(y) * 600 + x;
+      const bool in_box = x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+      if (in_box) {
+        inside += shown[k] != before[k];
+        text_pixels += shown[k] == text;
+      } else {
+        outside += shown[k] != before[k];
+      }
+    }
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, box.w * box.h / 2);
+  EXPECT_GT(text_pixels, 500);
 }
 
 }  // namespace

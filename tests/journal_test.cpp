@@ -455,12 +455,13 @@ TEST_F(JournalReplayTest, TheColourMapIsTheStartsThenEachKs) {
 }
 
 // The replay takes the window's steps at the precision limit: the wheel and = stop where the
-// window's stopped, on the journal's plot.
-TEST_F(JournalReplayTest, TheReplayStopsAtThePrecisionLimit) {
+// window's stopped, on the journal's plot; h, a key without a picture of its own, changes no frame.
+TEST_F(JournalReplayTest, TheReplayStopsAtThePrecisionLimitAndHChangesNoFrame) {
   std::string wheel = "0";
   for (int k = 0; k < 40; ++k) wheel += " wheel-in:100,300";
   Journal journal;
-  ASSERT_EQ(ReadJournal(Head(true) + wheel + "\n1 = = = =\n3 #9\nend 4\n", journal), "");
+  ASSERT_EQ(ReadJournal(Head(true) + wheel + "\n1 = = = =\n2 #104\n3 #104 #9\nend 4\n", journal),
+            "");
   journal.view.settings.centre = {1.0, 0.0};
   journal.view.settings.half_size = 1e-3;
   const std::vector<ShownFrame> shown = ReplayJournal(journal, 0, 5);

@@ -362,6 +362,30 @@ TEST_F(MouseTest, TheExplorersKeys) {
   EXPECT_TRUE(save);
 }
 
+// h shows and hides the help and changes nothing else: no setting, no recomputation.
+TEST_F(MouseTest, HTogglesTheHelpAlone) {
+  ExplorerAsks asks;
+  for (const bool shown : {true, false, true}) {
+    const Settings before = CurrentSettings();
+    LoopFlags flags = Idle();
+    HandleExplorerModeKey(SDLK_h, flags, asks);
+    EXPECT_EQ(asks.help, shown);
+    EXPECT_FALSE(flags.recompute);
+    EXPECT_FALSE(asks.save);
+    EXPECT_TRUE(CurrentSettings() == before);
+  }
+  // Every other key is the window's and the explorer's, as before.
+  LoopFlags flags = Idle();
+  HandleExplorerModeKey(SDLK_TAB, flags, asks);
+  EXPECT_EQ(PART, Part::kIm);
+  EXPECT_TRUE(flags.recompute);
+  HandleExplorerModeKey(SDLK_d, flags, asks);
+  EXPECT_EQ(POLYNOM_K, std::complex<double>(-0.9, 0.0));
+  HandleExplorerModeKey(SDLK_p, flags, asks);
+  EXPECT_TRUE(asks.save);
+  EXPECT_TRUE(asks.help);
+}
+
 // The wheel and = zoom in until the next step would make the cells narrower than the precision
 // limit allows, on any plot, about any cell; the plain window's = goes on to its own bound.
 TEST_F(MouseTest, TheZoomStopsAtThePrecisionLimit) {

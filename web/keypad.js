@@ -30,7 +30,8 @@ window.SeriesKeypad = (function () {
   // Explorer mode's own keys (p, which saves a file, has nothing to save into here).
   const kExplorerRow = [['Tab', 9, 'next part', 'the next part of P'],
                         ['c', 67, 'centre 0', 'centre the square at 0'],
-                        ['k', 75, 'colours', 'the next colour map']];
+                        ['k', 75, 'colours', 'the next colour map'],
+                        ['h', 72, 'help', 'the keys and gestures over the plot, on or off']];
 
   function element(tag, className, text) {
     const made = document.createElement(tag);

@@ -753,6 +753,42 @@ class ExplorerTest(WindowCase):
                 self.x.key(window, "Escape")
                 self.assertEqual(program.wait(), 0)
 
+    def test_h_shows_the_help_over_the_plot_and_nowhere_else(self):
+        """h draws the help over the plot and takes it away again, the plot's pixels as they
+        were; a view saved with the help shown, and the journal's replay, are the plot alone."""
+        journal = os.path.join(self.folder, "session.journal")
+        out_path = os.path.join(self.folder, "stdout.txt")
+        with open(out_path, "w") as out:
+            program = self.start(args=[*self.START, "--journal", journal], stdout=out)
+        window = self.x.find_window()
+        view = ExplorerView((0.62, -0.78), 0.3)
+        before = plot_area(self.assert_shows(window, view))
+        self.x.key(window, "h")
+        deadline = time.monotonic() + 10.0
+        while True:
+            shown = plot_area(self.x.screenshot(window))
+            if shown != before or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        self.assertGreater(differing_pixels(shown, before), 10000)
+        self.x.key(window, "p")
+        self.assertEqual(len(self.saved_lines(out_path, 1)), 1)
+        with open(os.path.join(self.folder, "view-0001.png"), "rb") as f:
+            self.assertEqual(png.read_rgb(f.read())[2], before)
+        # Still shown after the save's frame, then gone with the next h.
+        self.assertEqual(plot_area(self.x.screenshot(window)), shown)
+        self.x.key(window, "h")
+        self.assertEqual(differing_pixels(plot_area(wait_for_plot(self.x, window, before)),
+                                          before), 0)
+        self.x.key(window, "Escape")
+        self.assertEqual(program.wait(), 0)
+        with open(journal) as f:
+            words = f.read().split()
+        self.assertEqual(words.count("#104"), 2)
+        replay = subprocess.run([RENDER, "--journal", journal, "--output", "-"],
+                                capture_output=True, check=True)
+        self.assertEqual(png.read_rgb(replay.stdout)[2], before)
+
     def test_a_save_that_fails_is_said_and_the_window_goes_on(self):
         # The working directory removed under the running window: no name can be made in it.
         program = self.start(args=self.START)

@@ -19,7 +19,7 @@ const kShown = {
   '\u2190': 'x\u2032 \u22120.01', '\u2192': 'x\u2032 +0.01', '\u2193': 'x\u2032 \u22120.01i',
   '\u2191': 'x\u2032 +0.01i', '0': 'M \u00d72', '9': 'M \u00f72', '[': 'bands \u22121',
   ']': 'bands +1', '-': 'zoom out', '=': 'zoom in', 'l': 'bands on/off', 'b': 'borders on/off',
-  'q': 'reflect on/off', 'Tab': 'next part', 'c': 'centre 0', 'k': 'colours',
+  'q': 'reflect on/off', 'Tab': 'next part', 'c': 'centre 0', 'k': 'colours', 'h': 'help',
   'Esc': 'end the program',
 };
 
@@ -348,6 +348,27 @@ describe('the page', () => {
     assert.deepEqual(explorer.errors, []);
     await page.close();
   });
+
+  test('h shows the keys and gestures over the plot and takes them away, the plot as it was',
+       kLimit, async () => {
+         const explorer = await open();
+         const before = await explorer.plot();
+         await explorer.press(['KeyH']);
+         await explorer.waitFor(async () => (await explorer.panel())
+             .includes('Explorer mode (h hides this)'), 'the help');
+         await explorer.waitFor(async () => h.differingPixels(await explorer.plot(), before) >
+                                10000, 'the help over the plot');
+         // The page neither saves into a folder nor sizes its canvas: no p, no f.
+         const panel = await explorer.panel();
+         assert.ok(panel.includes('this help on or off'), panel.join(' | '));
+         assert.ok(!panel.includes('full screen on or off'), panel.join(' | '));
+         await explorer.press(['KeyH']);
+         await explorer.waitFor(async () => h.differingPixels(await explorer.plot(), before) === 0,
+                                'the plot as it was');
+         assert.ok(!(await explorer.panel()).includes('this help on or off'));
+         assert.deepEqual(explorer.errors, []);
+         await explorer.page.close();
+       });
 });
 
 // The pixels of the canvas's rectangle at (x, y), width by height, that are not the panel's
