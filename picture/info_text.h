@@ -86,27 +86,28 @@ struct HelpLine {
 };
 
 // The help's title and its lines: every key and gesture of explorer mode. The page has no folder
-// to save into and sizes its canvas itself, so it lists neither p nor f.
+// to save into, so it lists no p.
 constexpr const char* HELP_TITLE = "Explorer mode (h hides this)";
 inline constexpr HelpLine HELP_LINES[] = {
     {"wheel", "zoom in / out about the pointer"},
     {"left drag", "pan the picture"},
+    {"Shift + drag", "zoom to the box drawn"},
     {"right click", "x to the point under the pointer"},
     {"= / -", "zoom in / out about the centre"},
-    {"a d", "x by -0.1 / +0.1"},
-    {"s w", "x by -0.1i / +0.1i"},
+    {"a d s w", "x by -0.1, +0.1, -0.1i, +0.1i"},
     {"arrows", "the drift of x by 0.01"},
     {"0 / 9", "twice / half the terms M"},
     {"[ / ]", "one band fewer / more"},
-    {"l", "bands on or off"},
-    {"b", "band borders on or off"},
-    {"q", "reflection into the disc on or off"},
+    {"l b q", "bands, borders, reflection on/off"},
     {"Tab", "the next part of P"},
     {"c", "the centre back to 0"},
+    {"k", "the next colour map"},
+    {"Backspace", "back (Shift: forward) a view"},
+    {"Home", "the start view"},
 #ifndef __EMSCRIPTEN__
     {"p", "save the view as a PNG"},
-    {"f", "full screen on or off"},
 #endif
+    {"f", "full screen on or off"},
     {"h", "this help on or off"},
     {"Escape", "quit"},
 };

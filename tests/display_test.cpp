@@ -259,7 +259,8 @@ TEST_F(DisplayTest, TheHelpNamesEveryKeyAndFitsThePlot) {
       for (const char* c = text; *c != '\0'; ++c) EXPECT_TRUE(*c >= 0x20 && *c < 0x7f) << text;
     }
   }
-  std::istringstream names(std::string(KEY_NAME_LIST) + " Tab c p f h Escape wheel drag click");
+  std::istringstream names(std::string(KEY_NAME_LIST) +
+                           " Tab c k p f h Backspace Home Escape wheel drag click");
   for (std::string name; names >> name;) {
     const bool arrow = name == "Up" || name == "Down" || name == "Left" || name == "Right";
     EXPECT_NE(std::find(keys.begin(), keys.end(), arrow ? "arrows" : name), keys.end()) << name;
