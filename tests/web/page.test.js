@@ -358,10 +358,11 @@ describe('the page', () => {
              .includes('Explorer mode (h hides this)'), 'the help');
          await explorer.waitFor(async () => h.differingPixels(await explorer.plot(), before) >
                                 10000, 'the help over the plot');
-         // The page neither saves into a folder nor sizes its canvas: no p, no f.
+         // The page saves into no folder: no p; its f asks the browser for the full screen.
          const panel = await explorer.panel();
          assert.ok(panel.includes('this help on or off'), panel.join(' | '));
-         assert.ok(!panel.includes('full screen on or off'), panel.join(' | '));
+         assert.ok(panel.includes('full screen on or off'), panel.join(' | '));
+         assert.ok(!panel.includes('save the view as a PNG'), panel.join(' | '));
          await explorer.press(['KeyH']);
          await explorer.waitFor(async () => h.differingPixels(await explorer.plot(), before) === 0,
                                 'the plot as it was');
