@@ -67,7 +67,8 @@ TEST(WorkersTest, EveryRangeIsDoneOnceOnAnyNumberOfThreads) {
 // The pool explorer mode keeps: its threads started once and reused by loop after loop, each
 // loop's ranges done once, on the pool's threads and the caller's alone.
 TEST(WorkersTest, APoolDoesEveryRangeOnceLoopAfterLoop) {
-  ThreadPool* pool = StartThreadPool(6);
+  // Kept for the program's life, as the window keeps its own.
+  static ThreadPool* const pool = StartThreadPool(6);
   EXPECT_EQ(PoolThreads(pool), 6);
   std::set<std::thread::id> seen;
   for (int loop = 0; loop < 200; ++loop) {
@@ -84,7 +85,7 @@ TEST(WorkersTest, APoolDoesEveryRangeOnceLoopAfterLoop) {
   }
   // No thread is started for a loop: the same few do them all.
   EXPECT_LE(seen.size(), 6u);
-  ThreadPool* alone = StartThreadPool(1);
+  static ThreadPool* const alone = StartThreadPool(1);
   Tally tally(100);
   auto body = [&tally](int first, int last) {
     for (int k = first; k < last; ++k) ++tally.done[static_cast<std::size_t>(k)];
