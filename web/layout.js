@@ -26,6 +26,11 @@ window.SeriesLayout = (function () {
   const kNarrowestBeside = 360;
   const kLowest = 160;
   const kMargin = 12;
+  // CSS pixels kept at the page's right for a classic scrollbar, whatever its own width: the
+  // engines draw theirs 12 to 17 pixels wide, and a plot laid out in what each leaves would have
+  // other cells in each. No wider bar is known to the page's engines; an overlay scrollbar (a
+  // phone's) takes no room and gets none.
+  const kGutter = 20;
 
   // The cells of a plot for a space of `width` by `height` CSS pixels at `ratio` device pixels a
   // CSS pixel, at most `most` cells: {columns, rows, scale (CSS pixels a cell), capped}. A cell
@@ -76,6 +81,16 @@ window.SeriesLayout = (function () {
       view.style.setProperty('--plot-height', `${canvas.height * scale}px`);
     }
 
+    // The page's right padding grown by what the scrollbar leaves of the gutter (the bar's width
+    // is the viewport's less the root element's), so that the page lays out its plot and its
+    // buttons alike beside a bar of any width up to the gutter's. Set before the space is measured,
+    // which it changes.
+    function keepGutter() {
+      const bar = window.innerWidth - document.documentElement.clientWidth;
+      const rest = bar > 0 ? Math.max(0, kGutter - bar) : 0;
+      document.documentElement.style.setProperty('--gutter-rest', `${rest}px`);
+    }
+
     function space() {
       const full = document.fullscreenElement === view;
       const style = getComputedStyle(view);
@@ -97,6 +112,7 @@ window.SeriesLayout = (function () {
     }
 
     function fit() {
+      keepGutter();
       const room = space();
       const ratio = window.devicePixelRatio || 1;
       const made = plan(room.width, room.height, ratio, mostCells());
