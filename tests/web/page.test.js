@@ -253,13 +253,18 @@ describe('the page', () => {
     const mouse = page.mouse;
     const size = await explorer.plotSize();
     const label = () => page.$eval('#palette', (b) => b.textContent);
+    // The button keeps its width whatever it names, so that the buttons never wrap anew.
+    const width = () => page.$eval('#palette', (b) => b.getBoundingClientRect().width);
+    const wide = await width();
     let recomputations = (await explorer.sample()).recomputations;
     for (const [name, step] of [['cyclic', () => page.click('#palette')],
-                                ['viridis', () => explorer.press(['KeyK'])]]) {
+                                ['viridis', () => explorer.press(['KeyK'])],
+                                ['grey', () => explorer.press(['KeyK'])]]) {
       await step();
       recomputations = (await h.settle(explorer, recomputations + 1)).recomputations;
       h.assertPlotMatches(await explorer.plot(), h.desktopRender(['--palette', name], size), name);
       await explorer.waitFor(async () => (await label()) === `Colours: ${name}`, `${name}'s label`);
+      assert.equal(await width(), wide, name);
     }
     await page.click('#box-zoom');
     assert.equal(await page.$eval('#box-zoom', (b) => b.getAttribute('aria-pressed')), 'true');
@@ -271,7 +276,7 @@ describe('the page', () => {
     await mouse.up();
     await h.settle(explorer, recomputations + 1);
     h.assertPlotMatches(await explorer.plot(),
-                        h.desktopReplay(['--palette', 'viridis'],
+                        h.desktopReplay(['--palette', 'grey'],
                                         [[at('box', from), at('move', to), at('release', to)]],
                                         size),
                         'the box');
