@@ -123,7 +123,8 @@ const MappedExplorerPlot& MapExplorerPlot(SDL_Surface* screen, const Color* imag
       SameFormat(plot.format, *screen->format)) {
     return plot;
   }
-  const std::size_t cells = static_cast<std::size_t>(size.width) * size.height;
+  const std::size_t cells =
+      static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
   if (plot.pixels.size() != cells) plot.pixels.assign(cells, 0);
   plot.size = size;
   plot.generation = generation;
@@ -132,7 +133,8 @@ const MappedExplorerPlot& MapExplorerPlot(SDL_Surface* screen, const Color* imag
   Uint32* pixels = plot.pixels.data();
   auto columns = [image, size, format, pixels](int first, int last) {
     for (int i = first; i < last; ++i) {
-      const Color* column = image + static_cast<std::size_t>(i) * size.height;
+      const Color* column =
+          image + static_cast<std::size_t>(i) * static_cast<std::size_t>(size.height);
       // Neighbouring cells mostly share a colour, so the last mapping is kept at hand.
       Color last_colour = column[0];
       Uint32 last_pixel = SDL_MapRGB(format, last_colour.r, last_colour.g, last_colour.b);
@@ -142,7 +144,8 @@ const MappedExplorerPlot& MapExplorerPlot(SDL_Surface* screen, const Color* imag
           last_colour = c;
           last_pixel = SDL_MapRGB(format, c.r, c.g, c.b);
         }
-        pixels[static_cast<std::size_t>(j) * size.width + i] = last_pixel;
+        pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(size.width) +
+               static_cast<std::size_t>(i)] = last_pixel;
       }
     }
   };
@@ -195,7 +198,8 @@ void DrawExplorerPlot(SDL_Surface* screen, const Color* image, GridSize size, lo
       for (int y = 0; y < size.height; ++y) {
         std::memcpy(
             static_cast<Uint8*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch,
-            plot.pixels.data() + static_cast<std::size_t>(y) * size.width, row_bytes);
+            plot.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width),
+            row_bytes);
       }
       const Uint32 marker = SDL_MapRGB(screen->format, bg_color.r, bg_color.g, bg_color.b);
       DrawMarkerCells(MarkerCells(POLYNOM_K, WindowSquare(), size),

@@ -81,7 +81,9 @@ PointerCell ExplorerCell(int column, int row) {
   const GeometryStores& axes = e.stores.geometry.tables;
   cell.shown = true;
   cell.z = {axes.column[column], axes.row[row]};
-  cell.value = e.stores.values[static_cast<std::size_t>(column) * size.height + row];
+  cell.value =
+      e.stores.values[static_cast<std::size_t>(column) * static_cast<std::size_t>(size.height) +
+                      static_cast<std::size_t>(row)];
   cell.part = e.part;
   return cell;
 }

@@ -10,7 +10,8 @@ ViewPicture TakeViewPicture() {
   ViewPicture view;
   const PictureStores& plot = ExplorerPlot();
   if (plot.size.width != 0) {
-    const std::size_t bytes = 3 * static_cast<std::size_t>(PLOT_SIZE.width) * PLOT_SIZE.height;
+    const std::size_t bytes =
+        3 * static_cast<std::size_t>(PLOT_SIZE.width) * static_cast<std::size_t>(PLOT_SIZE.height);
     view.rgb.assign(plot.rgb, plot.rgb + bytes);
     DrawMarkerOnRgb(MarkerCells(POLYNOM_K, WindowSquare(), PLOT_SIZE), PLOT_SIZE, view.rgb.data());
   } else {

@@ -300,7 +300,7 @@ TEST_F(DisplayTest, TheHelpCoversThePlotAndLeavesIt) {
   int text_pixels = 0;
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 600; ++x) {
-      const std::size_t k = static_cast<std::size_t>(y) * 600 + x;
+      const std::size_t k = static_cast<std::size_t>(y) * 600 + static_cast<std::size_t>(x);
       const bool in_box = x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
       if (in_box) {
         inside += shown[k] != before[k];

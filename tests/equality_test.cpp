@@ -226,17 +226,18 @@ constexpr Spread kChopped = {&RunChopped, nullptr};
 bool FillByBands(void*, const CellJob& job, double* values) {
   const int W = job.size.width;
   const int H = job.size.height;
-  std::vector<double> column(W), row(H), modulus, band;
-  std::vector<int> source(H), rows(H);
+  const std::size_t h = static_cast<std::size_t>(H);
+  std::vector<double> column(static_cast<std::size_t>(W)), row(h), modulus, band;
+  std::vector<int> source(h), rows(h);
   for (int first = 0, k = 0; first < W; ++k) {
     const int last = std::min(W, first + 1 + 6 * (k % 3));
-    const std::size_t cells = static_cast<std::size_t>(last - first) * H;
+    const std::size_t cells = static_cast<std::size_t>(last - first) * h;
     modulus.assign(cells, 0.0);
     band.assign(cells, 0.0);
     EvaluateBand(job, first, last,
                  {column.data(), row.data(), source.data(), rows.data(), modulus.data()},
                  band.data());
-    std::copy(band.begin(), band.end(), values + static_cast<std::size_t>(first) * H);
+    std::copy(band.begin(), band.end(), values + static_cast<std::size_t>(first) * h);
     first = last;
   }
   return true;

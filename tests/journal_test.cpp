@@ -470,7 +470,7 @@ TEST_F(JournalReplayTest, TheReplayStopsAtThePrecisionLimitAndHChangesNoFrame) {
   EXPECT_LT(limit.half_size, 1e-3 / 1024);
   EXPECT_TRUE(CellsResolved(ViewSquare(limit, shown[0].size), shown[0].size));
   EXPECT_FALSE(ZoomInAllowed(limit, shown[0].size));
-  for (int frame = 1; frame <= 2; ++frame) EXPECT_EQ(shown[frame].picture, limit) << frame;
+  for (std::size_t frame = 1; frame <= 2; ++frame) EXPECT_EQ(shown[frame].picture, limit) << frame;
   EXPECT_EQ(shown[3].picture.part, Part::kIm);
   EXPECT_EQ(shown[3].picture.half_size, limit.half_size);
 }
