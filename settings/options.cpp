@@ -147,7 +147,9 @@ constexpr OptionEntry kOptions[] = {
      "explorer mode: the wheel zooms about the pointer, a drag with the\n"
      "left button pans (begun with Shift, it zooms to the box it draws),\n"
      "a right click sets x, Tab cycles the part, c centres the square\n"
-     "at 0, k cycles the colour map, p saves the view as a PNG"},
+     "at 0, k cycles the colour map, p saves the view as a PNG,\n"
+     "Backspace (Shift: forward) and Home go through the views, f is\n"
+     "full screen and h shows every key"},
     {"view", '\0', "VIEW", kView, true, true,
      "the view of a link of the page, whole or its fragment alone:\n"
      "settings as --print-settings names them, joined by &, such as\n"
