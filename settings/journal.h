@@ -9,9 +9,9 @@
 //   explore=1                              1 in explorer mode, 0 otherwise
 //   window=1000x700                        explorer mode's window at start, in pixels
 //   frames                                 the header ends
-//   12 a Up #9 wheel-in:200,150            frame 12 handled the keys a, Up and symbol 9 (Tab),
+//   12 a Up #120 wheel-in:200,150          frame 12 handled the keys a, Up and symbol 120 (x),
 //   13 press:10,20 move:30,40 release:30,40 then a wheel step at column 200, row 150; a drag
-//   14 pick:100,100 f resize:1920,1080     a right click, f, and the size the window took
+//   14 pick:100,100 #102 resize:1920,1080  a right click, f (102), and the size the window took
 //   15 back forward home                   Backspace, Shift+Backspace and Home of explorer mode
 //   16 box:10,20 move:90,60 release:90,60  a box drawn with Shift held, and its zoom
 //   18 press:10,20 pan:-12,30 release:0,50  a drag whose pointer the window held: its motion
