@@ -2,8 +2,10 @@
 // names: a full recomputation at M = 50 (the program's own timing lines, and the page's clock
 // between them), the recomputations per second while x drifts, at M = 50 and M = 400, and in
 // explorer mode the frames that handle a wheel step or a drag, each against its 33 ms, for the
-// plot the page lays out (at most 262,144 cells) on its workers. Run by script/bench --web for
-// each engine.
+// plot the page lays out (at most 262,144 cells) on its workers. Then the same gestures' frames
+// on larger plots, the cap lifted: a phone's portrait and a desktop page, each on one worker, on
+// four and on the default pool, in turn, and in Chromium again with its processor slowed four
+// times, as a phone's may be. Run by script/bench --web for each engine.
 'use strict';
 
 const fs = require('node:fs');
@@ -60,6 +62,10 @@ function frameFigures(spans) {
   const lengths = frames.map((span) => span.end - span.start).sort((a, b) => a - b);
   const grid = frames.map((span) => stageOf(span, 'Calc grid'));
   const gradient = frames.map((span) => stageOf(span, 'Calc gradient'));
+  // The frames over the period: the share of their spans that each stage took.
+  const overs = frames.filter((span) => span.end - span.start > kPeriod);
+  const overSpan = overs.reduce((sum, span) => sum + span.end - span.start, 0);
+  const share = (prefix) => overs.reduce((sum, span) => sum + stageOf(span, prefix), 0) / overSpan;
   return {
     frames: frames.length,
     mean: mean(lengths),
@@ -69,6 +75,10 @@ function frameFigures(spans) {
     grid: mean(grid),
     gradient: mean(gradient),
     rest: mean(lengths) - mean(grid) - mean(gradient),
+    overShares: overs.length === 0 ? null : {
+      span: overSpan / overs.length, grid: share('Calc grid'), gradient: share('Calc gradient'),
+      rest: 1 - share('Calc grid') - share('Calc gradient'),
+    },
   };
 }
 
@@ -161,6 +171,116 @@ async function gestureFigures(explorer, pid) {
   return {wheel, drag};
 }
 
+// The larger plots, in cells, and the device pixels a CSS pixel that lay each out: a phone's
+// portrait at a device pixel ratio of 3 (350 by 500 CSS pixels of plot) and a desktop page's.
+const kPlots = [
+  {what: 'a phone\'s portrait', width: 1050, height: 1500, ratio: 3,
+   viewport: {width: 360, height: 800}},
+  {what: 'a desktop page', width: 1720, height: 1000, ratio: 1,
+   viewport: {width: 1960, height: 1100}},
+];
+// The grid's workers for each plot: "?workers=N", or none asked for (the default pool).
+const kPools = [1, 4, null];
+// Chromium's processor slowed this many times, as a phone's cores run the page's WebAssembly.
+const kThrottle = 4;
+
+// A page of the explorer at `base` with a plot of `plot`'s cells (the cap lifted to them), its
+// grid on `workers` workers, or the default pool where that is null, and, where `throttle` is
+// given, Chromium's processor slowed that many times for the page and its workers. The viewport
+// is grown or shrunk until the page lays out exactly that plot.
+async function sizedExplorer(browser, base, plot, workers, throttle) {
+  const url = new URL(base);
+  url.search = `?cells=${plot.width * plot.height}` + (workers === null ? '' : `&workers=${workers}`);
+  let viewport = {...plot.viewport, deviceScaleFactor: plot.ratio};
+  const explorer = await h.openExplorer(browser.browser, url.href,
+                                        {arguments: ['--explore'], viewport});
+  await explorer.waitFor(() => explorer.count('The grid is computed on') > 0, 'the grid\'s workers');
+  await explorer.waitForRecomputations(1);
+  // The page's margins need not be whole device pixels, so a ratio of 3 may miss the size by a
+  // cell or two whatever the viewport: then the same cells at one device pixel a CSS pixel.
+  let ratio = plot.ratio;
+  for (let k = 0;; ++k) {
+    const size = await explorer.plotSize();
+    if (size.width === plot.width && size.height === plot.height) break;
+    if (k === 8 && ratio === 1) {
+      throw new Error(`the page laid out ${size.width} x ${size.height} cells, not ` +
+                      `${plot.width} x ${plot.height}`);
+    }
+    // Whole CSS pixels, at least one towards the size wanted.
+    const step = (cells) => Math.sign(cells) * Math.max(1, Math.round(Math.abs(cells) / ratio));
+    viewport = {...viewport, width: viewport.width + step(plot.width - size.width),
+                height: viewport.height + step(plot.height - size.height)};
+    if (k === 8) {
+      k = 0;
+      ratio = 1;
+      viewport = {width: plot.width + 400, height: plot.height + 150, deviceScaleFactor: 1};
+    }
+    await explorer.page.setViewport(viewport);
+    await explorer.waitFor(async () => {
+      const now = await explorer.plotSize();
+      return now.width !== size.width || now.height !== size.height;
+    }, 'the plot laid out anew', 3000).catch(() => {});
+  }
+  explorer.viewport = viewport;
+  if (throttle) {
+    const rate = {rate: throttle};
+    await (await explorer.page.target().createCDPSession()).send(
+        'Emulation.setCPUThrottlingRate', rate);
+    for (const worker of explorer.page.workers()) {
+      await worker.client.send('Emulation.setCPUThrottlingRate', rate);
+    }
+  }
+  await h.sleep(1000);
+  return explorer;
+}
+
+function printShares(what, f) {
+  if (!f.overShares) {
+    console.log(`  ${what}: every frame within ${kPeriod} ms`);
+    return;
+  }
+  const percent = (x) => `${(100 * x).toFixed(0)} %`;
+  console.log(`  ${what}, the ${f.over} frames over ${kPeriod} ms (${f.overShares.span.toFixed(1)} ` +
+              `ms on average): Calc grid ${percent(f.overShares.grid)}, Calc gradient (ranking, ` +
+              `colouring) ${percent(f.overShares.gradient)}, the rest (events, drawing) ` +
+              `${percent(f.overShares.rest)}`);
+}
+
+// Each of kPlots on each of kPools in turn, in one browser: the gestures' frames, and the grid's
+// speed-up over one worker (the mean Calc grid of the frames that recomputed).
+async function sizedFigures(browser, base, throttle) {
+  const slowed = throttle ? `, the processor slowed ${throttle} times` : '';
+  for (const plot of kPlots) {
+    const grids = new Map();
+    for (const workers of kPools) {
+      const explorer = await sizedExplorer(browser, base, plot, workers, throttle);
+      const ran = await explorer.page.evaluate(() => SeriesWorkers.count());
+      const size = await explorer.plotSize();
+      const what = `${size.width} x ${size.height} (${plot.what}, a viewport of ` +
+                   `${explorer.viewport.width} x ${explorer.viewport.height} CSS pixels at ` +
+                   `${explorer.viewport.deviceScaleFactor}), ` +
+                   (ran > 0 ? `${ran} worker${ran === 1 ? '' : 's'}` : 'the page\'s one thread') +
+                   (workers === null ? ' (the default pool)' : '') + slowed;
+      const gestures = await gestureFigures(explorer, browser.browser.process().pid);
+      await explorer.page.close();
+      printFrames(`M = 50, ${what}, frames with a wheel step`, gestures.wheel);
+      printShares('wheel', gestures.wheel);
+      printFrames(`M = 50, ${what}, frames of a drag`, gestures.drag);
+      printShares('drag', gestures.drag);
+      const {wheel, drag} = gestures;
+      grids.set(workers, {ran, grid: (wheel.grid * wheel.frames + drag.grid * drag.frames) /
+                                     (wheel.frames + drag.frames)});
+    }
+    const one = grids.get(1).grid;
+    console.log(`${plot.width} x ${plot.height}${slowed}: Calc grid ${one.toFixed(1)} ms on one ` +
+                `worker; ` + kPools.filter((w) => w !== 1).map((w) => {
+                  const g = grids.get(w);
+                  return `${g.grid.toFixed(1)} ms on ${g.ran}, ${(one / g.grid).toFixed(2)} times ` +
+                         `as fast`;
+                }).join('; '));
+  }
+}
+
 h.runWithExplorer(async (explorer, browser) => {
   console.log(`${browser.engine}, ${await browser.browser.version()}; host load ` +
               `${os.loadavg().map((l) => l.toFixed(1)).join(' ')} on ${os.cpus().length} cores`);
@@ -205,4 +325,9 @@ h.runWithExplorer(async (explorer, browser) => {
               `${at400.frames.toFixed(1)} frames/s; Calc grid ` +
               `${mean(rows400.map((r) => r.grid)).toFixed(1)} ms, Calc gradient ` +
               `${mean(rows400.map((r) => r.gradient)).toFixed(1)} ms`);
+  if (await explorer.page.title() !== 'series-explorer --explore') return;
+  const base = explorer.page.url();
+  await explorer.page.close();
+  await sizedFigures(browser, base, 0);
+  if (browser.engine === 'chromium') await sizedFigures(browser, base, kThrottle);
 }, {arguments: ['--explore']});
