@@ -189,7 +189,9 @@ const kThrottle = 4;
 // given, Chromium's processor slowed that many times for the page and its workers. The viewport
 // is grown or shrunk until the page lays out exactly that plot.
 async function sizedExplorer(browser, base, plot, workers, throttle) {
+  // The page's address keeps its view in the fragment, M = 400 by now: the start settings here.
   const url = new URL(base);
+  url.hash = '';
   url.search = `?cells=${plot.width * plot.height}` + (workers === null ? '' : `&workers=${workers}`);
   let viewport = {...plot.viewport, deviceScaleFactor: plot.ratio};
   const explorer = await h.openExplorer(browser.browser, url.href,
@@ -226,8 +228,12 @@ async function sizedExplorer(browser, base, plot, workers, throttle) {
     const rate = {rate: throttle};
     await (await explorer.page.target().createCDPSession()).send(
         'Emulation.setCPUThrottlingRate', rate);
+    // Chromium slows a page's thread only, not its workers: the output says so.
+    explorer.workersSlowed = true;
     for (const worker of explorer.page.workers()) {
-      await worker.client.send('Emulation.setCPUThrottlingRate', rate);
+      await worker.client.send('Emulation.setCPUThrottlingRate', rate).catch(() => {
+        explorer.workersSlowed = false;
+      });
     }
   }
   await h.sleep(1000);
@@ -260,7 +266,8 @@ async function sizedFigures(browser, base, throttle) {
                    `${explorer.viewport.width} x ${explorer.viewport.height} CSS pixels at ` +
                    `${explorer.viewport.deviceScaleFactor}), ` +
                    (ran > 0 ? `${ran} worker${ran === 1 ? '' : 's'}` : 'the page\'s one thread') +
-                   (workers === null ? ' (the default pool)' : '') + slowed;
+                   (workers === null ? ' (the default pool)' : '') + slowed +
+                   (throttle && !explorer.workersSlowed ? ' (the page\'s thread only)' : '');
       const gestures = await gestureFigures(explorer, browser.browser.process().pid);
       await explorer.page.close();
       printFrames(`M = 50, ${what}, frames with a wheel step`, gestures.wheel);
