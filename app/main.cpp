@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/frame.h"
 #include "app/keys.h"
@@ -151,18 +150,16 @@ void ResizeWindow(Window& window, GridSize wanted, Uint32 mode, bool set_mode, F
   }
   const GridSize plot = {size.width - PANEL_WIDTH, size.height};
   if (plot == PLOT_SIZE) return;
-  if (!ClaimExplorerPlot(plot)) {
+  // A plot that the memory refuses is not journaled: the window goes on at the old one. One over
+  // which the view would leave the doubles is journaled, as the replay refuses it alike.
+  if (PlotTakes(plot) && !ClaimExplorerPlot(plot)) {
     std::fprintf(stderr, "series-explorer: cannot claim the memory of a %dx%d plot\n", plot.width,
                  plot.height);
-    // The memory of the old plot was given back first, so it can be had again.
-    if (!ClaimExplorerPlot(PLOT_SIZE)) std::abort();
     return;
   }
   const Input input = {InputKind::kResize, 0, size.width, size.height};
   RecordInput(*window.journal, input);
   ApplyInput(input, run.explorer, run.flags);
-  // A plot over which the view would leave the doubles is not taken.
-  if (!(ExplorerPlotSize() == PLOT_SIZE) && !ClaimExplorerPlot(PLOT_SIZE)) std::abort();
 }
 
 // f: full screen at the desktop's size, or back to the last windowed size.

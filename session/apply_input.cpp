@@ -50,9 +50,13 @@ void ResizePlot(GridSize window, LoopFlags& flags) {
   SERIES_CHECK(MIN_WINDOW_WIDTH <= window.width && window.width <= MAX_WINDOW_WIDTH &&
                MIN_WINDOW_HEIGHT <= window.height && window.height <= MAX_WINDOW_HEIGHT);
   const GridSize plot = {window.width - PANEL_WIDTH, window.height};
-  if (!IsFiniteSquare(ViewSquare(CurrentSettings(), plot))) return;
+  if (!PlotTakes(plot)) return;
   PLOT_SIZE = plot;
   flags.recompute = true;
+}
+
+bool PlotTakes(GridSize plot) {
+  return IsFiniteSquare(ViewSquare(CurrentSettings(), plot));
 }
 
 bool InputMatters(const Input& input, const Explorer& explorer) {

@@ -58,6 +58,9 @@ void ShowPageEntry(int k, const Settings* outside, Explorer& explorer, LoopFlags
 // the half-size kept: the panel then says the view is at the limit, and the wheel and = stop.
 void ResizePlot(GridSize window, LoopFlags& flags);
 
+// Whether ResizePlot takes a plot of `plot` cells for the current view: its edges finite.
+bool PlotTakes(GridSize plot);
+
 // The pointer left the window (the video library's loss of the mouse's focus): the readout has no
 // cell to show until the next mouse input.
 void PointerLeft(Explorer& explorer);

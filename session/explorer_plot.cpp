@@ -1,6 +1,7 @@
 #include "session/explorer_plot.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "base/check.h"
 #include "base/thread_pool.h"
@@ -41,11 +42,14 @@ void SetExplorerGridOffload(const GridOffload& offload) {
 
 bool ClaimExplorerPlot(GridSize size) {
   ExplorerPicture& e = Explorer();
-  // The old stores go first, so that the two never need the memory at once.
-  e.stores = PictureStores{};
-  e.computed = false;
+  // The new stores are claimed beside the old ones, so that a size the memory refuses leaves the
+  // plot as it was and the window goes on at its size.
   const int threads = e.pool == nullptr ? 1 : PoolThreads(e.pool);
-  return ClaimPictureStores(size, threads, e.stores);
+  PictureStores claimed;
+  if (!ClaimPictureStores(size, threads, claimed)) return false;
+  e.stores = std::move(claimed);
+  e.computed = false;
+  return true;
 }
 
 GridSize ExplorerPlotSize() {

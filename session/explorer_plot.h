@@ -23,9 +23,9 @@ Spread ExplorerSpread();
 // else on the explorer's threads; the pictures are the same either way.
 void SetExplorerGridOffload(const GridOffload& offload);
 
-// Claims the stores of a plot of `size` (GridSizeInBounds), giving back the last ones first.
-// False when the memory cannot be had: the stores are then empty, and a plot must be claimed
-// again before the next recomputation.
+// Claims the stores of a plot of `size` (GridSizeInBounds) in place of the last ones, which are
+// given back once the new ones are had. False when the memory cannot be had: the last stores
+// (and their picture) stay as they were.
 bool ClaimExplorerPlot(GridSize size);
 
 // The size the stores were claimed for; 0 by 0 before the first claim.

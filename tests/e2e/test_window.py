@@ -958,7 +958,11 @@ class JournalTest(WindowCase):
                 break
             self.assertLess(time.monotonic(), deadline, frames[-3:])
             time.sleep(0.05)
-        frame = int(frames[-1].split()[0])
+        return self.screen_at(window, path, int(frames[-1].split()[0]), timeout)
+
+    def screen_at(self, window, path, frame, timeout=10.0):
+        """`frame` and the first screenshot that shows the replay of the journal so far at that
+        frame (the server may lag), or the last one taken."""
         # The journal of a running window lacks its end line, which the replay does without.
         expected = self.replayed(path, "--frame", str(frame))
         deadline = time.monotonic() + timeout
@@ -1162,6 +1166,7 @@ class HistoryTest(WindowCase):
     move = ExplorerTest.move
     journal_lines = JournalTest.journal_lines
     replayed = JournalTest.replayed
+    screen_at = JournalTest.screen_at
 
     def frame_lines(self, path):
         return [line.split() for line in self.journal_lines(path)[:-1] if line[:1].isdigit()]
@@ -1179,14 +1184,7 @@ class HistoryTest(WindowCase):
                 break
             self.assertLess(time.monotonic(), deadline, self.frame_lines(path)[-3:])
             time.sleep(0.05)
-        frame = int(new[0][0])
-        expected = self.replayed(path, "--frame", str(frame))
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = plot_area(self.x.screenshot(window))
-            if screen == expected or time.monotonic() > deadline:
-                return frame, screen
-            time.sleep(0.05)
+        return self.screen_at(window, path, int(new[0][0]), timeout)
 
     def leave_alone(self, window, path, word, timeout=10.0):
         """Waits until the change of the last frame line that holds `word` has been left alone
