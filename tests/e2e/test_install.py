@@ -174,6 +174,21 @@ class InstallTest(Installed):
         self.assertTrue(os.path.islink(font))
         self.assertTrue(os.path.isfile(font))
 
+    def sanitizer_options_for_nobody(self):
+        """The sanitizers' options for a program run as nobody: their suppressions file, which
+        lies in the checkout (in a folder nobody may not read), copied where nobody may."""
+        options = os.environ.get("LSAN_OPTIONS", "")
+        match = re.search(r"suppressions=([^:]+)", options)
+        if not match:
+            return {}
+        folder = tempfile.mkdtemp(prefix="series-lsan-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        os.chmod(folder, 0o755)
+        copy = os.path.join(folder, "lsan.supp")
+        shutil.copy(match.group(1), copy)
+        os.chmod(copy, 0o644)
+        return {"LSAN_OPTIONS": options.replace(match.group(0), "suppressions=" + copy)}
+
     def test_launcher_with_options_runs_in_the_callers_folder(self):
         """Run by a user who does not own the prefix, from the user's folder: --from reads the
         user's picture, --journal and p write there, and the data folder is left as it was."""
@@ -191,7 +206,7 @@ class InstallTest(Installed):
         with open(out_path, "w") as out:
             program = x.start([*NOBODY, self.installed("bin", "series-explorer"), "--explore",
                                "--from", "view.png", "--journal", "session.journal"], home,
-                              stdout=out)
+                              stdout=out, **self.sanitizer_options_for_nobody())
         window = x.find_window()
         program.wait_for_lines("Calc gradient", 1)
         x.key(window, "p")
